@@ -1,0 +1,49 @@
+// Reading and writing the dictionary folder: m.dat (the bucket heads), key.dat (the node count and the
+// nodes), both byte images of DictionaryTable, and dic.txt, the user's word list inserted on top.
+//
+// Layout (all integers little-endian, signed 32-bit):
+//   m.dat    offset 0: bucketHeads[1..900,000]                     3,600,000 bytes
+//   key.dat  offset 0: keyNodeCount; offset 4: one unused byte;
+//            offset 5: keyNodes[1..400,000], key then next         3,200,005 bytes
+// Longer files load the same tables; shorter ones, and any damage that would make a lookup crash or
+// hang, are refused with a DictionaryError that names the file and the fault.
+//
+// Ownership: the caller owns the table; these functions fill or read it.
+// Thread safety: loading needs the table to itself; writing only reads it.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "dictionary/table.h"
+
+namespace tavrin {
+
+inline constexpr std::size_t kBucketFileSize = 3600000;
+inline constexpr std::size_t kKeyFileSize = 3200005;
+
+class DictionaryError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+struct LoadReport {
+  int32_t baseNodeCount = 0;           // keyNodeCount as read from key.dat
+  uint32_t listWordsAdded = 0;         // dic.txt lines that became new nodes
+  uint32_t listWordsNotAdded = 0;      // dic.txt words that found the node table full
+  std::vector<std::string> warnings;   // one line each, ready to show (skipped lines, full table)
+};
+
+// Loads dicDir/m.dat, dicDir/key.dat and then every line of dicDir/dic.txt under wordTag into an
+// all-zero table. Throws DictionaryError on a missing folder or file, a short image or damaged
+// contents; the table is then unspecified and should not be used.
+LoadReport loadDictionary(DictionaryTable& table, const std::filesystem::path& dicDir);
+
+// Writes dicDir/m.dat and dicDir/key.dat so that loading them gives back the same tables.
+// Throws DictionaryError when a file cannot be written.
+void writeDictionaryImages(const DictionaryTable& table, const std::filesystem::path& dicDir);
+
+}  // namespace tavrin

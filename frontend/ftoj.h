@@ -1,0 +1,16 @@
+// Traditional-to-simplified conversion. Every traditional character that has a one-character
+// simplified form is replaced by it; a character that code page 936 (GBK) cannot represent becomes
+// "?", one for one; everything else stays as it is. The result has as many code units as the input.
+//
+// Ownership: none; the character table is compiled in.
+// Thread safety: may be called from any thread.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace tavrin {
+
+std::u16string FToJ(std::u16string_view Str);
+
+}  // namespace tavrin

@@ -1,0 +1,28 @@
+// Character classes of the run splitter: ban() says which kind of run may start at a character,
+// bn3/bn4/bn5 whether a Han, number or Latin run goes on. A character is judged by its UTF-16 code
+// unit; characters missing from a too-short argument count as class 0.
+//
+// Ownership: none; pure functions. Thread safety: may be called from any thread.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace tavrin {
+
+inline constexpr uint8_t CLASS_OTHER = 0;
+inline constexpr uint8_t CLASS_HAN = 3;
+inline constexpr uint8_t CLASS_NUMBER = 4;
+inline constexpr uint8_t CLASS_LATIN = 5;
+
+// Class of the first character: CLASS_HAN, CLASS_NUMBER, CLASS_LATIN or CLASS_OTHER.
+uint8_t ban(std::u16string_view hds);
+// CLASS_HAN when the first character is Han, else 0.
+uint8_t bn3(std::u16string_view hds);
+// hds = (last character of the run, candidate, character after it): CLASS_NUMBER when the candidate
+// joins a number run (a digit; a full stop between two digits; a lower-case letter), else 0.
+uint8_t bn4(std::u16string_view hds);
+// CLASS_LATIN when the first character is a digit or a lower-case ASCII letter, else 0.
+uint8_t bn5(std::u16string_view hds);
+
+}  // namespace tavrin
