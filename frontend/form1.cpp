@@ -49,11 +49,9 @@ constexpr int kArrowPenWidth = 6;
 // The paragraph under the output box. Speed figures were measured on this machine with
 // bench/segmenter_bench (plain text) and the `tavrin` command line (web pages).
 const char* const kLabel4Text =
-    "Tavrin中文分词器主要用于对网络蜘蛛（网络爬虫）抓取的网页进行分词，支持繁体中文、简体中文和"
-    "英文分词，是构建通用搜索引擎和垂直搜索引擎的核心组件。在本机上实测，纯TXT文本的分词速度约为"
-    "每分钟X字，网页的分词速度约为每秒Y个网页。分词器使用约34.9万词的基础词库，另有扩展词库"
-    "dic.txt，用户可以手工添加新词。其他程序可以通过静态库tavrin_"
-    "core或命令行程序tavrin调用本分词器。";
+    "Tavrin中文分词器主要用于网络蜘蛛（爬虫）所抓取网页的分词，支持繁体中文、简体中文和英文，"
+    "是通用及垂直搜索引擎的核心组件。本机实测：TXT文本每分钟X万字，网页每秒Y个。"
+    "基础词库34.9万词，扩展词库dic.txt可手工加词。可作为库tavrin_core或经命令行tavrin调用。";
 
 // Label3 asks for 宋体 10.5 pt, normal weight, like the rest of a GB2312 desktop. Where 宋体 is not
 // installed the next families in the list stand in, so the label never falls back to a font
@@ -128,6 +126,11 @@ Form1::Form1(std::filesystem::path dicDir, QWidget* parent)
   setWindowTitle(QString::fromUtf8(kCaption));
   setWindowIcon(QIcon(QStringLiteral(":/tavrin/tavrin.png")));
   setFixedSize(kClientWidth, kClientHeight);
+  // The layout is in fixed pixels, made for a 9 point font; keep the toolkit's family but not a
+  // larger desktop size that would push text out of the labels.
+  QFont formFont = font();
+  formFont.setPointSize(9);
+  setFont(formFont);
   createControls();
   formLoad(std::move(dicDir));
 }

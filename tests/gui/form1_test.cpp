@@ -146,8 +146,8 @@ class Form1Test : public QObject {
       QVERIFY2(found >= 0, qPrintable(part + QStringLiteral(" missing or out of order")));
       at = found + part.size();
     }
-    // The whole paragraph fits the label: nothing is cut off at its bottom edge.
-    QVERIFY(label4->heightForWidth(label4->width()) <= label4->height());
+    // The label reaches below the client area; the whole paragraph fits the part that shows.
+    QVERIFY(label4->heightForWidth(label4->width()) <= Form1::kClientHeight - label4->y());
   }
 
   void label3UsesSongTiOrAChineseFont() {
@@ -189,7 +189,7 @@ class Form1Test : public QObject {
       QVERIFY2(image.pixelColor(p).lightness() < background.lightness() - 80,
                qPrintable(QStringLiteral("no line at %1,%2").arg(p.x()).arg(p.y())));
     }
-    for (const QPoint p : {QPoint(342, 180), QPoint(362, 180), QPoint(352, 222)}) {
+    for (const QPoint p : {QPoint(340, 190), QPoint(364, 190), QPoint(330, 212)}) {
       QCOMPARE(image.pixelColor(p), background);
     }
   }
