@@ -25,4 +25,35 @@ uint8_t bn4(std::u16string_view hds);
 // CLASS_LATIN when the first character is a digit or a lower-case ASCII letter, else 0.
 uint8_t bn5(std::u16string_view hds);
 
+// The same tests on single code units, for the splitter's scan. U+0000 stands for a missing
+// character: it is class 0 for every test.
+inline constexpr bool isHanUnit(char16_t c) {
+  return (c >= 0x4E00 && c <= 0x9FA5) || (c >= 0xF900 && c <= 0xFA2D);
+}
+inline constexpr bool isDigitUnit(char16_t c) {
+  return c >= u'0' && c <= u'9';
+}
+inline constexpr bool isLowerLatinUnit(char16_t c) {
+  return c >= u'a' && c <= u'z';
+}
+
+inline constexpr uint8_t banUnit(char16_t c) {
+  if (isHanUnit(c)) return CLASS_HAN;
+  if (isDigitUnit(c)) return CLASS_NUMBER;
+  if (isLowerLatinUnit(c)) return CLASS_LATIN;
+  return CLASS_OTHER;
+}
+inline constexpr uint8_t bn3Unit(char16_t c) {
+  return isHanUnit(c) ? CLASS_HAN : CLASS_OTHER;
+}
+inline constexpr uint8_t bn4Units(char16_t before, char16_t c, char16_t after) {
+  if (isDigitUnit(c)) return CLASS_NUMBER;
+  if (c == u'.' && isDigitUnit(before) && isDigitUnit(after)) return CLASS_NUMBER;
+  if (isLowerLatinUnit(c)) return CLASS_NUMBER;
+  return CLASS_OTHER;
+}
+inline constexpr uint8_t bn5Unit(char16_t c) {
+  return (isDigitUnit(c) || isLowerLatinUnit(c)) ? CLASS_LATIN : CLASS_OTHER;
+}
+
 }  // namespace tavrin

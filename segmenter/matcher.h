@@ -1,7 +1,7 @@
-// The word matcher: finds the dictionary words inside one queued Han run by forward maximum matching
-// over windows of 12 characters (13 at one position), records them with the unmatched stretches of
-// two or more characters between and after them, then records the shorter words inside every long
-// word found.
+// The word matcher: finds the dictionary words inside one queued Han run by forward maximum
+// matching over windows of 12 characters (13 at one position), records them with the unmatched
+// stretches of two or more characters between and after them, then records the shorter words inside
+// every long word found.
 //
 // Ownership: reads the dictionary, writes the caller's state; keeps nothing between calls.
 // Thread safety: the dictionary may be shared; one state per thread.

@@ -1,10 +1,11 @@
-// The segmentation state of one segment command: the queue of Han runs waiting for the word matcher,
-// the result list, and the record of strings already recorded in this command, so that no string is
-// recorded twice. Every run and every word passes recordResult().
+// The segmentation state of one segment command: the queue of Han runs waiting for the word
+// matcher, the result list, and the record of strings already recorded in this command, so that no
+// string is recorded twice. Every run and every word passes recordResult().
 //
-// A command works in two phases. The run phase (bsa) records runs and queues long Han runs; the phase
-// switch saves the runs and starts the result list again from 1; the word phase (wxp) records words,
-// and a word equal to any string recorded earlier in the command (run or word) is not recorded again.
+// A command works in two phases. The run phase (bsa) records runs and queues long Han runs; the
+// phase switch saves the runs and starts the result list again from 1; the word phase (wxp) records
+// words, and a word equal to any string recorded earlier in the command (run or word) is not
+// recorded again.
 //
 // Ownership: the caller owns the state, one per thread. reset() reuses its storage, so a warmed-up
 // state records without allocating.
@@ -12,7 +13,10 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <string_view>
+#include <vector>
 
 namespace tavrin {
 
@@ -40,17 +44,57 @@ class SegmentState {
 
   // 1-based accessors. Every view stays valid until the next reset(), even while more strings are
   // recorded or queued.
-  std::size_t resultCount() const;
-  std::u16string_view resultList(std::size_t i) const;
-  std::size_t runQueueCount() const;
-  std::u16string_view runQueue(std::size_t i) const;
+  std::size_t resultCount() const { return recorded_.size() - phaseStart_; }
+  std::u16string_view resultList(std::size_t i) const { return recorded_[phaseStart_ + i - 1]; }
+  std::size_t runQueueCount() const { return queue_.size(); }
+  std::u16string_view runQueue(std::size_t i) const { return queue_[i - 1]; }
   // The results saved by the last switchPhase(): the runs of the command.
-  std::size_t runCount() const;
-  std::u16string_view run(std::size_t i) const;
+  std::size_t runCount() const { return runsEnd_ - runsStart_; }
+  std::u16string_view run(std::size_t i) const { return recorded_[runsStart_ + i - 1]; }
+
+  // Scratch list for the word matcher's long words, kept here so that its storage is reused from
+  // one call to the next. Only wxp() uses it.
+  std::vector<std::u16string_view>& longWordsScratch() { return longWords_; }
 
  private:
-  struct Storage;
-  Storage* storage_;
+  // Copies of recorded and queued strings live in blocks that never move, so views into them stay
+  // valid while more strings are added. reset() rewinds to the first block and reuses them all.
+  class Arena {
+   public:
+    std::u16string_view copy(std::u16string_view s);
+    void rewind();
+
+   private:
+    static constexpr std::size_t kBlockUnits = 32768;
+    std::vector<std::unique_ptr<char16_t[]>> blocks_;
+    std::vector<std::unique_ptr<char16_t[]>> oversized_;  // strings longer than a block
+    std::size_t block_ = 0;                               // block being filled
+    std::size_t used_ = 0;                                // units used in it
+  };
+
+  // One slot of the set of strings recorded in this command (open addressing, linear probing).
+  // A slot is in use only when its stamp equals the current generation, so forgetting every
+  // string is one increment.
+  struct SeenSlot {
+    const char16_t* data;
+    uint32_t size;
+    uint32_t stamp;
+  };
+
+  bool isSeen(std::u16string_view s, uint64_t hash, std::size_t& slot) const;
+  void growSeen();
+  void newGeneration();
+
+  Arena arena_;
+  std::vector<std::u16string_view> recorded_;  // every string recorded in this command, in order
+  std::size_t phaseStart_ = 0;                 // results of the current phase start here
+  std::size_t runsStart_ = 0, runsEnd_ = 0;    // the saved runs
+  std::vector<std::u16string_view> queue_;
+  std::vector<std::u16string_view> longWords_;
+
+  std::vector<SeenSlot> seen_;  // physical capacity, a power of two
+  std::size_t seenMask_ = 0;    // active table size - 1; the active part starts small each command
+  uint32_t generation_ = 1;
 };
 
 }  // namespace tavrin

@@ -1,0 +1,63 @@
+#include "frontend/segment_command.h"
+
+#include <chrono>
+#include <string>
+
+#include "frontend/ftoj.h"
+#include "frontend/lowercase.h"
+
+namespace tavrin {
+
+namespace {
+
+// A monotonic millisecond count; only differences of two readings mean anything.
+int64_t tickCount() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+void appendDecimal(std::u16string& out, uint64_t value) {
+  char16_t digits[20];
+  int n = 0;
+  do {
+    digits[n++] = static_cast<char16_t>(u'0' + value % 10);
+    value /= 10;
+  } while (value != 0);
+  while (n > 0) out.push_back(digits[--n]);
+}
+
+}  // namespace
+
+std::u16string normaliseText(std::u16string_view input) {
+  std::u16string text(input);
+  FToJInPlace(text);
+  lowerCaseInPlace(text);
+  return text;
+}
+
+std::u16string formatTimeFigure(int64_t elapsedMs) {
+  // elapsed / 10 + 1 counted in tenths, elapsed + 10, so that no binary fraction can round a
+  // figure such as 2.6 to 2.5999.
+  const bool negative = elapsedMs < -10;
+  const uint64_t tenths =
+      negative ? static_cast<uint64_t>(-(elapsedMs + 10)) : static_cast<uint64_t>(elapsedMs) + 10u;
+  std::u16string out;
+  if (negative) out.push_back(u'-');
+  appendDecimal(out, tenths / 10);
+  if (tenths % 10 != 0) {
+    out.push_back(u'.');
+    out.push_back(static_cast<char16_t>(u'0' + tenths % 10));
+  }
+  return out;
+}
+
+std::u16string formatStatusText(std::size_t itemCount, int64_t elapsedMs) {
+  std::u16string out = u"获得词语+句子";
+  appendDecimal(out, itemCount);
+  out += u"个，耗时:";
+  out += formatTimeFigure(elapsedMs);
+  out += u"毫秒";
+  return out;
+}
+
+}  // namespace tavrin

@@ -1,0 +1,44 @@
+// Helpers of the segmenter tests: a small dictionary built with hm, and the state's lists as
+// vectors.
+#pragma once
+
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dictionary/table.h"
+#include "segmenter/state.h"
+
+namespace tavrin::test {
+
+using Strings = std::vector<std::u16string>;
+
+// The table is 6.8 MB; keep it off the stack.
+inline std::unique_ptr<DictionaryTable> dictionaryOf(
+    std::initializer_list<std::u16string_view> words) {
+  auto table = std::make_unique<DictionaryTable>();
+  for (std::u16string_view w : words) table->hm(w, wordTag);
+  return table;
+}
+
+inline Strings results(const SegmentState& s) {
+  Strings out;
+  for (std::size_t i = 1; i <= s.resultCount(); ++i) out.emplace_back(s.resultList(i));
+  return out;
+}
+
+inline Strings queued(const SegmentState& s) {
+  Strings out;
+  for (std::size_t i = 1; i <= s.runQueueCount(); ++i) out.emplace_back(s.runQueue(i));
+  return out;
+}
+
+inline Strings runs(const SegmentState& s) {
+  Strings out;
+  for (std::size_t i = 1; i <= s.runCount(); ++i) out.emplace_back(s.run(i));
+  return out;
+}
+
+}  // namespace tavrin::test

@@ -1,0 +1,134 @@
+#include "segmenter/state.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "dictionary/hash.h"
+#include "segmenter_fixtures.h"
+#include "test_text.h"
+
+namespace tavrin {
+namespace {
+
+using test::results;
+using test::runs;
+using test::Strings;
+using test::u8;
+
+// A distinct string for every number: its decimal digits, shifted into the Han block.
+std::u16string distinct(std::size_t k) {
+  std::u16string s;
+  do {
+    s.push_back(static_cast<char16_t>(u'一' + k % 10));
+    k /= 10;
+  } while (k != 0);
+  return s;
+}
+
+struct RecordCase {
+  std::vector<std::u16string_view> offered;
+  Strings recorded;
+};
+
+TEST(SegmentState, RecordsEveryDistinctStringOnce) {
+  // "fv"/"aad" share a slot of the old 9,000-slot table and "中大"/"中活" even share the bucket
+  // hash; different strings must all be recorded.
+  ASSERT_EQ(hashSlot(m2c(u"fv"), 9000), hashSlot(m2c(u"aad"), 9000));
+  ASSERT_EQ(m2c(u"中大"), m2c(u"中活"));
+  const RecordCase cases[] = {
+      {{u"fv", u"aad"}, {u"fv", u"aad"}},
+      {{u"中大", u"中活"}, {u"中大", u"中活"}},
+      {{u"中国", u"中国"}, {u"中国"}},
+      {{u"乎乎住", u"低乏乎", u"乎乎住"}, {u"乎乎住", u"低乏乎"}},
+      {{u"a", u"ab", u"a", u"ba", u"ab"}, {u"a", u"ab", u"ba"}},
+      {{u"", u""}, {u""}},
+      {{}, {}},
+  };
+  SegmentState state;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.offered.empty() ? "(none)" : u8(c.offered.front()));
+    state.reset();
+    for (std::u16string_view s : c.offered) {
+      const std::size_t before = state.resultCount();
+      const bool recorded = state.recordResult(s);
+      EXPECT_EQ(recorded, state.resultCount() == before + 1);
+    }
+    EXPECT_EQ(results(state), c.recorded);
+  }
+}
+
+TEST(SegmentState, ResetForgetsEverything) {
+  SegmentState state;
+  state.recordResult(u"中国");
+  state.queueRun(u"中国人");
+  state.switchPhase();
+  state.recordResult(u"北京");
+  state.reset();
+  EXPECT_EQ(state.resultCount(), 0u);
+  EXPECT_EQ(state.runCount(), 0u);
+  EXPECT_EQ(state.runQueueCount(), 0u);
+  EXPECT_TRUE(state.recordResult(u"中国"));
+  EXPECT_TRUE(state.recordResult(u"北京"));
+}
+
+TEST(SegmentState, PhaseSwitchSavesRunsAndKeepsTheirMarks) {
+  SegmentState state;
+  state.recordResult(u"北京");
+  state.recordResult(u"中华人民共和国");
+  state.queueRun(state.resultList(2));
+  state.switchPhase();
+  EXPECT_EQ(state.resultCount(), 0u);
+  EXPECT_EQ(runs(state), (Strings{u"北京", u"中华人民共和国"}));
+  EXPECT_EQ(test::queued(state), (Strings{u"中华人民共和国"}));
+
+  // A word equal to a run of this command is not recorded again; the first new word lands at 1.
+  EXPECT_FALSE(state.recordResult(u"北京"));
+  EXPECT_TRUE(state.recordResult(u"中华"));
+  EXPECT_FALSE(state.recordResult(u"中华"));
+  EXPECT_EQ(results(state), (Strings{u"中华"}));
+  EXPECT_EQ(runs(state), (Strings{u"北京", u"中华人民共和国"}));
+}
+
+TEST(SegmentState, HasNoBoundOnRecordingsAndKeepsViewsValid) {
+  // Far beyond 9,000 strings and beyond a 16-bit counter; the views taken early must still read
+  // their strings after the storage behind later ones has grown.
+  constexpr std::size_t kCount = 70000;
+  SegmentState state;
+  for (int round = 0; round < 2; ++round) {
+    state.reset();
+    std::vector<std::u16string_view> early;
+    for (std::size_t k = 0; k < kCount; ++k) {
+      ASSERT_TRUE(state.recordResult(distinct(k)));
+      if (k < 100) early.push_back(state.resultList(k + 1));
+      if (k % 7 == 0) state.queueRun(distinct(k) + u"x");
+    }
+    ASSERT_EQ(state.resultCount(), kCount);
+    EXPECT_EQ(state.runQueueCount(), (kCount + 6) / 7);
+    for (std::size_t k = 0; k < kCount; ++k) {
+      ASSERT_EQ(state.resultList(k + 1), distinct(k));
+      ASSERT_FALSE(state.recordResult(distinct(k)));
+    }
+    for (std::size_t k = 0; k < early.size(); ++k) EXPECT_EQ(early[k], distinct(k));
+    EXPECT_EQ(state.runQueue(state.runQueueCount()),
+              distinct(kCount - 1 - (kCount - 1) % 7) + u"x");
+  }
+}
+
+TEST(SegmentState, KeepsItsOwnCopies) {
+  SegmentState state;
+  std::u16string text = u"中国人";
+  state.recordResult(text);
+  state.queueRun(text);
+  const std::u16string longText(100000, u'中');  // longer than a storage block
+  EXPECT_TRUE(state.recordResult(longText));
+  text = u"abc";
+  EXPECT_EQ(state.resultList(1), u"中国人");
+  EXPECT_EQ(state.runQueue(1), u"中国人");
+  EXPECT_EQ(state.resultList(2), longText);
+  EXPECT_FALSE(state.recordResult(longText));
+  EXPECT_TRUE(state.recordResult(text));
+}
+
+}  // namespace
+}  // namespace tavrin
