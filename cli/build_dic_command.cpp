@@ -1,10 +1,9 @@
-// `tavrin build-dic WORDLIST OUTDIR` (or --dic OUTDIR): builds m.dat and key.dat from a UTF-8 word list (one word a
-// line) and reports what happened to every line: words added, lines skipped as blank, repeated or
-// not UTF-8, words that share bucket and key with an earlier different word (the dictionary cannot
-// tell them apart), and words that did not fit. An empty dic.txt is written beside them; an existing
-// dic.txt holds the user's own words and is kept.
+// `tavrin build-dic WORDLIST OUTDIR` (or --dic OUTDIR): builds m.dat and key.dat from a UTF-8 word
+// list (one word a line) and reports what happened to every line: words added, lines skipped as
+// blank, repeated or not UTF-8, words that share bucket and key with an earlier different word (the
+// dictionary cannot tell them apart), and words that did not fit. An empty dic.txt is written
+// beside them; an existing dic.txt holds the user's own words and is kept.
 #include <CLI/CLI.hpp>
-
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -39,7 +38,9 @@ std::string toUtf8(std::u16string_view text) {
   return out;
 }
 
-std::string quote(const std::string& name) { return "'" + name + "'"; }
+std::string quote(const std::string& name) {
+  return "'" + name + "'";
+}
 
 bool writeEmptyWordList(const std::filesystem::path& file) {
   std::ofstream out(file, std::ios::binary);
@@ -91,8 +92,8 @@ int runBuildDic(const BuildDicOptions& options) {
 
   const BuildReport& report = builder.report();
   std::printf("%s: built from %s\n", options.outDir.c_str(), options.wordList.c_str());
-  std::printf("  words added: %u (%d nodes in use of %d)\n", report.wordsAdded,
-              table->keyNodeCount, kKeyNodeCapacity);
+  std::printf("  words added: %u (%d nodes in use of %d)\n", report.wordsAdded, table->keyNodeCount,
+              kKeyNodeCapacity);
   std::printf("  lines skipped as blank: %u\n", report.blankLines);
   std::printf("  lines skipped as repeated: %u\n", report.repeatedLines);
   if (invalidCount > 0) {
@@ -136,15 +137,16 @@ int runBuildDic(const BuildDicOptions& options) {
 
 void addBuildDicCommand(CLI::App& app, int& exitStatus) {
   auto options = std::make_shared<BuildDicOptions>();
-  CLI::App* command = app.add_subcommand(
-      "build-dic",
-      "Build a dictionary folder (m.dat, key.dat and an empty dic.txt) from a UTF-8 word list, "
-      "one word a line, and report what happened to its lines. Exit status 1 when the word list "
-      "cannot be read, the folder cannot be written or words did not fit.");
+  CLI::App* command =
+      app.add_subcommand("build-dic", "Build a dictionary folder from a UTF-8 word list");
+  command->footer(
+      "Writes m.dat, key.dat and an empty dic.txt (an existing dic.txt is kept) and reports "
+      "what happened to the lines of the word list. Exit status 1 when the word list cannot be "
+      "read (nothing is written then), the folder cannot be written or words did not fit.");
   command->add_option("WORDLIST", options->wordList, "UTF-8 word list, one word a line")
       ->required();
-  CLI::Option* outDir = command->add_option(
-      "OUTDIR", options->outDir, "Dictionary folder to write; made when missing");
+  CLI::Option* outDir = command->add_option("OUTDIR", options->outDir,
+                                            "Dictionary folder to write; made when missing");
   command->add_option("--dic", options->outDir, "The same as OUTDIR")
       ->type_name("DIR")
       ->excludes(outDir);

@@ -1,7 +1,6 @@
 #include "cli/dictionary_option.h"
 
 #include <CLI/CLI.hpp>
-
 #include <cstdio>
 #include <exception>
 
@@ -11,9 +10,10 @@
 namespace tavrin::cli {
 
 void addDictionaryOption(CLI::App& command, std::string& dir) {
-  command.add_option("--dic", dir,
-                     "Dictionary folder holding m.dat, key.dat and dic.txt (default: the dic "
-                     "folder beside the tavrin executable)")
+  command
+      .add_option("--dic", dir,
+                  "Dictionary folder holding m.dat, key.dat and dic.txt (default: the dic "
+                  "folder beside the tavrin executable)")
       ->type_name("DIR");
 }
 

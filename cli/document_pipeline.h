@@ -26,7 +26,7 @@ struct DocumentBatch {
   std::string bytes;                // the lines back to back, without line ends
   std::vector<std::size_t> ends;    // where each line ends in `bytes`
   std::size_t linesWithBadBytes = 0;
-  std::string output;               // what the work step wants written, in order
+  std::string output;  // what the work step wants written, in order
 
   std::size_t size() const { return ends.size(); }
   std::string_view line(std::size_t i) const {

@@ -14,7 +14,9 @@ namespace {
 
 constexpr std::size_t kBufferSize = std::size_t{1} << 20;
 
-bool isStdin(const std::string& name) { return name == "-"; }
+bool isStdin(const std::string& name) {
+  return name == "-";
+}
 
 std::string displayName(const std::string& name) {
   return isStdin(name) ? "standard input" : name;
@@ -38,7 +40,9 @@ DocumentReader::DocumentReader(std::vector<std::string> names)
       buffer_(new char[kBufferSize]),
       progress_(knownInputSize(names_)) {}
 
-DocumentReader::~DocumentReader() { closeCurrent(); }
+DocumentReader::~DocumentReader() {
+  closeCurrent();
+}
 
 void DocumentReader::reportError(const std::string& name, int error) {
   progress_.finish();

@@ -4,9 +4,11 @@
 //
 // An input that cannot be opened or read is reported on standard error with its name and the
 // system's reason, and the reader goes on with the next one; failed() then tells the caller to exit
-// with status 1. While reading it feeds the progress bar, which shows for large files on a terminal.
+// with status 1. While reading it feeds the progress bar, which shows for large files on a
+// terminal.
 //
-// Ownership: the reader owns its read buffer and the open file. Thread safety: one thread at a time.
+// Ownership: the reader owns its read buffer and the open file. Thread safety: one thread at a
+// time.
 #pragma once
 
 #include <cstdint>
@@ -43,8 +45,8 @@ class DocumentReader {
   void finishProgress() { progress_.finish(); }
 
  private:
-  bool openNext();     // opens the next input; false when there is none
-  bool fill();         // refills the buffer; false at the end (or a read error) of the current input
+  bool openNext();  // opens the next input; false when there is none
+  bool fill();      // refills the buffer; false at the end (or a read error) of the current input
   void closeCurrent();
   void reportError(const std::string& name, int error);
 

@@ -2,7 +2,6 @@
 // Exit status 0 when every word is held, 1 when some word is not, 2 when the dictionary cannot be
 // loaded, so that scripts can test a single word with `tavrin lookup WORD && ...`.
 #include <CLI/CLI.hpp>
-
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -38,12 +37,13 @@ int runLookup(const LookupOptions& options) {
 
 void addLookupCommand(CLI::App& app, int& exitStatus) {
   auto options = std::make_shared<LookupOptions>();
-  CLI::App* command = app.add_subcommand(
-      "lookup",
-      "Tell for each word whether the dictionary holds it: one line \"WORD<TAB>found\" or "
-      "\"WORD<TAB>not found\". The word is looked up as given; segmenting looks up text after "
-      "the traditional-to-simplified step and lower-casing. Exit status 0 when every word is "
-      "found, 1 when some word is not, 2 when the dictionary cannot be loaded.");
+  CLI::App* command =
+      app.add_subcommand("lookup", "Tell for each word whether the dictionary holds it");
+  command->footer(
+      "Prints one line per word: \"WORD<TAB>found\" or \"WORD<TAB>not found\". The word is "
+      "looked up as given, while segmenting looks up text after the traditional-to-simplified "
+      "step and lower-casing. Exit status 0 when every word is found, 1 when some word is not, "
+      "2 when the dictionary cannot be loaded.");
   command->add_option("WORD", options->words, "Words to look up (UTF-8)")->required();
   addDictionaryOption(*command, options->dic);
   command->callback([options, &exitStatus] { exitStatus = runLookup(*options); });

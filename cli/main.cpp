@@ -2,7 +2,6 @@
 // status 0 when all went well, 1 when some input could not be read or output not written, 2 for a
 // dictionary that cannot be loaded or a command line that cannot be understood.
 #include <CLI/CLI.hpp>
-
 #include <iostream>
 #include <string>
 

@@ -14,7 +14,9 @@ namespace {
 // ICU takes 32-bit lengths; longer texts go through in pieces that do not split a surrogate pair.
 constexpr std::size_t kPieceUnits = std::size_t{1} << 24;
 
-bool isHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+bool isHighSurrogate(char16_t c) {
+  return c >= 0xD800 && c <= 0xDBFF;
+}
 
 void appendJsonUnits(std::string& out, std::u16string_view text) {
   static constexpr char kHex[] = "0123456789abcdef";
@@ -25,11 +27,21 @@ void appendJsonUnits(std::string& out, std::u16string_view text) {
     appendUtf8(out, text.substr(plainFrom, i - plainFrom));
     plainFrom = i + 1;
     switch (c) {
-      case u'"': out += "\\\""; break;
-      case u'\\': out += "\\\\"; break;
-      case u'\n': out += "\\n"; break;
-      case u'\r': out += "\\r"; break;
-      case u'\t': out += "\\t"; break;
+      case u'"':
+        out += "\\\"";
+        break;
+      case u'\\':
+        out += "\\\\";
+        break;
+      case u'\n':
+        out += "\\n";
+        break;
+      case u'\r':
+        out += "\\r";
+        break;
+      case u'\t':
+        out += "\\t";
+        break;
       default:
         out += "\\u00";
         out += kHex[c >> 4];

@@ -2,11 +2,11 @@
 // input order. Plain output lists the word-phase items and then the runs, separated by one space;
 // --json writes {"words":[...],"runs":[...]} instead. --whole makes the whole input one document,
 // and --classic prints exactly what the window shows (output text on stdout, status on stderr).
-#include <CLI/CLI.hpp>
+#include "frontend/segment_command.h"
 
+#include <CLI/CLI.hpp>
 #include <cstdio>
 #include <exception>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,7 +18,6 @@
 #include "cli/document_segmenter.h"
 #include "cli/output_format.h"
 #include "cli/text_decoder.h"
-#include "frontend/segment_command.h"
 
 namespace tavrin::cli {
 
@@ -30,6 +29,7 @@ struct SegmentOptions {
   bool json = false;
   bool whole = false;
   bool classic = false;
+  std::string encodingName = "utf-8";  // as given, in any case
   InputEncoding encoding = InputEncoding::Utf8;
   unsigned threads = 0;  // 0: all cores
 };
@@ -154,12 +154,16 @@ int runSegment(const SegmentOptions& options) {
 
 void addSegmentCommand(CLI::App& app, int& exitStatus) {
   auto options = std::make_shared<SegmentOptions>();
-  CLI::App* command = app.add_subcommand(
-      "segment",
-      "Segment text: every input line is one document, and one output line is written for it, in "
-      "input order (the words found, then the runs, separated by one space). Output is UTF-8.");
-  command->add_option("FILE", options->files,
-                      "Input files, read in order; \"-\" or no file reads standard input");
+  CLI::App* command = app.add_subcommand("segment", "Segment text, one document per input line");
+  command->footer(
+      "Every input line is one document, and one line is written for it, in input order: the "
+      "words found, then the runs, separated by one space. Output is UTF-8. Exit status 1 when "
+      "an input cannot be read (the others are still done), 2 when the dictionary cannot be "
+      "loaded.");
+  command
+      ->add_option("FILE", options->files,
+                   "Input files, read in order; \"-\" or no file reads standard input")
+      ->type_name("FILE");
   addDictionaryOption(*command, options->dic);
   CLI::Option* json =
       command->add_flag("--json", options->json,
@@ -170,20 +174,22 @@ void addSegmentCommand(CLI::App& app, int& exitStatus) {
                  "Treat the whole input as one document and print exactly the window's output "
                  "text (CR LF line breaks) on stdout and its status text on stderr")
       ->excludes(json);
-  const std::map<std::string, InputEncoding> encodings{{"utf-8", InputEncoding::Utf8},
-                                                       {"gbk", InputEncoding::Gbk}};
   command
-      ->add_option("--encoding", options->encoding,
-                   "Encoding of the input: utf-8 (default) or gbk; bytes not valid in it are read "
-                   "as U+FFFD and counted in a warning")
-      ->transform(CLI::CheckedTransformer(encodings, CLI::ignore_case))
+      ->add_option("--encoding", options->encodingName,
+                   "Encoding of the input (default utf-8); bytes not valid in it are read as "
+                   "U+FFFD and counted in a warning")
+      ->check(CLI::IsMember({"utf-8", "gbk"}, CLI::ignore_case))
       ->type_name("ENC");
   command
       ->add_option("-j,--jobs", options->threads,
                    "Number of threads (default: all cores); output order is kept")
       ->check(CLI::PositiveNumber)
       ->type_name("N");
-  command->callback([options, &exitStatus] { exitStatus = runSegment(*options); });
+  command->callback([options, &exitStatus] {
+    options->encoding = CLI::detail::to_lower(options->encodingName) == "gbk" ? InputEncoding::Gbk
+                                                                              : InputEncoding::Utf8;
+    exitStatus = runSegment(*options);
+  });
 }
 
 }  // namespace tavrin::cli

@@ -40,7 +40,9 @@ TextDecoder::TextDecoder(InputEncoding encoding) {
   }
 }
 
-TextDecoder::~TextDecoder() { ucnv_close(converter_); }
+TextDecoder::~TextDecoder() {
+  ucnv_close(converter_);
+}
 
 std::size_t TextDecoder::decodeAppend(std::string_view bytes, std::u16string& out) {
   ucnv_resetToUnicode(converter_);

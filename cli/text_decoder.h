@@ -1,6 +1,6 @@
 // Decoding the bytes of one input document (UTF-8 or GBK) into UTF-16, for the command line. Bad
-// byte sequences become U+FFFD and are counted, so that the command can warn once at the end instead
-// of stopping. Works on documents of any length: the bytes are fed to ICU in pieces.
+// byte sequences become U+FFFD and are counted, so that the command can warn once at the end
+// instead of stopping. Works on documents of any length: the bytes are fed to ICU in pieces.
 //
 // Ownership: each decoder owns one ICU converter and reuses it for every call.
 // Thread safety: one decoder per thread.

@@ -21,8 +21,9 @@ TEST(BuildDicCommandLine, ReportsEveryKindOfLineAndRoundTripsWithLookup) {
   // A byte order mark, CR LF, blank and space-only lines, a repeat (also after trimming), a word
   // that shares bucket and key with an earlier one, a line that is not UTF-8, and a last line
   // without a line end.
-  const fs::path words = dir.write(
-      "words.txt", "\xEF\xBB\xBF中国\r\n人民\n\n   \n中国\n 人民 \n乎乎住\n低乏乎\nbad\xff\n北京大学");
+  const fs::path words =
+      dir.write("words.txt",
+                "\xEF\xBB\xBF中国\r\n人民\n\n   \n中国\n 人民 \n乎乎住\n低乏乎\nbad\xff\n北京大学");
   const fs::path out = dir.path() / "new" / "dic";
   const ProcessResult built = runTavrin({"build-dic", words.string(), out.string()});
   EXPECT_EQ(built.status, 0) << built.err;

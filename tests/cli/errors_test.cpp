@@ -15,7 +15,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::size_t lineCount(const std::string& s) { return std::count(s.begin(), s.end(), '\n'); }
+std::size_t lineCount(const std::string& s) {
+  return std::count(s.begin(), s.end(), '\n');
+}
 
 TEST(CommandLineErrors, DictionaryThatCannotBeLoadedStopsWithStatusTwo) {
   ScratchDir dir;
@@ -73,7 +75,7 @@ TEST(CommandLineErrors, BadBytesBecomeReplacementCharactersWithOneWarning) {
   };
   const Case cases[] = {
       {"utf-8", "今天\xff天气很好\n\xc3\n中国\n北京\xe5\x8c", "今天 天气很好\n \n中国\n北京 "},
-      {"gbk", "\xbd\xf1\xcc\xec\xff\xcc\xec\xc6\xf8\n\xa1\n\xd6\xd0\xb9\xfa",
+      {"gbk", "\xbd\xf1\xcc\xec\x81\x7f\xcc\xec\xc6\xf8\n\xa1\n\xd6\xd0\xb9\xfa",
        "\xbd\xf1\xcc\xec \xcc\xec\xc6\xf8\n \n\xd6\xd0\xb9\xfa"},
   };
   for (const Case& c : cases) {

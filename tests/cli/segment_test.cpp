@@ -86,7 +86,8 @@ TEST(SegmentCommandLine, ReadsFilesAndStandardInputInOrder) {
   const std::string a = dir.write("a.txt", "今天天气很好\n中国").string();
   const std::string b = dir.write("b.txt", "北京大学\n").string();
   const std::string stdinFile = dir.write("stdin", "人民\n").string();
-  const std::string expected = "今天 天气 很好 今天天气很好\n中国\n北京 大学 北京大学\n人民\n北京 大学 北京大学\n";
+  const std::string expected =
+      "今天 天气 很好 今天天气很好\n中国\n北京 大学 北京大学\n人民\n北京 大学 北京大学\n";
   // An input that ends without a line end still ends its last line; "-" is standard input.
   const ProcessResult r = runTavrin(segmentArgs({a, b, "-", b}), stdinFile);
   EXPECT_EQ(r.status, 0) << r.err;
@@ -141,7 +142,8 @@ TEST(SegmentCommandLine, HandlesAHundredMegabyteLine) {
   std::string().swap(input);
   const ProcessResult r = runTavrin(segmentArgs({file}));
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out, "今天 天气 很好 今天天气很好 abc123 endmarker999\n今天 天气 很好 今天天气很好\n");
+  EXPECT_EQ(r.out,
+            "今天 天气 很好 今天天气很好 abc123 endmarker999\n今天 天气 很好 今天天气很好\n");
 }
 
 }  // namespace

@@ -16,7 +16,9 @@ extern char** environ;
 
 namespace tavrin::test {
 
-std::filesystem::path tavrinExe() { return TAVRIN_EXE; }
+std::filesystem::path tavrinExe() {
+  return TAVRIN_EXE;
+}
 
 std::string readFile(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
@@ -87,7 +89,8 @@ const std::filesystem::path& fixtureDic() {
   static const ScratchDir dir;
   static const std::filesystem::path dic = [] {
     const std::filesystem::path words = dir.write("words.txt", kFixtureWords);
-    const ProcessResult built = runTavrin({"build-dic", words.string(), (dir.path() / "dic").string()});
+    const ProcessResult built =
+        runTavrin({"build-dic", words.string(), (dir.path() / "dic").string()});
     if (built.status != 0) throw std::runtime_error("build-dic failed: " + built.err);
     return dir.path() / "dic";
   }();
