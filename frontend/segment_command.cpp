@@ -3,8 +3,6 @@
 #include <chrono>
 #include <string>
 
-#include "frontend/ftoj.h"
-#include "frontend/lowercase.h"
 #include "segmenter/segment.h"
 
 namespace tavrin {
@@ -28,13 +26,6 @@ void appendDecimal(std::u16string& out, uint64_t value) {
 }
 
 }  // namespace
-
-std::u16string normaliseText(std::u16string_view input) {
-  std::u16string text(input);
-  FToJInPlace(text);
-  lowerCaseInPlace(text);
-  return text;
-}
 
 std::u16string formatTimeFigure(int64_t elapsedMs) {
   // elapsed / 10 + 1 counted in tenths, elapsed + 10, so that no binary fraction can round a
