@@ -222,6 +222,20 @@ TEST(DictionaryFiles, FullTableCountsTheWordsLeftOut) {
   }
 }
 
+// A line longer than the bucket hash's 16,383-unit domain is still hashed (with a 32-bit byte
+// count) and becomes an entry like any other.
+TEST(DictionaryFiles, OverlongLineBecomesAnEntry) {
+  const std::u16string longWord = test::repeat(u"中国", 10000);
+  TempDir dir;
+  Images().writeTo(dir.path());
+  writeBytes(dir.file("dic.txt"), utf16ToGbk(longWord) + "\r\n" + utf16ToGbk(u"中华"));
+  auto table = newTable();
+  const LoadReport report = loadFolder(*table, dir);
+  EXPECT_EQ(report.listWordsAdded, 2u);
+  EXPECT_EQ(table->hmx(longWord, wordTag), 1);
+  EXPECT_EQ(table->hmx(u"中华", wordTag), 1);
+}
+
 TEST(DictionaryFiles, LongerImagesLoadTheSameTables) {
   TempDir dir;
   Images images = oneWordImages();
