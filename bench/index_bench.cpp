@@ -8,11 +8,17 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "dictionary/files.h"
+#include "dictionary/paths.h"
 #include "dictionary/text_codec.h"
+#include "frontend/segment_command.h"
 #include "index/word_index.h"
+#include "segmenter/segment.h"
+#include "segmenter/state.h"
 
 namespace {
 
@@ -26,20 +32,17 @@ std::filesystem::path corpusPath() {
   return std::filesystem::path(__FILE__).parent_path() / "corpus" / "zh.txt";
 }
 
-bool isSeparator(char16_t c) {
-  return c == u' ' || c == u'\t' || (c >= u'!' && c <= u'/') || (c >= u':' && c <= u'@') ||
-         (c >= u'[' && c <= u'`') || (c >= u'{' && c <= u'~') || (c >= 0x3000 && c <= 0x303F) ||
-         (c >= 0xFF00 && c <= 0xFF0F) || (c >= 0xFF1A && c <= 0xFF20);
-}
-
-// The items of one line: stretches between white space and punctuation.
-void addItems(std::u16string_view line, int32_t pid, std::vector<Item>& items) {
-  std::size_t start = 0;
-  for (std::size_t i = 0; i <= line.size(); ++i) {
-    if (i == line.size() || isSeparator(line[i])) {
-      if (i > start) items.push_back({std::u16string(line.substr(start, i - start)), pid});
-      start = i + 1;
-    }
+// The items of one line as `tavrin segment` gives them: the word-phase items, then the runs.
+void addItems(const tavrin::DictionaryTable& dictionary, tavrin::SegmentState& state,
+              std::u16string_view line, int32_t pid, std::vector<Item>& items) {
+  const std::u16string text = tavrin::normaliseText(line);
+  state.reset();
+  tavrin::segmentNormalised(state, dictionary, text);
+  for (std::size_t i = 1; i <= state.resultCount(); ++i) {
+    items.push_back({std::u16string(state.resultList(i)), pid});
+  }
+  for (std::size_t i = 1; i <= state.runCount(); ++i) {
+    items.push_back({std::u16string(state.run(i)), pid});
   }
 }
 
@@ -51,9 +54,18 @@ const std::vector<Item>& corpusItems() {
       std::cerr << corpusPath().string() << ": cannot read; run bench/make-corpus first\n";
       std::exit(1);
     }
+    auto dictionary = std::make_unique<tavrin::DictionaryTable>();
+    try {
+      tavrin::loadDictionary(*dictionary, tavrin::defaultDicDir());
+    } catch (const std::exception& e) {
+      std::cerr << e.what() << "\n";
+      std::exit(2);
+    }
+    tavrin::SegmentState state;
     std::string line;
     int32_t pid = 0;
-    while (std::getline(in, line)) addItems(tavrin::utf8ToUtf16(line), ++pid, out);
+    while (std::getline(in, line))
+      addItems(*dictionary, state, tavrin::utf8ToUtf16(line), ++pid, out);
     return out;
   }();
   return items;
@@ -61,17 +73,21 @@ const std::vector<Item>& corpusItems() {
 
 void BM_WhmCorpusItems(benchmark::State& state) {
   const std::vector<Item>& items = corpusItems();
+  int32_t entries = 0;
   for (auto _ : state) {
     state.PauseTiming();
     auto index = std::make_unique<tavrin::WordIndex>();
     state.ResumeTiming();
     for (const Item& item : items) index->whm(item.word, item.pid);
     benchmark::DoNotOptimize(index->postingCount());
+    entries = index->wordEntryCount();
     state.PauseTiming();
     index.reset();
     state.ResumeTiming();
   }
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(items.size()));
+  state.counters["corpus_items"] = static_cast<double>(items.size());
+  state.counters["entries"] = entries;
 }
 BENCHMARK(BM_WhmCorpusItems)->Unit(benchmark::kMillisecond);
 

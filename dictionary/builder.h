@@ -1,17 +1,21 @@
 // Building a dictionary table from a word list: every line inserted with hm under wordTag, with an
 // account of what happened to each line, so that a person building a dictionary sees which words
-// will answer for each other (same bucket and key) and which did not fit.
+// will answer for each other (same bucket and key) and which did not fit. writeDictionaryImages
+// (dictionary/files.h) then stores the table as m.dat and key.dat.
 //
-// Ownership: the caller owns the table; the builder keeps the texts it needs for the report only
-// while it runs.
+// Ownership: the caller owns the table; the builder keeps the text of each word it added only while
+// it runs, to tell a repeated line from a different word with the same bucket and key.
 // Thread safety: needs the table to itself.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "dictionary/table.h"
+#include "dictionary/word_list.h"
 
 namespace tavrin {
 
@@ -23,22 +27,29 @@ struct KeyCollision {
 struct BuildReport {
   uint32_t wordsAdded = 0;
   uint32_t blankLines = 0;
-  uint32_t repeatedLines = 0;   // the same trimmed word as an earlier line
+  uint32_t repeatedLines = 0;  // the same trimmed word as an earlier line
   std::vector<KeyCollision> collisions;
   uint32_t wordsNotAdded = 0;   // the node table was full
+  uint32_t alreadyInTable = 0;  // present before the builder started (a non-empty table)
+  std::vector<uint32_t>
+      invalidLines;  // line numbers not valid in the list's encoding (addWordList)
 };
 
 class DictionaryBuilder {
  public:
+  // The table is normally empty; words it already holds count as alreadyInTable.
   explicit DictionaryBuilder(DictionaryTable& table);
   // Inserts one word-list line (trimmed of spaces by hm) and accounts for it.
   void add(std::u16string_view line);
+  // Cuts the bytes of a whole word list into lines (see dictionary/word_list.h) and adds each one;
+  // lines that cannot be decoded are skipped and listed in invalidLines. Returns the encoding used.
+  WordListEncoding addWordList(std::string_view bytes, WordListEncoding withoutMark);
   const BuildReport& report() const { return report_; }
 
  private:
   DictionaryTable& table_;
   BuildReport report_;
-  std::vector<std::pair<uint64_t, std::u16string>> seen_;  // (bucket << 32 | key) -> first word
+  std::unordered_map<uint64_t, std::u16string> firstWord_;  // (bucket << 32 | key) -> first word
 };
 
 }  // namespace tavrin

@@ -1,5 +1,6 @@
-// Reading and writing the dictionary folder: m.dat (the bucket heads), key.dat (the node count and the
-// nodes), both byte images of DictionaryTable, and dic.txt, the user's word list inserted on top.
+// Reading and writing the dictionary folder: m.dat (the bucket heads), key.dat (the node count and
+// the nodes), both byte images of DictionaryTable, and dic.txt, the user's word list inserted on
+// top.
 //
 // Layout (all integers little-endian, signed 32-bit):
 //   m.dat    offset 0: bucketHeads[1..900,000]                     3,600,000 bytes
@@ -7,6 +8,12 @@
 //            offset 5: keyNodes[1..400,000], key then next         3,200,005 bytes
 // Longer files load the same tables; shorter ones, and any damage that would make a lookup crash or
 // hang, are refused with a DictionaryError that names the file and the fault.
+//
+// dic.txt: one word per line; lines end at CR LF, a lone CR or a lone LF. GBK, unless the file
+// opens with the UTF-8 byte order mark. Lines that are not valid in that encoding are skipped with
+// a warning naming the line. dic.txt is the user's own extension list, so a folder without one
+// still loads (the base words alone) and says so in a warning; a dic.txt that exists but cannot be
+// read is an error.
 //
 // Ownership: the caller owns the table; these functions fill or read it.
 // Thread safety: loading needs the table to itself; writing only reads it.
@@ -31,19 +38,25 @@ class DictionaryError : public std::runtime_error {
 };
 
 struct LoadReport {
-  int32_t baseNodeCount = 0;           // keyNodeCount as read from key.dat
-  uint32_t listWordsAdded = 0;         // dic.txt lines that became new nodes
-  uint32_t listWordsNotAdded = 0;      // dic.txt words that found the node table full
-  std::vector<std::string> warnings;   // one line each, ready to show (skipped lines, full table)
+  int32_t baseNodeCount = 0;          // keyNodeCount as read from key.dat
+  uint32_t listWordsAdded = 0;        // dic.txt lines that became new nodes
+  uint32_t listWordsNotAdded = 0;     // dic.txt words that found the node table full
+  uint32_t listLinesSkipped = 0;      // dic.txt lines not valid in the file's encoding
+  bool listFound = true;              // false when the folder has no dic.txt
+  std::vector<std::string> warnings;  // one line each, ready to show (no dic.txt, skipped lines,
+                                      // full table)
 };
 
-// Loads dicDir/m.dat, dicDir/key.dat and then every line of dicDir/dic.txt under wordTag into an
-// all-zero table. Throws DictionaryError on a missing folder or file, a short image or damaged
-// contents; the table is then unspecified and should not be used.
+// Loads dicDir/m.dat, dicDir/key.dat and then every line of dicDir/dic.txt under wordTag into the
+// table (every entry is overwritten, so the table need not be fresh). Throws DictionaryError on a
+// missing folder, a missing or unreadable m.dat or key.dat, a short image, damaged contents or an
+// unreadable dic.txt; the message starts with the path as built from dicDir. The table is then
+// unspecified and should not be used.
 LoadReport loadDictionary(DictionaryTable& table, const std::filesystem::path& dicDir);
 
-// Writes dicDir/m.dat and dicDir/key.dat so that loading them gives back the same tables.
-// Throws DictionaryError when a file cannot be written.
+// Writes dicDir/m.dat and dicDir/key.dat so that loading them gives back the same tables (the
+// unused byte of key.dat is 0). Creates dicDir when missing; each file is replaced only once it has
+// been written in full. Throws DictionaryError when a file cannot be written.
 void writeDictionaryImages(const DictionaryTable& table, const std::filesystem::path& dicDir);
 
 }  // namespace tavrin

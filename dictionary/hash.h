@@ -1,6 +1,7 @@
 // The two string hashes through which tavrin identifies every text: m2c, the bucket hash, and m2d,
-// the fingerprint. Both work on the UTF-16LE byte image of the text (two bytes per code unit, low byte
-// first) and must be reproduced bit for bit, because the dictionary files store values made with them.
+// the fingerprint. Both work on the UTF-16LE byte image of the text (two bytes per code unit, low
+// byte first) and must be reproduced bit for bit, because the dictionary files store values made
+// with them.
 //
 // Ownership: none; pure functions.
 // Thread safety: may be called from any thread.

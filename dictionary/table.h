@@ -1,6 +1,6 @@
 // The dictionary table: a fixed hash table that keeps no word text, only a 32-bit key per word
-// (fingerprint plus tag), chained in the bucket that the bucket hash selects. A lookup therefore also
-// accepts a text it never stored when that text shares bucket and key with a stored one.
+// (fingerprint plus tag), chained in the bucket that the bucket hash selects. A lookup therefore
+// also accepts a text it never stored when that text shares bucket and key with a stored one.
 //
 // Ownership: one table per loaded dictionary; it never grows. The arrays are public because the
 // dictionary files are byte images of them (see dictionary/files.h).
@@ -39,8 +39,8 @@ class DictionaryTable {
   DictionaryTable();
 
   // Inserts the text, trimmed of spaces, under tag i. Returns kInsertPresent when an equal key is
-  // already in its bucket, kInsertAdded when the key was added (or the text is blank), kInsertNoRoom
-  // when all kKeyNodeCapacity nodes are in use.
+  // already in its bucket, kInsertAdded when the key was added (or the text is blank),
+  // kInsertNoRoom when all kKeyNodeCapacity nodes are in use.
   uint8_t hm(std::u16string_view ss, uint8_t i);
 
   // 1 when the trimmed text's key (under tag i) is in its bucket, else 0 (also for a blank text).

@@ -105,10 +105,9 @@ std::string utf16ToGbk(std::u16string_view text) {
   }();
   std::string out(text.size() * 2 + 1, '\0');
   UErrorCode status = U_ZERO_ERROR;
-  const int32_t n =
-      ucnv_fromUChars(conv.get(), out.data(), static_cast<int32_t>(out.size()),
-                      reinterpret_cast<const UChar*>(text.data()), static_cast<int32_t>(text.size()),
-                      &status);
+  const int32_t n = ucnv_fromUChars(conv.get(), out.data(), static_cast<int32_t>(out.size()),
+                                    reinterpret_cast<const UChar*>(text.data()),
+                                    static_cast<int32_t>(text.size()), &status);
   if (U_FAILURE(status)) throw std::runtime_error("UTF-16 to GBK conversion failed");
   out.resize(static_cast<std::size_t>(n));
   return out;

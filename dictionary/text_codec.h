@@ -1,5 +1,5 @@
-// Conversions between UTF-16 (tavrin's text type) and the byte encodings that reach it from files and
-// pipes: UTF-8 and GBK (code page 936). All of them go through ICU.
+// Conversions between UTF-16 (tavrin's text type) and the byte encodings that reach it from files
+// and pipes: UTF-8 and GBK (code page 936). All of them go through ICU.
 //
 // Ownership: none; each call returns a new string.
 // Thread safety: may be called from any thread.

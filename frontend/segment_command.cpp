@@ -3,8 +3,7 @@
 #include <chrono>
 #include <string>
 
-#include "frontend/ftoj.h"
-#include "frontend/lowercase.h"
+#include "segmenter/segment.h"
 
 namespace tavrin {
 
@@ -27,13 +26,6 @@ void appendDecimal(std::u16string& out, uint64_t value) {
 }
 
 }  // namespace
-
-std::u16string normaliseText(std::u16string_view input) {
-  std::u16string text(input);
-  FToJInPlace(text);
-  lowerCaseInPlace(text);
-  return text;
-}
 
 std::u16string formatTimeFigure(int64_t elapsedMs) {
   // elapsed / 10 + 1 counted in tenths, elapsed + 10, so that no binary fraction can round a
@@ -58,6 +50,36 @@ std::u16string formatStatusText(std::size_t itemCount, int64_t elapsedMs) {
   out += formatTimeFigure(elapsedMs);
   out += u"毫秒";
   return out;
+}
+
+SegmentCommandResult segmentCommand(const DictionaryTable& dictionary, SegmentState& state,
+                                    std::u16string_view input) {
+  const std::u16string text = normaliseText(input);
+
+  const int64_t t1 = tickCount();
+  segmentNormalised(state, dictionary, text);
+  const int64_t t2 = tickCount();
+
+  // Words, each after "-", then the runs, each after CR LF.
+  const std::size_t wordCount = state.resultCount();
+  const std::size_t runCount = state.runCount();
+  std::size_t length = wordCount + 2 * runCount;
+  for (std::size_t i = 1; i <= wordCount; ++i) length += state.resultList(i).size();
+  for (std::size_t i = 1; i <= runCount; ++i) length += state.run(i).size();
+
+  SegmentCommandResult result;
+  result.outputText.reserve(length);
+  for (std::size_t i = 1; i <= wordCount; ++i) {
+    result.outputText += u'-';
+    result.outputText += state.resultList(i);
+  }
+  for (std::size_t i = 1; i <= runCount; ++i) {
+    result.outputText += u"\r\n";
+    result.outputText += state.run(i);
+  }
+  result.itemCount = wordCount + runCount;
+  result.statusText = formatStatusText(result.itemCount, t2 - t1);
+  return result;
 }
 
 }  // namespace tavrin

@@ -55,7 +55,8 @@ TEST(Hashes, OneCodeUnitIsLowTimes127PlusHigh) {
 }
 
 TEST(Hashes, LongTextsStayNonNegativeAndDeterministic) {
-  // 16,383 code units is the last length inside the domain; beyond it the hash must still be usable.
+  // 16,383 code units is the last length inside the domain; beyond it the hash must still be
+  // usable.
   for (std::size_t length : {16383u, 16384u, 100000u}) {
     SCOPED_TRACE(length);
     const std::u16string text(length, u'\uffff');

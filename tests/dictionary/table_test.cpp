@@ -10,7 +10,9 @@ namespace tavrin {
 namespace {
 
 // The table is 6.8 MB; keep it off the stack.
-std::unique_ptr<DictionaryTable> emptyTable() { return std::make_unique<DictionaryTable>(); }
+std::unique_ptr<DictionaryTable> emptyTable() {
+  return std::make_unique<DictionaryTable>();
+}
 
 TEST(DictionaryTable, BlankTextsAreNoEntries) {
   auto t = emptyTable();

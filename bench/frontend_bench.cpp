@@ -1,0 +1,91 @@
+// Throughput of the front end over a real corpus: FToJ alone, the whole normalisation (FToJ and
+// lower-casing), and the whole segment command with the shipped dictionary. Every line of
+// bench/corpus/zh.txt (made by bench/make-corpus; TAVRIN_CORPUS names another file) is one input;
+// bytes per second count the corpus in UTF-8.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dictionary/files.h"
+#include "dictionary/paths.h"
+#include "dictionary/text_codec.h"
+#include "frontend/ftoj.h"
+#include "frontend/segment_command.h"
+#include "segmenter/state.h"
+
+namespace {
+
+struct Corpus {
+  std::vector<std::u16string> lines;
+  std::size_t utf8Bytes = 0;
+};
+
+std::filesystem::path corpusPath() {
+  if (const char* path = std::getenv("TAVRIN_CORPUS")) return path;
+  return std::filesystem::path(__FILE__).parent_path() / "corpus" / "zh.txt";
+}
+
+const Corpus& corpus() {
+  static const Corpus c = [] {
+    Corpus out;
+    std::ifstream in(corpusPath(), std::ios::binary);
+    if (!in) {
+      std::cerr << corpusPath().string() << ": cannot read; run bench/make-corpus first\n";
+      std::exit(1);
+    }
+    std::string line;
+    while (std::getline(in, line)) {
+      out.utf8Bytes += line.size() + 1;
+      out.lines.push_back(tavrin::utf8ToUtf16(line));
+    }
+    return out;
+  }();
+  return c;
+}
+
+void BM_FToJ(benchmark::State& state) {
+  const Corpus& c = corpus();
+  for (auto _ : state) {
+    for (const auto& line : c.lines) benchmark::DoNotOptimize(tavrin::FToJ(line));
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * c.utf8Bytes));
+}
+BENCHMARK(BM_FToJ);
+
+void BM_NormaliseText(benchmark::State& state) {
+  const Corpus& c = corpus();
+  for (auto _ : state) {
+    for (const auto& line : c.lines) benchmark::DoNotOptimize(tavrin::normaliseText(line));
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * c.utf8Bytes));
+}
+BENCHMARK(BM_NormaliseText);
+
+void BM_SegmentCommand(benchmark::State& state) {
+  const Corpus& c = corpus();
+  auto dictionary = std::make_unique<tavrin::DictionaryTable>();
+  try {
+    tavrin::loadDictionary(*dictionary, tavrin::defaultDicDir());
+  } catch (const std::exception& e) {
+    state.SkipWithError(e.what());
+    return;
+  }
+  tavrin::SegmentState segState;
+  for (auto _ : state) {
+    for (const auto& line : c.lines) {
+      benchmark::DoNotOptimize(tavrin::segmentCommand(*dictionary, segState, line));
+    }
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * c.utf8Bytes));
+}
+BENCHMARK(BM_SegmentCommand)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,160 @@
+// `tavrin build-dic WORDLIST OUTDIR` (or --dic OUTDIR): builds m.dat and key.dat from a UTF-8 word
+// list (one word a line) and reports what happened to every line: words added, lines skipped as
+// blank, repeated or not UTF-8, words that share bucket and key with an earlier different word (the
+// dictionary cannot tell them apart), and words that did not fit. An empty dic.txt is written
+// beside them; an existing dic.txt holds the user's own words and is kept.
+#include <CLI/CLI.hpp>
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "cli/commands.h"
+#include "cli/document_reader.h"
+#include "cli/output_format.h"
+#include "dictionary/builder.h"
+#include "dictionary/files.h"
+#include "dictionary/text_codec.h"
+
+namespace tavrin::cli {
+
+namespace {
+
+struct BuildDicOptions {
+  std::string wordList;
+  std::string outDir;
+};
+
+// How many examples of each kind of skipped line the report names.
+constexpr std::size_t kExamples = 5;
+
+std::string toUtf8(std::u16string_view text) {
+  std::string out;
+  appendUtf8(out, text);
+  return out;
+}
+
+std::string quote(const std::string& name) {
+  return "'" + name + "'";
+}
+
+bool writeEmptyWordList(const std::filesystem::path& file) {
+  std::ofstream out(file, std::ios::binary);
+  return static_cast<bool>(out);
+}
+
+int runBuildDic(const BuildDicOptions& options) {
+  auto table = std::make_unique<DictionaryTable>();
+  DictionaryBuilder builder(*table);
+  std::vector<std::size_t> invalidLines;  // 1-based line numbers
+  std::size_t invalidCount = 0;
+
+  DocumentReader reader({options.wordList});
+  std::string line;
+  for (std::size_t number = 1; (line.clear(), reader.appendLine(line)); ++number) {
+    std::string_view bytes = line;
+    if (number == 1 && bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
+    const std::optional<std::u16string> word = utf8ToUtf16Strict(bytes);
+    if (!word) {
+      ++invalidCount;
+      if (invalidLines.size() < kExamples) invalidLines.push_back(number);
+      continue;
+    }
+    builder.add(*word);
+  }
+  reader.finishProgress();
+  if (reader.failed()) {
+    std::fprintf(stderr, "tavrin: build-dic: nothing was written to %s\n",
+                 quote(options.outDir).c_str());
+    return 1;
+  }
+
+  const std::filesystem::path outDir(options.outDir);
+  const std::filesystem::path wordListFile = outDir / "dic.txt";
+  bool keptWordList = false;
+  try {
+    std::error_code ec;
+    std::filesystem::create_directories(outDir, ec);
+    if (ec) throw DictionaryError(options.outDir + ": " + ec.message());
+    writeDictionaryImages(*table, outDir);
+    keptWordList = std::filesystem::exists(wordListFile);
+    if (!keptWordList && !writeEmptyWordList(wordListFile)) {
+      throw DictionaryError(wordListFile.string() + ": cannot be written");
+    }
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "tavrin: build-dic: %s\n", e.what());
+    return 1;
+  }
+
+  const BuildReport& report = builder.report();
+  std::printf("%s: built from %s\n", options.outDir.c_str(), options.wordList.c_str());
+  std::printf("  words added: %u (%d nodes in use of %d)\n", report.wordsAdded, table->keyNodeCount,
+              kKeyNodeCapacity);
+  std::printf("  lines skipped as blank: %u\n", report.blankLines);
+  std::printf("  lines skipped as repeated: %u\n", report.repeatedLines);
+  if (invalidCount > 0) {
+    std::printf("  lines skipped as not valid UTF-8: %zu (line", invalidCount);
+    for (std::size_t i = 0; i < invalidLines.size(); ++i) {
+      std::printf("%s %zu", i == 0 ? "" : ",", invalidLines[i]);
+    }
+    std::printf("%s)\n", invalidCount > invalidLines.size() ? ", ..." : "");
+  }
+  std::printf(
+      "  words not added because they share bucket and key with an earlier different word (a "
+      "lookup of either finds both): %zu\n",
+      report.collisions.size());
+  for (std::size_t i = 0; i < report.collisions.size() && i < kExamples; ++i) {
+    std::printf("    %s = %s\n", toUtf8(report.collisions[i].word).c_str(),
+                toUtf8(report.collisions[i].earlier).c_str());
+  }
+  if (report.collisions.size() > kExamples) {
+    std::printf("    ... and %zu more\n", report.collisions.size() - kExamples);
+  }
+  std::printf("  words that did not fit (the node table is full): %u\n", report.wordsNotAdded);
+  if (keptWordList) {
+    std::printf("  kept the existing %s\n", wordListFile.string().c_str());
+  }
+  if (invalidCount > 0) {
+    std::fprintf(stderr, "tavrin: warning: %zu line%s of %s %s not valid UTF-8 and %s skipped\n",
+                 invalidCount, invalidCount == 1 ? "" : "s", options.wordList.c_str(),
+                 invalidCount == 1 ? "was" : "were", invalidCount == 1 ? "was" : "were");
+  }
+  if (report.wordsNotAdded > 0) {
+    std::fprintf(stderr,
+                 "tavrin: build-dic: %u words did not fit: the dictionary holds at most %d "
+                 "words\n",
+                 report.wordsNotAdded, kKeyNodeCapacity);
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+void addBuildDicCommand(CLI::App& app, int& exitStatus) {
+  auto options = std::make_shared<BuildDicOptions>();
+  CLI::App* command =
+      app.add_subcommand("build-dic", "Build a dictionary folder from a UTF-8 word list");
+  command->footer(
+      "Writes m.dat, key.dat and an empty dic.txt (an existing dic.txt is kept) and reports "
+      "what happened to the lines of the word list. Exit status 1 when the word list cannot be "
+      "read (nothing is written then), the folder cannot be written or words did not fit.");
+  command->add_option("WORDLIST", options->wordList, "UTF-8 word list, one word a line")
+      ->required();
+  CLI::Option* outDir = command->add_option("OUTDIR", options->outDir,
+                                            "Dictionary folder to write; made when missing");
+  command->add_option("--dic", options->outDir, "The same as OUTDIR")
+      ->type_name("DIR")
+      ->excludes(outDir);
+  command->callback([options, &exitStatus] {
+    // The folder is never defaulted: writing over the shipped dictionary must be asked for.
+    if (options->outDir.empty()) throw CLI::RequiredError("OUTDIR (or --dic DIR)");
+    exitStatus = runBuildDic(*options);
+  });
+}
+
+}  // namespace tavrin::cli

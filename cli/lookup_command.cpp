@@ -1,0 +1,52 @@
+// `tavrin lookup WORD...`: for each word, one line saying whether the loaded dictionary holds it.
+// Exit status 0 when every word is held, 1 when some word is not, 2 when the dictionary cannot be
+// loaded, so that scripts can test a single word with `tavrin lookup WORD && ...`.
+#include <CLI/CLI.hpp>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cli/commands.h"
+#include "cli/dictionary_option.h"
+#include "dictionary/table.h"
+#include "dictionary/text_codec.h"
+
+namespace tavrin::cli {
+
+namespace {
+
+struct LookupOptions {
+  std::vector<std::string> words;
+  std::string dic;
+};
+
+int runLookup(const LookupOptions& options) {
+  const std::unique_ptr<DictionaryTable> dictionary = loadCommandDictionary(options.dic);
+  if (!dictionary) return kDictionaryExitStatus;
+  bool allFound = true;
+  for (const std::string& word : options.words) {
+    const bool found = dictionary->hmx(utf8ToUtf16(word), wordTag) != 0;
+    allFound = allFound && found;
+    std::printf("%s\t%s\n", word.c_str(), found ? "found" : "not found");
+  }
+  return allFound ? 0 : 1;
+}
+
+}  // namespace
+
+void addLookupCommand(CLI::App& app, int& exitStatus) {
+  auto options = std::make_shared<LookupOptions>();
+  CLI::App* command =
+      app.add_subcommand("lookup", "Tell for each word whether the dictionary holds it");
+  command->footer(
+      "Prints one line per word: \"WORD<TAB>found\" or \"WORD<TAB>not found\". The word is "
+      "looked up as given, while segmenting looks up text after the traditional-to-simplified "
+      "step and lower-casing. Exit status 0 when every word is found, 1 when some word is not, "
+      "2 when the dictionary cannot be loaded.");
+  command->add_option("WORD", options->words, "Words to look up (UTF-8)")->required();
+  addDictionaryOption(*command, options->dic);
+  command->callback([options, &exitStatus] { exitStatus = runLookup(*options); });
+}
+
+}  // namespace tavrin::cli

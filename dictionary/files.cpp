@@ -1,0 +1,284 @@
+#include "dictionary/files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/uio.h>
+#include <unistd.h>
+
+#include <bit>
+#include <cerrno>
+#include <cstring>
+#include <system_error>
+
+#include "dictionary/word_list.h"
+
+namespace tavrin {
+
+// The images are the tables' own memory, read and written without per-entry conversion.
+static_assert(std::endian::native == std::endian::little,
+              "m.dat and key.dat are little-endian byte images of the tables");
+static_assert(sizeof(int32_t) * kBucketCount == kBucketFileSize);
+static_assert(4 + 1 + sizeof(KeyNode) * kKeyNodeCapacity == kKeyFileSize);
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::size_t kNodeBytes = sizeof(KeyNode) * kKeyNodeCapacity;
+constexpr std::size_t kHeadBytes = sizeof(int32_t) * kBucketCount;
+// Beyond this many, lines that cannot be decoded are summed up in one warning.
+constexpr uint32_t kInvalidLinesListed = 20;
+
+[[noreturn]] void failDamaged(const fs::path& file, const std::string& fault) {
+  throw DictionaryError(file.string() + ": " + fault + "; rebuild it with 'tavrin build-dic'");
+}
+
+[[noreturn]] void failSystem(const fs::path& file, const char* action, int error) {
+  throw DictionaryError(file.string() + ": " + action + ": " + std::strerror(error));
+}
+
+class FileDescriptor {
+ public:
+  explicit FileDescriptor(int fd) : fd_(fd) {}
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+  ~FileDescriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  int get() const { return fd_; }
+  // Closes now so that a failing close (a write not stored) can be reported; returns its errno or
+  // 0.
+  int close() {
+    const int result = ::close(fd_);
+    fd_ = -1;
+    return result == 0 ? 0 : errno;
+  }
+
+ private:
+  int fd_;
+};
+
+// Moves all bytes the vector describes with as few calls as the system allows (one for a regular
+// file). Returns the bytes moved, which is less than asked only at the end of the file; -1 on
+// error.
+template <typename Call>
+ssize_t transferAll(Call call, int fd, iovec* iov, int count) {
+  ssize_t total = 0;
+  while (count > 0) {
+    const ssize_t n = call(fd, iov, count);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return -1;
+    }
+    if (n == 0) break;
+    total += n;
+    auto left = static_cast<std::size_t>(n);
+    while (count > 0 && left >= iov->iov_len) {
+      left -= iov->iov_len;
+      ++iov;
+      --count;
+    }
+    if (count > 0) {
+      iov->iov_base = static_cast<char*>(iov->iov_base) + left;
+      iov->iov_len -= left;
+    }
+  }
+  return total;
+}
+
+// Reads the file's first bytes into the vector entries in one go. Fails when the file is missing,
+// unreadable or shorter than `layoutSize`, which the vector entries add up to; longer files are
+// fine.
+void readImage(const fs::path& file, iovec* iov, int count, std::size_t layoutSize,
+               const char* layoutName) {
+  FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+  if (fd.get() < 0) failSystem(file, "cannot open", errno);
+  struct stat info {};
+  if (::fstat(fd.get(), &info) != 0) failSystem(file, "cannot read", errno);
+  if (S_ISDIR(info.st_mode)) failSystem(file, "cannot read", EISDIR);
+  if (S_ISREG(info.st_mode) && static_cast<std::size_t>(info.st_size) < layoutSize) {
+    failDamaged(file, std::to_string(info.st_size) + " bytes, shorter than the " +
+                          std::to_string(layoutSize) + " bytes of " + layoutName);
+  }
+  const ssize_t n = transferAll(::readv, fd.get(), iov, count);
+  if (n < 0) failSystem(file, "cannot read", errno);
+  if (static_cast<std::size_t>(n) < layoutSize) {
+    failDamaged(file, "ends after " + std::to_string(n) + " bytes, short of the " +
+                          std::to_string(layoutSize) + " bytes of " + layoutName);
+  }
+}
+
+// Checks what hmx and hm rely on: the count lies within the node table, every head and link names a
+// node in use, and each node lies on one chain only (which also rules out cycles), so every walk
+// ends. One pass over the heads and one visit per node in use.
+void validateTable(const DictionaryTable& table, const fs::path& headsFile,
+                   const fs::path& nodesFile) {
+  const int32_t count = table.keyNodeCount;
+  if (count < 0 || count > kKeyNodeCapacity) {
+    failDamaged(nodesFile, "the node count " + std::to_string(count) + " lies outside 0.." +
+                               std::to_string(kKeyNodeCapacity));
+  }
+  const std::string inUse = std::to_string(count) + (count == 1 ? " node in use" : " nodes in use");
+  std::vector<int32_t> chainOf(static_cast<std::size_t>(count) + 1, 0);  // bucket that reached it
+  const int32_t* heads = table.bucketHeads.data();
+  const KeyNode* nodes = table.keyNodes.data();
+  for (int32_t b = 1; b <= kBucketCount; ++b) {
+    int32_t node = heads[b];
+    if (node <= 0) continue;
+    if (node > count) {
+      failDamaged(headsFile, "bucket " + std::to_string(b) + " starts at node " +
+                                 std::to_string(node) + ", beyond the " + inUse);
+    }
+    if (chainOf[node] != 0) {
+      failDamaged(headsFile, "bucket " + std::to_string(b) + " starts at node " +
+                                 std::to_string(node) + ", which lies on the chain of bucket " +
+                                 std::to_string(chainOf[node]));
+    }
+    for (;;) {
+      chainOf[node] = b;
+      const int32_t next = nodes[node].next;
+      if (next <= 0) break;
+      if (next > count) {
+        failDamaged(nodesFile, "node " + std::to_string(node) + " links to node " +
+                                   std::to_string(next) + ", beyond the " + inUse);
+      }
+      if (chainOf[next] == b) {
+        failDamaged(nodesFile, "node " + std::to_string(node) + " links back to node " +
+                                   std::to_string(next) + ", so the chain of bucket " +
+                                   std::to_string(b) + " never ends");
+      }
+      if (chainOf[next] != 0) {
+        failDamaged(nodesFile, "node " + std::to_string(node) + " links to node " +
+                                   std::to_string(next) + ", which lies on the chain of bucket " +
+                                   std::to_string(chainOf[next]));
+      }
+      node = next;
+    }
+  }
+}
+
+void checkTableShape(const DictionaryTable& table) {
+  if (table.bucketHeads.size() != static_cast<std::size_t>(kBucketCount) + 1 ||
+      table.keyNodes.size() != static_cast<std::size_t>(kKeyNodeCapacity) + 1) {
+    throw std::invalid_argument("dictionary table arrays do not have their fixed sizes");
+  }
+}
+
+void checkFolder(const fs::path& dicDir) {
+  std::error_code ec;
+  const fs::file_status status = fs::status(dicDir, ec);
+  if (status.type() == fs::file_type::not_found) {
+    throw DictionaryError(dicDir.string() + ": the dictionary folder does not exist");
+  }
+  if (ec) throw DictionaryError(dicDir.string() + ": cannot open the folder: " + ec.message());
+  if (status.type() != fs::file_type::directory) {
+    throw DictionaryError(dicDir.string() + ": not a folder; the dictionary is a folder holding " +
+                          "m.dat, key.dat and dic.txt");
+  }
+}
+
+void insertWordList(DictionaryTable& table, const fs::path& listFile, LoadReport& report) {
+  std::error_code ec;
+  if (fs::status(listFile, ec).type() == fs::file_type::not_found) {
+    report.listFound = false;
+    report.warnings.push_back(listFile.string() +
+                              ": not found; only the base dictionary's words are loaded");
+    return;
+  }
+  const std::string bytes = readFileBytes(listFile);
+  std::vector<uint32_t> invalidLines;
+  const WordListEncoding encoding =
+      readWordList(bytes, WordListEncoding::kGbk,
+                   {.onLine =
+                        [&](uint32_t, std::u16string_view line) {
+                          const int32_t before = table.keyNodeCount;
+                          if (table.hm(line, wordTag) == kInsertNoRoom) {
+                            ++report.listWordsNotAdded;
+                          } else if (table.keyNodeCount != before) {
+                            ++report.listWordsAdded;
+                          }
+                        },
+                    .onInvalidLine = [&](uint32_t number) { invalidLines.push_back(number); }});
+
+  report.listLinesSkipped = static_cast<uint32_t>(invalidLines.size());
+  const std::string notValid = std::string(" not valid ") + encodingName(encoding) + "; skipped";
+  for (std::size_t k = 0; k < invalidLines.size() && k < kInvalidLinesListed; ++k) {
+    report.warnings.push_back(listFile.string() + ": line " + std::to_string(invalidLines[k]) +
+                              " is" + notValid);
+  }
+  if (invalidLines.size() > kInvalidLinesListed) {
+    report.warnings.push_back(listFile.string() + ": " +
+                              std::to_string(invalidLines.size() - kInvalidLinesListed) +
+                              " more lines are" + notValid);
+  }
+  if (report.listWordsNotAdded == 1) {
+    report.warnings.push_back("1 word of dic.txt was not added: the dictionary is full");
+  } else if (report.listWordsNotAdded > 1) {
+    report.warnings.push_back(std::to_string(report.listWordsNotAdded) +
+                              " words of dic.txt were not added: the dictionary is full");
+  }
+}
+
+// Writes the image to a temporary file beside it and renames it into place, so that a failed write
+// never leaves a half-written dictionary behind.
+void writeImage(const fs::path& file, iovec* iov, int count, std::size_t size) {
+  fs::path temporary = file;
+  temporary += ".tmp";
+  FileDescriptor fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+  if (fd.get() < 0) failSystem(file, "cannot write", errno);
+  const ssize_t n = transferAll(::writev, fd.get(), iov, count);
+  int error = n < 0 ? errno : (static_cast<std::size_t>(n) < size ? ENOSPC : 0);
+  const int closeError = fd.close();
+  if (error == 0) error = closeError;
+  if (error == 0 && std::rename(temporary.c_str(), file.c_str()) != 0) error = errno;
+  if (error != 0) {
+    std::error_code ignored;
+    fs::remove(temporary, ignored);
+    failSystem(file, "cannot write", error);
+  }
+}
+
+}  // namespace
+
+LoadReport loadDictionary(DictionaryTable& table, const std::filesystem::path& dicDir) {
+  checkTableShape(table);
+  checkFolder(dicDir);
+  const fs::path headsFile = dicDir / "m.dat";
+  const fs::path nodesFile = dicDir / "key.dat";
+
+  iovec heads[] = {{table.bucketHeads.data() + 1, kHeadBytes}};
+  readImage(headsFile, heads, 1, kBucketFileSize, "a bucket table");
+
+  uint8_t unused = 0;
+  iovec nodes[] = {{&table.keyNodeCount, sizeof table.keyNodeCount},
+                   {&unused, 1},
+                   {table.keyNodes.data() + 1, kNodeBytes}};
+  readImage(nodesFile, nodes, 3, kKeyFileSize, "a node table");
+
+  validateTable(table, headsFile, nodesFile);
+
+  LoadReport report;
+  report.baseNodeCount = table.keyNodeCount;
+  insertWordList(table, dicDir / "dic.txt", report);
+  return report;
+}
+
+void writeDictionaryImages(const DictionaryTable& table, const std::filesystem::path& dicDir) {
+  checkTableShape(table);
+  std::error_code ec;
+  fs::create_directories(dicDir, ec);
+  if (ec) throw DictionaryError(dicDir.string() + ": cannot create the folder: " + ec.message());
+
+  // const_cast only because iovec has no const form; writev does not modify the memory.
+  iovec heads[] = {{const_cast<int32_t*>(table.bucketHeads.data() + 1), kHeadBytes}};
+  writeImage(dicDir / "m.dat", heads, 1, kBucketFileSize);
+
+  int32_t count = table.keyNodeCount;
+  uint8_t unused = 0;
+  iovec nodes[] = {{&count, sizeof count},
+                   {&unused, 1},
+                   {const_cast<KeyNode*>(table.keyNodes.data() + 1), kNodeBytes}};
+  writeImage(dicDir / "key.dat", nodes, 3, kKeyFileSize);
+}
+
+}  // namespace tavrin

@@ -1,0 +1,43 @@
+// Reading a word list (dic.txt, or the list a dictionary is built from): the file's bytes cut into
+// lines and each line decoded to UTF-16. A line ends at CR LF, at a lone CR or at a lone LF; the
+// last line needs no line end. A list that opens with the UTF-8 byte order mark is UTF-8 (the mark
+// is not part of the first line); any other list is in the encoding the caller names (GBK for
+// dic.txt). A line that is not valid in its encoding is handed to the caller as invalid, never
+// decoded with replacement characters, so nothing garbled reaches the dictionary.
+//
+// Ownership: none; the functions work on the caller's bytes.
+// Thread safety: may be called from any thread.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace tavrin {
+
+enum class WordListEncoding { kGbk, kUtf8 };
+
+const char* encodingName(WordListEncoding encoding);
+
+// kUtf8 when the bytes open with the UTF-8 byte order mark, else `withoutMark`.
+WordListEncoding detectWordListEncoding(std::string_view bytes, WordListEncoding withoutMark);
+
+struct WordListCallbacks {
+  // A decoded line (line end removed, nothing else changed); lines are numbered from 1.
+  std::function<void(uint32_t lineNumber, std::u16string_view line)> onLine;
+  // A line whose bytes are not valid in the list's encoding.
+  std::function<void(uint32_t lineNumber)> onInvalidLine;
+};
+
+// Cuts the bytes into lines, decodes them and calls back once per line in file order. Returns the
+// encoding used.
+WordListEncoding readWordList(std::string_view bytes, WordListEncoding withoutMark,
+                              const WordListCallbacks& callbacks);
+
+// The whole content of a file. Throws DictionaryError ("<path>: cannot read: <system reason>")
+// when it cannot be opened or read.
+std::string readFileBytes(const std::filesystem::path& path);
+
+}  // namespace tavrin

@@ -1,0 +1,77 @@
+// `tavrin build-dic` and `tavrin lookup` run as processes: the build report, and a built dictionary
+// answering lookups and segmenting.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "cli/tavrin_process.h"
+
+namespace tavrin::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+TEST(BuildDicCommandLine, ReportsEveryKindOfLineAndRoundTripsWithLookup) {
+  ScratchDir dir;
+  // A byte order mark, CR LF, blank and space-only lines, a repeat (also after trimming), a word
+  // that shares bucket and key with an earlier one, a line that is not UTF-8, and a last line
+  // without a line end.
+  const fs::path words =
+      dir.write("words.txt",
+                "\xEF\xBB\xBF中国\r\n人民\n\n   \n中国\n 人民 \n乎乎住\n低乏乎\nbad\xff\n北京大学");
+  const fs::path out = dir.path() / "new" / "dic";
+  const ProcessResult built = runTavrin({"build-dic", words.string(), out.string()});
+  EXPECT_EQ(built.status, 0) << built.err;
+  EXPECT_TRUE(contains(built.out, "words added: 4")) << built.out;
+  EXPECT_TRUE(contains(built.out, "blank: 2")) << built.out;
+  EXPECT_TRUE(contains(built.out, "repeated: 2")) << built.out;
+  EXPECT_TRUE(contains(built.out, "not valid UTF-8: 1 (line 9)")) << built.out;
+  EXPECT_TRUE(contains(built.out, "earlier different word (a lookup of either finds both): 1"))
+      << built.out;
+  EXPECT_TRUE(contains(built.out, "低乏乎 = 乎乎住")) << built.out;
+  EXPECT_TRUE(contains(built.out, "did not fit (the node table is full): 0")) << built.out;
+  EXPECT_TRUE(contains(built.err, "1 line of " + words.string())) << built.err;
+  EXPECT_EQ(fs::file_size(out / "m.dat"), 3600000u);
+  EXPECT_EQ(fs::file_size(out / "key.dat"), 3200005u);
+  EXPECT_EQ(fs::file_size(out / "dic.txt"), 0u);
+
+  const ProcessResult found =
+      runTavrin({"lookup", "--dic", out.string(), "中国", "人民", "北京大学", "低乏乎"});
+  EXPECT_EQ(found.status, 0) << found.err;
+  EXPECT_EQ(found.out, "中国\tfound\n人民\tfound\n北京大学\tfound\n低乏乎\tfound\n");
+
+  const ProcessResult missing = runTavrin({"lookup", "--dic", out.string(), "中国", "北京"});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.out, "中国\tfound\n北京\tnot found\n");
+
+  const ProcessResult segmented =
+      runTavrinWithInput({"segment", "--dic", out.string()}, "中国人民北京大学");
+  EXPECT_EQ(segmented.out, "中国 人民 北京大学 中国人民北京大学\n");
+}
+
+TEST(BuildDicCommandLine, KeepsAnExistingWordListAndWritesNothingWithoutInput) {
+  ScratchDir dir;
+  const fs::path out = dir.path() / "dic";
+  fs::create_directories(out);
+  dir.write("dic/dic.txt", "user words\n");
+  const fs::path words = dir.write("words.txt", "中国\n");
+  const ProcessResult built = runTavrin({"build-dic", words.string(), "--dic", out.string()});
+  EXPECT_EQ(built.status, 0) << built.err;
+  EXPECT_TRUE(contains(built.out, "kept the existing")) << built.out;
+  EXPECT_EQ(readFile(out / "dic.txt"), "user words\n");
+
+  const fs::path other = dir.path() / "other";
+  const ProcessResult unreadable =
+      runTavrin({"build-dic", (dir.path() / "missing.txt").string(), other.string()});
+  EXPECT_EQ(unreadable.status, 1);
+  EXPECT_TRUE(contains(unreadable.err, "missing.txt: No such file or directory")) << unreadable.err;
+  EXPECT_FALSE(fs::exists(other));
+}
+
+}  // namespace
+}  // namespace tavrin::test

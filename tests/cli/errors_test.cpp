@@ -1,0 +1,134 @@
+// What a user of `tavrin` gets when something is wrong: a missing or damaged dictionary, an input
+// that cannot be read, bytes that are not valid in the encoding, and a command line that cannot be
+// understood.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "cli/tavrin_process.h"
+
+namespace tavrin::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::size_t lineCount(const std::string& s) {
+  return std::count(s.begin(), s.end(), '\n');
+}
+
+TEST(CommandLineErrors, DictionaryThatCannotBeLoadedStopsWithStatusTwo) {
+  ScratchDir dir;
+  const fs::path missing = dir.path() / "nowhere";
+  const fs::path shortKey = dir.path() / "short-key";
+  fs::copy(fixtureDic(), shortKey);
+  fs::resize_file(shortKey / "key.dat", 1000);
+  const fs::path noBuckets = dir.path() / "no-buckets";
+  fs::copy(fixtureDic(), noBuckets);
+  fs::remove(noBuckets / "m.dat");
+  const fs::path input = dir.write("in.txt", "今天天气很好\n");
+
+  struct Case {
+    fs::path dic;
+    std::string named;  // the file that the message must name
+  };
+  const Case cases[] = {{missing, "nowhere"}, {shortKey, "key.dat"}, {noBuckets, "m.dat"}};
+  const std::vector<std::string> commands[] = {
+      {"segment", input.string()}, {"segment", "--classic", input.string()}, {"lookup", "今天"}};
+  for (const Case& c : cases) {
+    for (const auto& command : commands) {
+      SCOPED_TRACE(c.dic.string() + " " + command[0] + " " + command[1]);
+      std::vector<std::string> args = command;
+      args.insert(args.begin() + 1, {"--dic", c.dic.string()});
+      const ProcessResult r = runTavrin(args);
+      EXPECT_EQ(r.status, 2);
+      EXPECT_EQ(r.out, "");
+      EXPECT_EQ(lineCount(r.err), 1u) << r.err;
+      EXPECT_NE(r.err.find(c.named), std::string::npos) << r.err;
+    }
+  }
+}
+
+TEST(CommandLineErrors, UnreadableInputIsReportedAndTheOthersAreDone) {
+  ScratchDir dir;
+  const std::string a = dir.write("a.txt", "今天天气很好\n").string();
+  const std::string b = dir.write("b.txt", "中国\n").string();
+  const std::string missing = (dir.path() / "missing.txt").string();
+  const std::string folder = dir.path().string();
+  const ProcessResult r =
+      runTavrin({"segment", "--dic", fixtureDic().string(), a, missing, folder, b});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "今天 天气 很好 今天天气很好\n中国\n");
+  EXPECT_NE(r.err.find(missing + ": No such file or directory"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find(folder + ": Is a directory"), std::string::npos) << r.err;
+  EXPECT_EQ(lineCount(r.err), 2u) << r.err;
+}
+
+TEST(CommandLineErrors, BadBytesBecomeReplacementCharactersWithOneWarning) {
+  // U+FFFD separates runs like a space does; segmenting goes on after the bad lines.
+  struct Case {
+    std::string encoding;
+    std::string bad;
+    std::string clean;
+  };
+  const Case cases[] = {
+      {"utf-8", "今天\xff天气很好\n\xc3\n中国\n北京\xe5\x8c", "今天 天气很好\n \n中国\n北京 "},
+      {"gbk", "\xbd\xf1\xcc\xec\x81\x7f\xcc\xec\xc6\xf8\n\xa1\n\xd6\xd0\xb9\xfa",
+       "\xbd\xf1\xcc\xec \xcc\xec\xc6\xf8\n \n\xd6\xd0\xb9\xfa"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.encoding);
+    const std::vector<std::string> args{"segment", "--dic", fixtureDic().string(), "--encoding",
+                                        c.encoding};
+    const ProcessResult bad = runTavrinWithInput(args, c.bad);
+    const ProcessResult clean = runTavrinWithInput(args, c.clean);
+    EXPECT_EQ(bad.status, 0);
+    EXPECT_EQ(clean.err, "");
+    EXPECT_EQ(bad.out, clean.out);
+    EXPECT_EQ(lineCount(bad.err), 1u) << bad.err;
+    const std::string count = c.encoding == "utf-8" ? "3 lines" : "2 lines";
+    EXPECT_NE(bad.err.find("warning: " + count), std::string::npos) << bad.err;
+  }
+}
+
+TEST(CommandLineErrors, UsageErrorsGiveTheUsageAndStatusTwo) {
+  const std::string dic = fixtureDic().string();
+  const std::vector<std::string> cases[] = {
+      {},
+      {"frobnicate"},
+      {"segment", "--frobnicate"},
+      {"segment", "--dic", dic, "-j", "0"},
+      {"segment", "--dic", dic, "--encoding", "latin-1"},
+      {"segment", "--dic", dic, "--classic", "--json"},
+      {"lookup", "--dic", dic},
+      {"build-dic"},
+      {"build-dic", "words.txt"},
+  };
+  for (const auto& args : cases) {
+    SCOPED_TRACE(args.empty() ? "(nothing)" : args.back());
+    const ProcessResult r = runTavrin(args);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("Usage:"), std::string::npos) << r.err;
+  }
+}
+
+TEST(CommandLineErrors, HelpAndVersionSucceed) {
+  const ProcessResult help = runTavrin({"--help"});
+  EXPECT_EQ(help.status, 0);
+  for (const char* command : {"segment", "build-dic", "lookup"}) {
+    EXPECT_NE(help.out.find(command), std::string::npos) << help.out;
+  }
+  const ProcessResult segmentHelp = runTavrin({"segment", "--help"});
+  EXPECT_EQ(segmentHelp.status, 0);
+  EXPECT_NE(segmentHelp.out.find("--encoding"), std::string::npos) << segmentHelp.out;
+
+  const ProcessResult version = runTavrin({"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, std::string("tavrin ") + TAVRIN_VERSION + "\n");
+}
+
+}  // namespace
+}  // namespace tavrin::test

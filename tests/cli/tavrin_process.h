@@ -1,0 +1,51 @@
+// Running the built `tavrin` executable as a child process for the command-line tests: arguments,
+// standard input from a file, and standard output, standard error and the exit status captured.
+// Also a scratch folder per test and a small dictionary built with `tavrin build-dic`.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace tavrin::test {
+
+struct ProcessResult {
+  int status = -1;  // exit status, or -1 when the process did not exit normally
+  std::string out;
+  std::string err;
+};
+
+// The path of the tavrin executable under test.
+std::filesystem::path tavrinExe();
+
+// Runs tavrin with `args`; standard input comes from `stdinFile` (empty: /dev/null).
+ProcessResult runTavrin(const std::vector<std::string>& args,
+                        const std::filesystem::path& stdinFile = {});
+
+// Runs tavrin with `input` as its standard input.
+ProcessResult runTavrinWithInput(const std::vector<std::string>& args, const std::string& input);
+
+// A fresh folder under the system's temporary folder, removed by the destructor.
+class ScratchDir {
+ public:
+  ScratchDir();
+  ~ScratchDir();
+  ScratchDir(const ScratchDir&) = delete;
+  ScratchDir& operator=(const ScratchDir&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+  // Writes `bytes` to path()/name and returns its path.
+  std::filesystem::path write(const std::string& name, const std::string& bytes) const;
+
+ private:
+  std::filesystem::path path_;
+};
+
+std::string readFile(const std::filesystem::path& file);
+
+// The words of the fixture dictionary, one a line.
+inline constexpr const char* kFixtureWords = "今天\n天气\n很好\n中国\n人民\n北京\n大学\n北京大学\n";
+
+// A dictionary folder built once per test run from kFixtureWords with `tavrin build-dic`.
+const std::filesystem::path& fixtureDic();
+
+}  // namespace tavrin::test

@@ -1,0 +1,443 @@
+#include "dictionary/files.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "dic_folder.h"
+#include "dictionary/hash.h"
+#include "dictionary/text_codec.h"
+#include "test_text.h"
+
+namespace tavrin {
+namespace {
+
+using test::Images;
+using test::newTable;
+using test::oneWordImages;
+using test::TempDir;
+using test::writeBytes;
+
+LoadReport loadFolder(DictionaryTable& table, const TempDir& dir) {
+  return loadDictionary(table, dir.path());
+}
+
+TEST(DictionaryFiles, OneWordBaseDictionaryLoadsWhateverTheUnusedByte) {
+  for (const char unused : {'\x00', '\xFF'}) {
+    SCOPED_TRACE(static_cast<int>(static_cast<unsigned char>(unused)));
+    TempDir dir;
+    Images images = oneWordImages();
+    images.nodes[4] = unused;
+    images.writeTo(dir.path());
+    writeBytes(dir.file("dic.txt"), "");
+
+    auto table = newTable();
+    const LoadReport report = loadFolder(*table, dir);
+    EXPECT_EQ(table->keyNodeCount, 1);
+    EXPECT_EQ(table->bucketHeads[259354], 1);
+    EXPECT_EQ(table->keyNodes[1].key, 8657175);
+    EXPECT_EQ(table->hmx(u"中国", wordTag), 1);
+    EXPECT_EQ(table->hmx(u"中司", wordTag), 0);
+    EXPECT_EQ(report.baseNodeCount, 1);
+    EXPECT_EQ(report.listWordsAdded, 0u);
+    EXPECT_TRUE(report.warnings.empty());
+  }
+}
+
+struct ListCase {
+  const char* name;
+  std::string dicTxt;  // bytes of dic.txt
+  int32_t count;       // keyNodeCount after the load
+  int32_t firstNext;   // keyNodes[1].next
+  uint32_t added;
+};
+
+// dic.txt over the one-word base dictionary (中国 in node 1).
+TEST(DictionaryFiles, WordListLinesGoThroughHmAfterTheBase) {
+  const std::string zhongSi = utf16ToGbk(u"中司");
+  const std::string zhongGuo = utf16ToGbk(u"中国");
+  const std::string zhongHua = utf16ToGbk(u"中华");
+  const ListCase cases[] = {
+      {"empty file", "", 1, 0, 0},
+      {"word already in the base", zhongGuo, 1, 0, 0},
+      {"word padded with spaces", "  " + zhongGuo + "  \r\n", 1, 0, 0},
+      {"bucket mate links node 1 to 2", zhongSi + "\r\n", 2, 2, 1},
+      {"blank and space lines", "\r\n   \r\n\n \r", 1, 0, 0},
+      {"last line without line end", zhongHua + "\r\n" + zhongSi, 3, 3, 2},
+      {"repeated line", zhongSi + "\r\n " + zhongSi + "\r\n", 2, 2, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    oneWordImages().writeTo(dir.path());
+    writeBytes(dir.file("dic.txt"), c.dicTxt);
+    auto table = newTable();
+    const LoadReport report = loadFolder(*table, dir);
+    EXPECT_EQ(table->keyNodeCount, c.count);
+    EXPECT_EQ(table->bucketHeads[259354], 1);
+    EXPECT_EQ(table->keyNodes[1].next, c.firstNext);
+    EXPECT_EQ(report.listWordsAdded, c.added);
+    EXPECT_TRUE(report.warnings.empty());
+  }
+}
+
+TEST(DictionaryFiles, BucketMateFromTheListBecomesNodeTwo) {
+  TempDir dir;
+  oneWordImages().writeTo(dir.path());
+  writeBytes(dir.file("dic.txt"), utf16ToGbk(u"中司"));
+  auto table = newTable();
+  loadFolder(*table, dir);
+  EXPECT_EQ(table->keyNodes[1].next, 2);
+  EXPECT_EQ(table->keyNodes[2].key, 8460572);
+  EXPECT_EQ(table->keyNodes[2].next, 0);
+  EXPECT_EQ(table->hmx(u"中司", wordTag), 1);
+  EXPECT_EQ(table->hmx(u"中国", wordTag), 1);
+}
+
+// Every line-end form cuts the same lines: no CR or LF sticks to a word.
+TEST(DictionaryFiles, AllZeroImagesGiveExactlyTheWordList) {
+  const std::u16string words[] = {u"中华", u"人民", u"中国", u"中司"};
+  for (const std::string_view end : {"\r\n", "\r", "\n"}) {
+    SCOPED_TRACE(end == "\r\n" ? "CR LF" : end == "\r" ? "CR" : "LF");
+    std::string list;
+    for (const auto& w : words) list += utf16ToGbk(w) + std::string(end);
+    TempDir dir;
+    Images().writeTo(dir.path());
+    writeBytes(dir.file("dic.txt"), list);
+    auto loaded = newTable();
+    const LoadReport report = loadFolder(*loaded, dir);
+
+    auto expected = newTable();
+    for (const auto& w : words) expected->hm(w, wordTag);
+    EXPECT_TRUE(test::sameTables(*loaded, *expected));
+    EXPECT_EQ(loaded->bucketHeads[hashSlot(m2c(u"中华"), kBucketCount)], 1);
+    EXPECT_EQ(report.listWordsAdded, 4u);
+  }
+}
+
+// The committed fixtures hold the same words (中华, 人民, 计算机, 中国) in GBK with CR LF and in
+// UTF-8 with the byte order mark and LF; both must load the same table.
+TEST(DictionaryFiles, GbkAndUtf8WithMarkLoadTheSameWords) {
+  auto first = newTable();
+  for (const char* fixture : {"dic_gbk.txt", "dic_utf8_bom.txt"}) {
+    SCOPED_TRACE(fixture);
+    TempDir dir;
+    Images().writeTo(dir.path());
+    std::filesystem::copy_file(std::filesystem::path(TAVRIN_FIXTURES) / fixture,
+                               dir.path() / "dic.txt");
+    auto table = newTable();
+    const LoadReport report = loadFolder(*table, dir);
+    EXPECT_TRUE(report.warnings.empty());
+    EXPECT_EQ(report.listWordsAdded, 4u);
+    for (std::u16string_view w : {u"中华", u"人民", u"计算机", u"中国"}) {
+      EXPECT_EQ(table->hmx(w, wordTag), 1) << test::u8(w);
+    }
+    if (first->keyNodeCount == 0) {
+      *first = *table;
+    } else {
+      EXPECT_TRUE(test::sameTables(*first, *table));
+    }
+  }
+}
+
+TEST(DictionaryFiles, InvalidLinesAreSkippedWithTheirNumbers) {
+  struct Case {
+    const char* name;
+    std::string dicTxt;
+    std::vector<std::string> warnings;  // after the path and ": "
+  };
+  const std::string zhongSi = utf16ToGbk(u"中司");
+  const Case cases[] = {
+      {"GBK lead byte without trail",
+       zhongSi + "\r\n\x81\x20\r\n" + utf16ToGbk(u"中华"),
+       {"line 2 is not valid GBK; skipped"}},
+      {"UTF-8 with mark, bad sequence",
+       "\xEF\xBB\xBF" + utf16ToUtf8(u"中司") + "\n\xC3\x28\n\xE4\xB8\n" + utf16ToUtf8(u"中华"),
+       {"line 2 is not valid UTF-8; skipped", "line 3 is not valid UTF-8; skipped"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    Images().writeTo(dir.path());
+    writeBytes(dir.file("dic.txt"), c.dicTxt);
+    auto table = newTable();
+    const LoadReport report = loadFolder(*table, dir);
+    std::vector<std::string> expected;
+    for (const auto& w : c.warnings) expected.push_back(dir.file("dic.txt") + ": " + w);
+    EXPECT_EQ(report.warnings, expected);
+    EXPECT_EQ(report.listLinesSkipped, c.warnings.size());
+    // The valid lines around the bad ones still count, and nothing else entered.
+    EXPECT_EQ(table->keyNodeCount, 2);
+    EXPECT_EQ(table->hmx(u"中司", wordTag), 1);
+    EXPECT_EQ(table->hmx(u"中华", wordTag), 1);
+  }
+}
+
+TEST(DictionaryFiles, ManyInvalidLinesAreSummedUp) {
+  TempDir dir;
+  Images().writeTo(dir.path());
+  std::string list;
+  for (int k = 0; k < 25; ++k) list += "\x81\r\n";
+  writeBytes(dir.file("dic.txt"), list);
+  auto table = newTable();
+  const LoadReport report = loadFolder(*table, dir);
+  ASSERT_EQ(report.warnings.size(), 21u);
+  EXPECT_EQ(report.warnings[19], dir.file("dic.txt") + ": line 20 is not valid GBK; skipped");
+  EXPECT_EQ(report.warnings[20], dir.file("dic.txt") + ": 5 more lines are not valid GBK; skipped");
+  EXPECT_EQ(report.listLinesSkipped, 25u);
+  EXPECT_EQ(table->keyNodeCount, 0);
+}
+
+TEST(DictionaryFiles, FullTableCountsTheWordsLeftOut) {
+  struct Case {
+    int32_t baseCount;
+    uint32_t added;
+    uint32_t notAdded;
+    std::string warning;
+  };
+  const Case cases[] = {
+      {kKeyNodeCapacity - 2, 2, 2, "2 words of dic.txt were not added: the dictionary is full"},
+      {kKeyNodeCapacity - 3, 3, 1, "1 word of dic.txt was not added: the dictionary is full"},
+      {kKeyNodeCapacity - 4, 4, 0, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.baseCount);
+    TempDir dir;
+    Images images;
+    images.setCount(c.baseCount);
+    images.writeTo(dir.path());
+    // The repeated 中华 finds itself present, which needs no node even when the table is full.
+    writeBytes(dir.file("dic.txt"), utf16ToGbk(u"中华\r\n人民\r\n中华\r\n计算机\r\n中国\r\n"));
+    auto table = newTable();
+    const LoadReport report = loadFolder(*table, dir);
+    EXPECT_EQ(report.listWordsAdded, c.added);
+    EXPECT_EQ(report.listWordsNotAdded, c.notAdded);
+    EXPECT_EQ(table->keyNodeCount, c.baseCount + static_cast<int32_t>(c.added));
+    if (c.warning.empty()) {
+      EXPECT_TRUE(report.warnings.empty());
+    } else {
+      EXPECT_EQ(report.warnings, std::vector<std::string>{c.warning});
+    }
+  }
+}
+
+// A line longer than the bucket hash's 16,383-unit domain is still hashed (with a 32-bit byte
+// count) and becomes an entry like any other.
+TEST(DictionaryFiles, OverlongLineBecomesAnEntry) {
+  const std::u16string longWord = test::repeat(u"中国", 10000);
+  TempDir dir;
+  Images().writeTo(dir.path());
+  writeBytes(dir.file("dic.txt"), utf16ToGbk(longWord) + "\r\n" + utf16ToGbk(u"中华"));
+  auto table = newTable();
+  const LoadReport report = loadFolder(*table, dir);
+  EXPECT_EQ(report.listWordsAdded, 2u);
+  EXPECT_EQ(table->hmx(longWord, wordTag), 1);
+  EXPECT_EQ(table->hmx(u"中华", wordTag), 1);
+}
+
+TEST(DictionaryFiles, LongerImagesLoadTheSameTables) {
+  TempDir dir;
+  Images images = oneWordImages();
+  images.heads += std::string(100, '\x7F');
+  images.nodes += std::string(3, '\x01');
+  images.writeTo(dir.path());
+  writeBytes(dir.file("dic.txt"), utf16ToGbk(u"中司"));
+  auto table = newTable();
+  loadFolder(*table, dir);
+
+  auto expected = newTable();
+  expected->hm(u"中国", wordTag);
+  expected->hm(u"中司", wordTag);
+  EXPECT_TRUE(test::sameTables(*table, *expected));
+}
+
+TEST(DictionaryFiles, WriterProducesTheExactLayout) {
+  auto table = newTable();
+  table->hm(u"中国", wordTag);
+  TempDir dir;
+  writeDictionaryImages(*table, dir.path() / "made" / "here");
+  const Images expected = oneWordImages();
+  EXPECT_EQ(test::readBytes(dir.path() / "made/here/m.dat"), expected.heads);
+  EXPECT_EQ(test::readBytes(dir.path() / "made/here/key.dat"), expected.nodes);
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "made/here/m.dat.tmp"));
+}
+
+TEST(DictionaryFiles, WrittenImagesLoadBackTheSameTables) {
+  auto table = newTable();
+  for (std::u16string_view w : {u"中国", u"中司", u"乎乎住", u"中华人民共和国", u"mp3", u"a"}) {
+    table->hm(w, wordTag);
+  }
+  // Non-positive links are kept as they are.
+  table->bucketHeads[7] = -5;
+  table->keyNodes[table->keyNodeCount].next = -1;
+  TempDir dir;
+  writeDictionaryImages(*table, dir.path());
+  auto loaded = newTable();
+  const LoadReport report = loadFolder(*loaded, dir);
+  EXPECT_TRUE(test::sameTables(*table, *loaded));
+  EXPECT_FALSE(report.listFound);
+}
+
+TEST(DictionaryFiles, MissingWordListLoadsTheBaseWithAWarning) {
+  TempDir dir;
+  oneWordImages().writeTo(dir.path());
+  auto table = newTable();
+  const LoadReport report = loadFolder(*table, dir);
+  EXPECT_FALSE(report.listFound);
+  EXPECT_EQ(report.warnings,
+            std::vector<std::string>{dir.file("dic.txt") +
+                                     ": not found; only the base dictionary's words are loaded"});
+  EXPECT_EQ(table->hmx(u"中国", wordTag), 1);
+}
+
+// Each damage is applied to a valid folder; the load must refuse it with exactly this message
+// (after "<folder>/").
+struct DamageCase {
+  const char* name;
+  void (*damage)(const TempDir& dir, Images& images);  // changes the images before they are
+                                                       // written, or the folder after
+  bool afterWriting;
+  std::string message;
+};
+
+const char* const kRebuild = "; rebuild it with 'tavrin build-dic'";
+
+TEST(DictionaryFiles, DamagedFoldersAreRefusedWithOneClearError) {
+  const DamageCase cases[] = {
+      {"missing m.dat", [](const TempDir& d, Images&) { std::filesystem::remove(d.file("m.dat")); },
+       true, "m.dat: cannot open: No such file or directory"},
+      {"missing key.dat",
+       [](const TempDir& d, Images&) { std::filesystem::remove(d.file("key.dat")); }, true,
+       "key.dat: cannot open: No such file or directory"},
+      {"m.dat is a folder",
+       [](const TempDir& d, Images&) {
+         std::filesystem::remove(d.file("m.dat"));
+         std::filesystem::create_directory(d.file("m.dat"));
+       },
+       true, "m.dat: cannot read: Is a directory"},
+      {"dic.txt is a folder",
+       [](const TempDir& d, Images&) {
+         std::filesystem::remove(d.file("dic.txt"));
+         std::filesystem::create_directory(d.file("dic.txt"));
+       },
+       true, "dic.txt: cannot read: Is a directory"},
+      {"short m.dat", [](const TempDir&, Images& i) { i.heads.pop_back(); }, false,
+       std::string("m.dat: 3599999 bytes, shorter than the 3600000 bytes of a bucket table") +
+           kRebuild},
+      {"short key.dat", [](const TempDir&, Images& i) { i.nodes.pop_back(); }, false,
+       std::string("key.dat: 3200004 bytes, shorter than the 3200005 bytes of a node table") +
+           kRebuild},
+      {"empty key.dat", [](const TempDir&, Images& i) { i.nodes.clear(); }, false,
+       std::string("key.dat: 0 bytes, shorter than the 3200005 bytes of a node table") + kRebuild},
+      {"negative count", [](const TempDir&, Images& i) { i.setCount(-1); }, false,
+       std::string("key.dat: the node count -1 lies outside 0..400000") + kRebuild},
+      {"count beyond the table", [](const TempDir&, Images& i) { i.setCount(400001); }, false,
+       std::string("key.dat: the node count 400001 lies outside 0..400000") + kRebuild},
+      {"head beyond the count", [](const TempDir&, Images& i) { i.setHead(900000, 2); }, false,
+       std::string("m.dat: bucket 900000 starts at node 2, beyond the 1 node in use") + kRebuild},
+      {"link beyond the count",
+       [](const TempDir&, Images& i) {
+         i.setCount(1000);
+         i.setHead(5, 17);
+         i.setNode(17, 42, 523411);
+       },
+       false,
+       std::string("key.dat: node 17 links to node 523411, beyond the 1000 nodes in use") +
+           kRebuild},
+      {"node linking to itself", [](const TempDir&, Images& i) { i.setNode(1, 8657175, 1); }, false,
+       std::string("key.dat: node 1 links back to node 1, so the chain of bucket 259354 never "
+                   "ends") +
+           kRebuild},
+      {"longer cycle",
+       [](const TempDir&, Images& i) {
+         i.setCount(3);
+         i.setNode(1, 8657175, 2);
+         i.setNode(2, 8460572, 3);
+         i.setNode(3, 99, 1);
+       },
+       false,
+       std::string("key.dat: node 3 links back to node 1, so the chain of bucket 259354 never "
+                   "ends") +
+           kRebuild},
+      {"two heads on one node", [](const TempDir&, Images& i) { i.setHead(300000, 1); }, false,
+       std::string("m.dat: bucket 300000 starts at node 1, which lies on the chain of bucket "
+                   "259354") +
+           kRebuild},
+      {"chain joining another chain",
+       [](const TempDir&, Images& i) {
+         i.setCount(3);
+         i.setNode(1, 8657175, 2);
+         i.setNode(2, 8460572, 0);
+         i.setHead(400000, 3);
+         i.setNode(3, 77, 2);
+       },
+       false,
+       std::string("key.dat: node 3 links to node 2, which lies on the chain of bucket 259354") +
+           kRebuild},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    Images images = oneWordImages();
+    if (!c.afterWriting) c.damage(dir, images);
+    images.writeTo(dir.path());
+    writeBytes(dir.file("dic.txt"), "");
+    if (c.afterWriting) c.damage(dir, images);
+    auto table = newTable();
+    try {
+      loadFolder(*table, dir);
+      ADD_FAILURE() << "loaded without an error";
+    } catch (const DictionaryError& e) {
+      EXPECT_EQ(e.what(), dir.file(c.message));
+    }
+  }
+}
+
+TEST(DictionaryFiles, MissingOrWrongFolderIsRefused) {
+  TempDir dir;
+  writeBytes(dir.file("plain-file"), "x");
+  const std::pair<std::string, std::string> cases[] = {
+      {dir.file("nope"), dir.file("nope") + ": the dictionary folder does not exist"},
+      {dir.file("plain-file"),
+       dir.file("plain-file") +
+           ": not a folder; the dictionary is a folder holding m.dat, key.dat and dic.txt"},
+  };
+  for (const auto& [folder, message] : cases) {
+    SCOPED_TRACE(folder);
+    auto table = newTable();
+    try {
+      loadDictionary(*table, folder);
+      ADD_FAILURE() << "loaded without an error";
+    } catch (const DictionaryError& e) {
+      EXPECT_EQ(e.what(), message);
+    }
+  }
+}
+
+// The message names the files as the caller wrote the folder, here relative to the current folder.
+TEST(DictionaryFiles, MessagesUseThePathAsGiven) {
+  TempDir dir;
+  const auto previous = std::filesystem::current_path();
+  std::filesystem::current_path(dir.path());
+  std::filesystem::create_directory("dic");
+  Images images = oneWordImages();
+  images.setCount(1000);
+  images.setHead(5, 17);
+  images.setNode(17, 42, 523411);
+  images.writeTo("dic");
+  auto table = newTable();
+  std::string message;
+  try {
+    loadDictionary(*table, "dic");
+  } catch (const DictionaryError& e) {
+    message = e.what();
+  }
+  std::filesystem::current_path(previous);
+  EXPECT_EQ(message,
+            "dic/key.dat: node 17 links to node 523411, beyond the 1000 nodes in use; rebuild it "
+            "with 'tavrin build-dic'");
+}
+
+}  // namespace
+}  // namespace tavrin

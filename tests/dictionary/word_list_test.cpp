@@ -1,0 +1,119 @@
+#include "dictionary/word_list.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "dictionary/files.h"
+#include "test_text.h"
+
+namespace tavrin {
+namespace {
+
+struct Line {
+  uint32_t number;
+  std::u16string text;  // empty with valid == false for an invalid line
+  bool valid;
+  bool operator==(const Line&) const = default;
+  friend void PrintTo(const Line& l, std::ostream* os) {
+    *os << l.number << (l.valid ? " \"" + test::u8(l.text) + "\"" : " invalid");
+  }
+};
+
+std::vector<Line> cut(std::string_view bytes, WordListEncoding withoutMark,
+                      WordListEncoding* used = nullptr) {
+  std::vector<Line> lines;
+  const WordListEncoding e = readWordList(bytes, withoutMark,
+                                          {.onLine =
+                                               [&](uint32_t n, std::u16string_view t) {
+                                                 lines.push_back({n, std::u16string(t), true});
+                                               },
+                                           .onInvalidLine =
+                                               [&](uint32_t n) {
+                                                 lines.push_back({n, u"", false});
+                                               }});
+  if (used) *used = e;
+  return lines;
+}
+
+TEST(WordList, LinesEndAtCrLfLoneCrOrLoneLf) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::vector<Line> lines;
+  };
+  const Case cases[] = {
+      {"empty", "", {}},
+      {"one line without end", "ab", {{1, u"ab", true}}},
+      {"CR LF", "ab\r\ncd\r\n", {{1, u"ab", true}, {2, u"cd", true}}},
+      {"lone CR", "ab\rcd\r", {{1, u"ab", true}, {2, u"cd", true}}},
+      {"lone LF", "ab\ncd", {{1, u"ab", true}, {2, u"cd", true}}},
+      {"LF CR is two ends", "ab\n\rcd", {{1, u"ab", true}, {2, u"", true}, {3, u"cd", true}}},
+      {"CR CR LF", "ab\r\r\ncd", {{1, u"ab", true}, {2, u"", true}, {3, u"cd", true}}},
+      {"only a line end", "\r\n", {{1, u"", true}}},
+      {"spaces kept", " a b \r\n", {{1, u" a b ", true}}},
+      {"tab kept", "ab\t\n", {{1, u"ab\t", true}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(cut(c.bytes, WordListEncoding::kGbk), c.lines);
+  }
+}
+
+TEST(WordList, ByteOrderMarkSelectsUtf8) {
+  const std::string utf8 = test::u8(u"中国");
+  struct Case {
+    const char* name;
+    std::string bytes;
+    WordListEncoding withoutMark;
+    WordListEncoding used;
+    std::vector<Line> lines;
+  };
+  const Case cases[] = {
+      {"GBK without mark",
+       "\xD6\xD0\xB9\xFA\r\n",
+       WordListEncoding::kGbk,
+       WordListEncoding::kGbk,
+       {{1, u"中国", true}}},
+      {"mark then UTF-8",
+       "\xEF\xBB\xBF" + utf8,
+       WordListEncoding::kGbk,
+       WordListEncoding::kUtf8,
+       {{1, u"中国", true}}},
+      {"mark only", "\xEF\xBB\xBF", WordListEncoding::kGbk, WordListEncoding::kUtf8, {}},
+      {"mark on an empty first line",
+       "\xEF\xBB\xBF\r\n" + utf8,
+       WordListEncoding::kGbk,
+       WordListEncoding::kUtf8,
+       {{1, u"", true}, {2, u"中国", true}}},
+      {"UTF-8 list without mark",
+       utf8,
+       WordListEncoding::kUtf8,
+       WordListEncoding::kUtf8,
+       {{1, u"中国", true}}},
+      {"invalid GBK line",
+       "\xD6\xD0\n\x81\x20\n\x81",
+       WordListEncoding::kGbk,
+       WordListEncoding::kGbk,
+       {{1, u"中", true}, {2, u"", false}, {3, u"", false}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WordListEncoding used{};
+    EXPECT_EQ(cut(c.bytes, c.withoutMark, &used), c.lines);
+    EXPECT_EQ(used, c.used);
+  }
+}
+
+TEST(WordList, UnreadableFileNamesTheSystemReason) {
+  try {
+    readFileBytes("/nonexistent-folder/dic.txt");
+    ADD_FAILURE() << "read a missing file";
+  } catch (const DictionaryError& e) {
+    EXPECT_STREQ(e.what(), "/nonexistent-folder/dic.txt: cannot read: No such file or directory");
+  }
+}
+
+}  // namespace
+}  // namespace tavrin
