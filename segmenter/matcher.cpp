@@ -2,16 +2,15 @@
 
 #include <algorithm>
 
+#include "segmenter/prefix_lookup.h"
+
 namespace tavrin {
 
 namespace {
 
 // Window of the first scan: 12 characters from p, or the rest of the run when at most 13 remain.
 constexpr std::size_t kWindow = 12;
-
-inline bool isWord(const DictionaryTable& dictionary, std::u16string_view candidate) {
-  return dictionary.hmx(candidate, wordTag) != 0;
-}
+static_assert(kWindow + 1 == kMaxCandidateLength);
 
 }  // namespace
 
@@ -22,7 +21,7 @@ uint8_t wxp(SegmentState& state, const DictionaryTable& dictionary, std::u16stri
   if (n < 2) return 0;
 
   // First scan: forward maximum matching. Positions are 1-based as in the run's description;
-  // substr() takes p - 1.
+  // substr() takes p - 1. At each p the candidates are the window's prefixes, longest first.
   const std::size_t a = n - 1;
   bool open = true;
   std::size_t stretchStart = 1;
@@ -33,18 +32,17 @@ uint8_t wxp(SegmentState& state, const DictionaryTable& dictionary, std::u16stri
       open = false;
     }
     const std::size_t e = (a - p < kWindow) ? n : p + kWindow - 1;
-    std::size_t next = p + 1;
-    for (std::size_t q = e; q > p; --q) {
-      const std::u16string_view candidate = hds1.substr(p - 1, q - p + 1);
-      if (!isWord(dictionary, candidate)) continue;
-      if (candidate.size() > 2) longWords.push_back(candidate);
-      if (p - stretchStart > 1) state.recordResult(hds1.substr(stretchStart - 1, p - stretchStart));
-      state.recordResult(candidate);
-      open = true;
-      next = q + 1;
-      break;
+    const std::size_t found = longestWordPrefix(dictionary, hds1.substr(p - 1, e - p + 1));
+    if (found == 0) {
+      ++p;  // the unmatched stretch grows by one character
+      continue;
     }
-    p = next;
+    const std::u16string_view word = hds1.substr(p - 1, found);
+    if (word.size() > 2) longWords.push_back(word);
+    if (p - stretchStart > 1) state.recordResult(hds1.substr(stretchStart - 1, p - stretchStart));
+    state.recordResult(word);
+    open = true;
+    p += found;
   }
   if (!open) state.recordResult(hds1.substr(stretchStart - 1));
 
@@ -55,17 +53,17 @@ uint8_t wxp(SegmentState& state, const DictionaryTable& dictionary, std::u16stri
     const std::size_t m = w.size() - 1;
     std::size_t wp = 1;
     while (wp <= m) {
-      std::size_t next = wp + 1;
-      // Candidates from wp, longest first, all shorter than w itself.
-      for (std::size_t q = std::min(w.size(), wp + m - 1); q > wp; --q) {
-        const std::u16string_view candidate = w.substr(wp - 1, q - wp + 1);
-        if (!isWord(dictionary, candidate)) continue;
-        if (candidate.size() > 2) longWords.push_back(candidate);
-        state.recordResult(candidate);
-        next = q + 1;
-        break;
+      // Candidates from wp end at most at the end of w and are shorter than w itself.
+      const std::size_t longest = std::min(w.size() - wp + 1, m);
+      const std::size_t found = longestWordPrefix(dictionary, w.substr(wp - 1, longest));
+      if (found == 0) {
+        ++wp;
+        continue;
       }
-      wp = next;
+      const std::u16string_view word = w.substr(wp - 1, found);
+      if (word.size() > 2) longWords.push_back(word);
+      state.recordResult(word);
+      wp += found;
     }
   }
   return 0;

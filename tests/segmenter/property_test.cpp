@@ -1,6 +1,7 @@
 // Invariants of a whole segment command over generated text (fixed seed, so failures repeat).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <set>
 
@@ -21,7 +22,7 @@ using test::u8;
 
 constexpr std::u16string_view kHan = u"中国人民大学北京天气今好研究生命起源共和华";
 
-std::u16string generatedText(std::mt19937& rng) {
+std::u16string generatedText(std::mt19937& rng, const std::vector<std::u16string>& words) {
   static constexpr std::u16string_view kOther[] = {u"0", u"7", u".",  u"a",          u"k",     u"z",
                                                    u"A", u" ", u"，", u"\U00020000", u"\uFF11"};
   std::uniform_int_distribution<std::size_t> length(0, 160), pick(0, 99);
@@ -29,7 +30,9 @@ std::u16string generatedText(std::mt19937& rng) {
   const std::size_t n = length(rng);
   while (text.size() < n) {
     const std::size_t k = pick(rng);
-    if (k < 60) {
+    if (k < 20) {
+      text += words[rng() % words.size()];
+    } else if (k < 60) {
       text += kHan[k % kHan.size()];
     } else if (k < 62) {
       // Now and then a stretch of Han longer than one run may be.
@@ -67,21 +70,74 @@ Strings runsByWalk(std::u16string_view text) {
   return out;
 }
 
+// The word phase written plainly: every candidate asked of hmx one by one, longest first, and
+// "already recorded" kept in a set of strings.
+Strings wordsByPlainMatching(const DictionaryTable& d, const Strings& queue,
+                             std::set<std::u16string> seen) {
+  Strings out;
+  auto record = [&](std::u16string_view s) {
+    if (seen.emplace(s).second) out.emplace_back(s);
+  };
+  auto isWord = [&](std::u16string_view s) { return d.hmx(s, wordTag) != 0; };
+  for (const std::u16string& run : queue) {
+    const std::size_t n = run.size();
+    std::vector<std::u16string> longWords;
+    std::size_t stretch = 0;  // 0-based start of the current unmatched stretch
+    bool open = true;
+    for (std::size_t p = 0; p + 1 < n;) {
+      if (open) stretch = p, open = false;
+      const std::size_t longest = n - 1 - p <= 12 ? n - p : 12;
+      std::size_t len = longest;
+      while (len >= 2 && !isWord(run.substr(p, len))) --len;
+      if (len < 2) {
+        ++p;
+        continue;
+      }
+      if (len > 2) longWords.push_back(run.substr(p, len));
+      if (p - stretch >= 2) record(run.substr(stretch, p - stretch));
+      record(run.substr(p, len));
+      open = true;
+      p += len;
+    }
+    if (!open) record(run.substr(stretch));
+    for (std::size_t k = 0; k < longWords.size(); ++k) {
+      const std::u16string w = longWords[k];
+      for (std::size_t p = 0; p + 1 < w.size();) {
+        std::size_t len = std::min(w.size() - p, w.size() - 1);
+        while (len >= 2 && !isWord(w.substr(p, len))) --len;
+        if (len < 2) {
+          ++p;
+          continue;
+        }
+        if (len > 2) longWords.push_back(w.substr(p, len));
+        record(w.substr(p, len));
+        p += len;
+      }
+    }
+  }
+  return out;
+}
+
 TEST(SegmentProperties, HoldForGeneratedText) {
   std::mt19937 rng(20240611);
-  std::vector<std::u16string_view> words;
-  std::vector<std::u16string> wordStore;
+  // Random words of 2 to 8 characters, and for many of the long ones the words inside them, so
+  // that the second scan has work.
+  std::vector<std::u16string> words;
   for (int k = 0; k < 300; ++k) {
     std::u16string w;
-    for (std::size_t len = 2 + rng() % 5; len > 0; --len) w += kHan[rng() % kHan.size()];
-    wordStore.push_back(w);
+    for (std::size_t len = 2 + rng() % 7; len > 0; --len) w += kHan[rng() % kHan.size()];
+    words.push_back(w);
+    if (w.size() > 3 && k % 2 == 0) {
+      words.push_back(w.substr(1));
+      words.push_back(w.substr(0, 2));
+    }
   }
   auto dictionary = std::make_unique<DictionaryTable>();
-  for (const auto& w : wordStore) dictionary->hm(w, wordTag);
+  for (const auto& w : words) dictionary->hm(w, wordTag);
 
   SegmentState state, fresh;
   for (int round = 0; round < 400; ++round) {
-    const std::u16string text = generatedText(rng);
+    const std::u16string text = generatedText(rng, words);
     SCOPED_TRACE(u8(text));
     segmentNormalised(state, *dictionary, text);
     const Strings gotRuns = runs(state), gotWords = results(state), gotQueue = queued(state);
@@ -97,6 +153,8 @@ TEST(SegmentProperties, HoldForGeneratedText) {
     }
     ASSERT_EQ(gotRuns, expectedRuns);
     ASSERT_EQ(gotQueue, expectedQueue);
+
+    ASSERT_EQ(gotWords, wordsByPlainMatching(*dictionary, gotQueue, seen));
 
     // No string is recorded twice in a command, runs and words together; every word lies inside
     // a queued run.

@@ -1,0 +1,155 @@
+// Throughput of the segmentation engine (bsa, then wxp for every queued run) over real Chinese
+// text, one command per line as an indexer would call it, single thread. Reports MB/s of UTF-8
+// input and the heap allocations per command once the state has warmed up (target: none).
+//
+// Needs bench/corpus/zh.txt (run bench/make-corpus). The dictionary is jieba's word list, the same
+// words the shipped base dictionary is built from.
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "dictionary/table.h"
+#include "dictionary/text_codec.h"
+#include "frontend/ftoj.h"
+#include "frontend/lowercase.h"
+#include "segmenter/segment.h"
+#include "segmenter/splitter.h"
+
+// Every heap allocation of the process passes here; those made while `counting` is set are the
+// ones the segmenter makes (the harness allocates too, between the timed loops).
+namespace {
+std::atomic<std::size_t> allocationCount{0};
+std::atomic<bool> counting{false};
+}  // namespace
+
+void* operator new(std::size_t size) {
+  if (counting.load(std::memory_order_relaxed)) {
+    allocationCount.fetch_add(1, std::memory_order_relaxed);
+  }
+  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) {
+  return operator new(size);
+}
+// The replaced operator new takes its memory from malloc, so free is the matching release.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void operator delete(void* p) noexcept {
+  std::free(p);
+}
+void operator delete[](void* p) noexcept {
+  std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+  std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+  std::free(p);
+}
+
+namespace tavrin {
+namespace {
+
+struct Corpus {
+  std::vector<std::u16string> lines;  // normalised, as the segment command hands them over
+  std::size_t utf8Bytes = 0;
+  std::string error;
+};
+
+const Corpus& corpus() {
+  static const Corpus c = [] {
+    Corpus out;
+    const std::string path = std::string(TAVRIN_BENCH_DIR) + "/corpus/zh.txt";
+    std::ifstream in(path);
+    if (!in) {
+      out.error = path + " not found; build it with bench/make-corpus";
+      return out;
+    }
+    for (std::string line; std::getline(in, line);) {
+      out.utf8Bytes += line.size();
+      std::u16string text = utf8ToUtf16(line);
+      FToJInPlace(text);
+      lowerCaseInPlace(text);
+      out.lines.push_back(std::move(text));
+    }
+    return out;
+  }();
+  return c;
+}
+
+const DictionaryTable* dictionary(std::string& error) {
+  static const std::unique_ptr<DictionaryTable> table = [] {
+    auto t = std::make_unique<DictionaryTable>();
+    std::ifstream in("/usr/lib/python3/dist-packages/jieba/dict.txt");
+    for (std::string line; std::getline(in, line);) {
+      t->hm(utf8ToUtf16(line.substr(0, line.find(' '))), wordTag);
+    }
+    if (t->keyNodeCount == 0) t.reset();
+    return t;
+  }();
+  if (!table) error = "no dictionary: install python3-jieba for its word list";
+  return table.get();
+}
+
+// Segments every line once per iteration; the first pass warms the state up and is not counted.
+template <typename Command>
+void runOverCorpus(benchmark::State& st, Command command) {
+  const Corpus& c = corpus();
+  if (!c.error.empty()) {
+    st.SkipWithError(c.error.c_str());
+    return;
+  }
+  SegmentState state;
+  for (const auto& line : c.lines) command(state, line);
+  const std::size_t allocationsBefore = allocationCount.load();
+  std::size_t items = 0;
+  for (auto _ : st) {
+    counting = true;
+    for (const auto& line : c.lines) {
+      command(state, line);
+      items += state.runCount() + state.resultCount();
+    }
+    counting = false;
+  }
+  const double commands = static_cast<double>(st.iterations()) * c.lines.size();
+  const double bytes = static_cast<double>(st.iterations()) * c.utf8Bytes;
+  st.SetBytesProcessed(static_cast<int64_t>(bytes));
+  st.counters["MB/s"] = benchmark::Counter(bytes / 1e6, benchmark::Counter::kIsRate);
+  st.counters["allocs/command"] = (allocationCount.load() - allocationsBefore) / commands;
+  st.counters["items/command"] = items / commands;
+}
+
+void SegmentCorpus(benchmark::State& st) {
+  std::string error;
+  const DictionaryTable* dict = dictionary(error);
+  if (!dict) {
+    st.SkipWithError(error.c_str());
+    return;
+  }
+  runOverCorpus(st, [dict](SegmentState& state, std::u16string_view line) {
+    segmentNormalised(state, *dict, line);
+  });
+}
+
+// The run phase alone, to tell its share from the word matcher's.
+void SplitCorpus(benchmark::State& st) {
+  runOverCorpus(st, [](SegmentState& state, std::u16string_view line) {
+    bsa(state, line);
+    state.switchPhase();
+  });
+}
+
+BENCHMARK(SegmentCorpus)->Unit(benchmark::kMillisecond);
+BENCHMARK(SplitCorpus)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace tavrin
+
+BENCHMARK_MAIN();
