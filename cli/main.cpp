@@ -34,6 +34,7 @@ int main(int argc, char** argv) {
   tavrin::cli::addSegmentCommand(app, exitStatus);
   tavrin::cli::addBuildDicCommand(app, exitStatus);
   tavrin::cli::addLookupCommand(app, exitStatus);
+  tavrin::cli::addIndexCommand(app, exitStatus);
 
   try {
     app.parse(argc, argv);
