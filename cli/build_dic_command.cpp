@@ -65,6 +65,7 @@ int runBuildDic(const BuildDicOptions& options) {
       continue;
     }
     builder.add(*word);
+    reader.reportProgress(reader.bytesRead());
   }
   reader.finishProgress();
   if (reader.failed()) {

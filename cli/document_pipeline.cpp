@@ -5,6 +5,7 @@
 #include <tbb/parallel_pipeline.h>
 #include <tbb/task_arena.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace tavrin::cli {
@@ -29,6 +30,8 @@ std::uint64_t runDocumentPipeline(DocumentReader& reader, const DictionaryTable&
                                   const PipelineOptions& options, const BatchWork& work,
                                   const BatchEmit& emit) {
   const unsigned threads = options.threads > 0 ? options.threads : 1;
+  // oneTBB runs no more threads than there are cores, so more tokens would only hold memory.
+  const std::size_t tokens = std::min(threads, defaultThreadCount()) * kTokensPerThread;
   tbb::enumerable_thread_specific<std::unique_ptr<DocumentSegmenter>> segmenters;
   std::uint64_t nextDocument = 1;
   std::uint64_t badLines = 0;
@@ -53,6 +56,7 @@ std::uint64_t runDocumentPipeline(DocumentReader& reader, const DictionaryTable&
       return nullptr;
     }
     nextDocument += batch->ends.size();
+    batch->inputBytesRead = reader.bytesRead();
     return batch.release();
   };
 
@@ -67,12 +71,13 @@ std::uint64_t runDocumentPipeline(DocumentReader& reader, const DictionaryTable&
     std::unique_ptr<DocumentBatch> owned(batch);
     badLines += batch->linesWithBadBytes;
     emit(*batch);
+    reader.reportProgress(batch->inputBytesRead);
   };
 
   tbb::task_arena arena(static_cast<int>(threads));
   arena.execute([&] {
     tbb::parallel_pipeline(
-        threads * kTokensPerThread,
+        tokens,
         tbb::make_filter<void, DocumentBatch*>(tbb::filter_mode::serial_in_order, read) &
             tbb::make_filter<DocumentBatch*, DocumentBatch*>(tbb::filter_mode::parallel, segment) &
             tbb::make_filter<DocumentBatch*, void>(tbb::filter_mode::serial_in_order, write));

@@ -22,9 +22,10 @@
 namespace tavrin::cli {
 
 struct DocumentBatch {
-  std::uint64_t firstDocument = 1;  // 1-based number of the batch's first line among all inputs
-  std::string bytes;                // the lines back to back, without line ends
-  std::vector<std::size_t> ends;    // where each line ends in `bytes`
+  std::uint64_t firstDocument = 1;   // 1-based number of the batch's first line among all inputs
+  std::uint64_t inputBytesRead = 0;  // bytes of input read when the batch was complete
+  std::string bytes;                 // the lines back to back, without line ends
+  std::vector<std::size_t> ends;     // where each line ends in `bytes`
   std::size_t linesWithBadBytes = 0;
   std::string output;  // what the work step wants written, in order
 

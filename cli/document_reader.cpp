@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 
 namespace tavrin::cli {
@@ -29,7 +28,8 @@ std::uint64_t knownInputSize(const std::vector<std::string>& names) {
   for (const std::string& name : names) {
     struct stat st;
     const int rc = isStdin(name) ? fstat(STDIN_FILENO, &st) : stat(name.c_str(), &st);
-    if (rc != 0 || !S_ISREG(st.st_mode)) return 0;
+    if (rc != 0) continue;  // reported when it is opened
+    if (!S_ISREG(st.st_mode)) return 0;
     total += static_cast<std::uint64_t>(st.st_size);
   }
   return total;
@@ -45,8 +45,7 @@ DocumentReader::~DocumentReader() {
 }
 
 void DocumentReader::reportError(const std::string& name, int error) {
-  progress_.finish();
-  std::fprintf(stderr, "tavrin: %s: %s\n", displayName(name).c_str(), std::strerror(error));
+  progress_.printLine("tavrin: " + displayName(name) + ": " + std::strerror(error));
   failed_ = true;
 }
 
@@ -78,7 +77,6 @@ bool DocumentReader::fill() {
       pos_ = 0;
       end_ = static_cast<std::size_t>(n);
       bytesRead_ += static_cast<std::uint64_t>(n);
-      progress_.update(bytesRead_);
       return true;
     }
     if (n < 0 && errno == EINTR) continue;
@@ -118,7 +116,10 @@ void DocumentReader::appendRest(std::string& buffer) {
     if (fd_ < 0 && !openNext()) return;
     const std::size_t start = buffer.size();
     if (pos_ < end_) buffer.append(buffer_.get() + pos_, end_ - pos_);
-    while (fill()) buffer.append(buffer_.get(), end_);
+    while (fill()) {
+      buffer.append(buffer_.get(), end_);
+      progress_.update(bytesRead_);
+    }
     closeCurrent();
     if (buffer.size() > start && buffer.back() != '\n') buffer += '\n';
   }

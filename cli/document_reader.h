@@ -41,6 +41,9 @@ class DocumentReader {
   // Bytes read so far, over all inputs.
   std::uint64_t bytesRead() const { return bytesRead_; }
 
+  // Moves the progress bar to `bytesDone` of all the input.
+  void reportProgress(std::uint64_t bytesDone) { progress_.update(bytesDone); }
+
   // Erases the progress bar (done by the destructor too); call it before printing final messages.
   void finishProgress() { progress_.finish(); }
 
@@ -62,7 +65,7 @@ class DocumentReader {
   ProgressBar progress_;
 };
 
-// The sizes of the inputs when every one of them is a regular file, else 0 (size unknown).
+// The sizes of the inputs when every one that exists is a regular file, else 0 (size unknown).
 std::uint64_t knownInputSize(const std::vector<std::string>& names);
 
 }  // namespace tavrin::cli

@@ -2,6 +2,9 @@
 // status 0 when all went well, 1 when some input could not be read or output not written, 2 for a
 // dictionary that cannot be loaded or a command line that cannot be understood.
 #include <CLI/CLI.hpp>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <string>
 
@@ -31,6 +34,7 @@ int main(int argc, char** argv) {
   tavrin::cli::addSegmentCommand(app, exitStatus);
   tavrin::cli::addBuildDicCommand(app, exitStatus);
   tavrin::cli::addLookupCommand(app, exitStatus);
+  tavrin::cli::addIndexCommand(app, exitStatus);
 
   try {
     app.parse(argc, argv);
@@ -39,6 +43,14 @@ int main(int argc, char** argv) {
     // usage error a code of its own, which the conventional status 2 replaces.
     const int code = app.exit(e);
     return code == 0 ? 0 : kUsageExitStatus;
+  }
+  // Output that did not reach its file (a full disk, a closed pipe) is a failure, not a success.
+  errno = 0;
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    const int error = errno;
+    std::fprintf(stderr, "tavrin: cannot write to standard output%s%s\n", error ? ": " : "",
+                 error ? std::strerror(error) : "");
+    return exitStatus == 0 ? 1 : exitStatus;
   }
   return exitStatus;
 }

@@ -15,6 +15,7 @@ ProgressBar::ProgressBar(std::uint64_t totalBytes)
     : shown_(totalBytes >= kMinimumBytes && isatty(STDERR_FILENO) == 1), total_(totalBytes) {}
 
 void ProgressBar::update(std::uint64_t bytesDone) {
+  const std::lock_guard<std::mutex> lock(mutex_);
   if (!shown_) return;
   const auto now = std::chrono::steady_clock::now();
   if (now - lastDraw_ < kRedrawInterval) return;
@@ -34,10 +35,23 @@ void ProgressBar::draw(std::uint64_t bytesDone) {
   std::fflush(stderr);
 }
 
+void ProgressBar::erase() {
+  std::fprintf(stderr, "\r%*s\r", kBarWidth + 40, "");
+}
+
+void ProgressBar::printLine(const std::string& line) {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  if (shown_) erase();
+  std::fprintf(stderr, "%s\n", line.c_str());
+  std::fflush(stderr);
+  lastDraw_ = {};  // redraw at the next update
+}
+
 void ProgressBar::finish() {
+  const std::lock_guard<std::mutex> lock(mutex_);
   if (!shown_) return;
   shown_ = false;
-  std::fprintf(stderr, "\r%*s\r", kBarWidth + 40, "");
+  erase();
   std::fflush(stderr);
 }
 

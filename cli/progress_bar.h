@@ -2,11 +2,13 @@
 // terminal and the input is known to be large, redrawn at most a few times a second, and erased
 // when the work is done so that later messages start on a clean line.
 //
-// Ownership: one bar per command. Thread safety: one thread at a time.
+// Ownership: one bar per command. Thread safety: any thread; calls are serialised inside.
 #pragma once
 
 #include <chrono>
 #include <cstdint>
+#include <mutex>
+#include <string>
 
 namespace tavrin::cli {
 
@@ -22,12 +24,16 @@ class ProgressBar {
   ProgressBar& operator=(const ProgressBar&) = delete;
 
   void update(std::uint64_t bytesDone);
+  // Prints one line on standard error (with its line end added) without mixing it into the bar.
+  void printLine(const std::string& line);
   // Erases the bar; later updates are ignored.
   void finish();
 
  private:
   void draw(std::uint64_t bytesDone);
+  void erase();
 
+  std::mutex mutex_;
   bool shown_ = false;
   std::uint64_t total_ = 0;
   std::chrono::steady_clock::time_point lastDraw_{};

@@ -141,13 +141,9 @@ int runSegment(const SegmentOptions& options) {
     return 1;
   }
   reader.finishProgress();
-  if (std::fflush(stdout) != 0) writeFailed = true;
   warnBadLines(badLines, options.encoding);
-  if (writeFailed) {
-    std::fprintf(stderr, "tavrin: cannot write the output to standard output\n");
-    return 1;
-  }
-  return reader.failed() ? 1 : 0;
+  // main() reports the failed output.
+  return reader.failed() || writeFailed ? 1 : 0;
 }
 
 }  // namespace

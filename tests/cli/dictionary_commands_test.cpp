@@ -73,5 +73,13 @@ TEST(BuildDicCommandLine, KeepsAnExistingWordListAndWritesNothingWithoutInput) {
   EXPECT_FALSE(fs::exists(other));
 }
 
+TEST(LookupCommandLine, UsesTheDictionaryBesideTheExecutable) {
+  // No --dic: the shipped dictionary of the build, found from the executable, not the current
+  // folder.
+  const ProcessResult r = runTavrin({"lookup", "中国", "人民", "qqqq"});
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_EQ(r.out, "中国\tfound\n人民\tfound\nqqqq\tnot found\n");
+}
+
 }  // namespace
 }  // namespace tavrin::test

@@ -93,6 +93,25 @@ TEST(CommandLineErrors, BadBytesBecomeReplacementCharactersWithOneWarning) {
   }
 }
 
+TEST(CommandLineErrors, OutputThatCannotBeWrittenIsAFailure) {
+  ScratchDir dir;
+  const fs::path input = dir.write("in.txt", "今天天气很好\n");
+  const std::string dic = fixtureDic().string();
+  const std::vector<std::string> cases[] = {
+      {"segment", "--dic", dic, input.string()},
+      {"segment", "--dic", dic, "--classic", input.string()},
+      {"lookup", "--dic", dic, "今天"},
+  };
+  for (const auto& args : cases) {
+    SCOPED_TRACE(args[0] + " " + args[3]);
+    const ProcessResult r = runTavrin(args, {}, "/dev/full");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("cannot write to standard output: No space left on device"),
+              std::string::npos)
+        << r.err;
+  }
+}
+
 TEST(CommandLineErrors, UsageErrorsGiveTheUsageAndStatusTwo) {
   const std::string dic = fixtureDic().string();
   const std::vector<std::string> cases[] = {

@@ -49,9 +49,11 @@ std::filesystem::path ScratchDir::write(const std::string& name, const std::stri
 }
 
 ProcessResult runTavrin(const std::vector<std::string>& args,
-                        const std::filesystem::path& stdinFile) {
+                        const std::filesystem::path& stdinFile,
+                        const std::filesystem::path& stdoutFile) {
   ScratchDir capture;
-  const std::string outFile = (capture.path() / "stdout").string();
+  const std::string outFile =
+      stdoutFile.empty() ? (capture.path() / "stdout").string() : stdoutFile.string();
   const std::string errFile = (capture.path() / "stderr").string();
   const std::string inFile = stdinFile.empty() ? "/dev/null" : stdinFile.string();
 
@@ -80,7 +82,7 @@ ProcessResult runTavrin(const std::vector<std::string>& args,
 
   ProcessResult result;
   result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
-  result.out = readFile(outFile);
+  if (stdoutFile.empty()) result.out = readFile(outFile);
   result.err = readFile(errFile);
   return result;
 }

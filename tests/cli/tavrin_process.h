@@ -18,9 +18,11 @@ struct ProcessResult {
 // The path of the tavrin executable under test.
 std::filesystem::path tavrinExe();
 
-// Runs tavrin with `args`; standard input comes from `stdinFile` (empty: /dev/null).
+// Runs tavrin with `args`; standard input comes from `stdinFile` (empty: /dev/null). Standard
+// output is captured unless `stdoutFile` names where it goes instead.
 ProcessResult runTavrin(const std::vector<std::string>& args,
-                        const std::filesystem::path& stdinFile = {});
+                        const std::filesystem::path& stdinFile = {},
+                        const std::filesystem::path& stdoutFile = {});
 
 // Runs tavrin with `input` as its standard input.
 ProcessResult runTavrinWithInput(const std::vector<std::string>& args, const std::string& input);
