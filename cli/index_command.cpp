@@ -181,10 +181,8 @@ int runIndex(const IndexOptions& options) {
       appendQueryResult(out, *index, query, options.json);
     }
   }
-  if (std::fwrite(out.data(), 1, out.size(), stdout) != out.size() || std::fflush(stdout) != 0) {
-    std::fprintf(stderr, "tavrin: cannot write the output to standard output\n");
-    return 1;
-  }
+  // main() reports output that could not be written.
+  std::fwrite(out.data(), 1, out.size(), stdout);
   return reader.failed() ? 1 : 0;
 }
 
