@@ -2,8 +2,8 @@
 // text, one command per line as an indexer would call it, single thread. Reports MB/s of UTF-8
 // input and the heap allocations per command once the state has warmed up (target: none).
 //
-// Needs bench/corpus/zh.txt (run bench/make-corpus). The dictionary is jieba's word list, the same
-// words the shipped base dictionary is built from.
+// Needs bench/corpus/zh.txt (run bench/make-corpus) and the shipped dictionary that the build puts
+// beside the executables.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "dictionary/files.h"
 #include "dictionary/table.h"
 #include "dictionary/text_codec.h"
 #include "frontend/ftoj.h"
@@ -85,16 +86,19 @@ const Corpus& corpus() {
 }
 
 const DictionaryTable* dictionary(std::string& error) {
+  static std::string loadError;
   static const std::unique_ptr<DictionaryTable> table = [] {
     auto t = std::make_unique<DictionaryTable>();
-    std::ifstream in("/usr/lib/python3/dist-packages/jieba/dict.txt");
-    for (std::string line; std::getline(in, line);) {
-      t->hm(utf8ToUtf16(line.substr(0, line.find(' '))), wordTag);
+    try {
+      loadDictionary(*t, TAVRIN_DIC_DIR);
+    } catch (const DictionaryError& e) {
+      loadError = std::string(e.what()) + " (the build makes the shipped dictionary in " +
+                  TAVRIN_DIC_DIR + ")";
+      t.reset();
     }
-    if (t->keyNodeCount == 0) t.reset();
     return t;
   }();
-  if (!table) error = "no dictionary: install python3-jieba for its word list";
+  error = loadError;
   return table.get();
 }
 

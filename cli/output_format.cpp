@@ -1,22 +1,16 @@
 #include "cli/output_format.h"
 
-#include <unicode/ustring.h>
+#include <unicode/utf16.h>
+#include <unicode/utf8.h>
 
 #include <algorithm>
-#include <stdexcept>
+#include <cstdint>
 
 #include "cli/document_segmenter.h"
 
 namespace tavrin::cli {
 
 namespace {
-
-// ICU takes 32-bit lengths; longer texts go through in pieces that do not split a surrogate pair.
-constexpr std::size_t kPieceUnits = std::size_t{1} << 24;
-
-bool isHighSurrogate(char16_t c) {
-  return c >= 0xD800 && c <= 0xDBFF;
-}
 
 void appendJsonUnits(std::string& out, std::u16string_view text) {
   static constexpr char kHex[] = "0123456789abcdef";
@@ -54,19 +48,28 @@ void appendJsonUnits(std::string& out, std::u16string_view text) {
 }  // namespace
 
 void appendUtf8(std::string& out, std::u16string_view text) {
-  while (!text.empty()) {
-    std::size_t n = std::min(text.size(), kPieceUnits);
-    if (n < text.size() && isHighSurrogate(text[n - 1])) --n;
+  // ICU's per-character macros, writing straight into the output: items are short, so a library
+  // call per item would cost more than the conversion. Pieces keep the macros' 32-bit index small.
+  constexpr std::size_t kPieceUnits = std::size_t{1} << 20;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const std::size_t pieceEnd = std::min(text.size(), i + kPieceUnits);
     const std::size_t start = out.size();
-    out.resize(start + 3 * n);
-    int32_t written = 0;
-    UErrorCode status = U_ZERO_ERROR;
-    u_strToUTF8WithSub(out.data() + start, static_cast<int32_t>(3 * n), &written,
-                       reinterpret_cast<const UChar*>(text.data()), static_cast<int32_t>(n), 0xFFFD,
-                       nullptr, &status);
-    if (U_FAILURE(status)) throw std::runtime_error("UTF-16 to UTF-8 conversion failed");
-    out.resize(start + static_cast<std::size_t>(written));
-    text.remove_prefix(n);
+    out.resize(start + 3 * (pieceEnd - i) + U8_MAX_LENGTH);
+    char* bytes = out.data() + start;
+    int32_t n = 0;
+    for (; i < pieceEnd; ++i) {
+      UChar32 c = text[i];
+      if (U16_IS_SURROGATE(c)) {
+        if (U16_IS_SURROGATE_LEAD(c) && i + 1 < text.size() && U16_IS_TRAIL(text[i + 1])) {
+          c = U16_GET_SUPPLEMENTARY(c, text[++i]);
+        } else {
+          c = 0xFFFD;
+        }
+      }
+      U8_APPEND_UNSAFE(bytes, n, c);
+    }
+    out.resize(start + static_cast<std::size_t>(n));
   }
 }
 
