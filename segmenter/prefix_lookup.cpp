@@ -24,43 +24,43 @@ std::size_t longestWordPrefix(const DictionaryTable& dictionary, std::u16string_
     return longestWordPrefixByHmx(dictionary, window);
   }
 
-  // The UTF-16LE byte image of the window, as m2c and m2d read it.
-  uint8_t b[2 * kMaxCandidateLength];
-  for (std::size_t t = 0; t < w; ++t) {
-    b[2 * t] = static_cast<uint8_t>(window[t] & 0xFF);
-    b[2 * t + 1] = static_cast<uint8_t>(window[t] >> 8);
-  }
-
-  // One pass over the bytes keeps both hashes of the prefix read so far: for m2c the XOR of its
-  // complete groups of three bytes (the tail of one or two bytes is added per prefix), for m2d the
-  // three XOR accumulators. After every second byte a prefix of whole code units is complete.
+  // One pass over the code units keeps both hashes of the prefix read so far. m2c XORs groups of
+  // three bytes of the UTF-16LE image (plus the byte offset) and then a tail of one or two bytes;
+  // m2d XORs the bytes into three accumulators by byte offset mod 3. Unit t holds bytes 2t (low)
+  // and 2t + 1 (high), so the pattern repeats every three units:
+  //   t mod 3 = 0: low -> A, high -> B; prefix ends with a tail of two bytes (low * 127 + high)
+  //   t mod 3 = 1: low -> C, closing the group (low of t-1, high of t-1, low of t); high -> A;
+  //                prefix ends with a tail of one byte (high)
+  //   t mod 3 = 2: low -> B, high -> C, closing the group (high of t-1, low of t, high of t); no
+  //   tail
   uint32_t bucket[kMaxCandidateLength + 1];
   int32_t key[kMaxCandidateLength + 1];
-  uint32_t groups = 0, a = 255, bb = 127, c = 63;
-  for (uint32_t i = 0; i < 2 * w; ++i) {
-    switch (i % 3) {
-      case 0:
-        a ^= b[i];
-        break;
-      case 1:
-        bb ^= b[i];
-        break;
-      default:
-        c ^= b[i];
-        groups ^= b[i - 2] * 65536u + b[i - 1] * 127u + b[i] + (i - 2);
-        break;
+  uint32_t groups = 0, a = 255, b = 127, c = 63;
+  uint32_t prevLow = 0, prevHigh = 0;
+  for (uint32_t t = 0, phase = 0; t < w; ++t) {
+    const uint32_t low = window[t] & 0xFF, high = window[t] >> 8;
+    uint32_t h;
+    if (phase == 0) {
+      a ^= low;
+      b ^= high;
+      h = groups ^ (low * 127 + high);
+    } else if (phase == 1) {
+      c ^= low;
+      a ^= high;
+      groups ^= prevLow * 65536 + prevHigh * 127 + low + (2 * t - 2);
+      h = groups ^ high;
+    } else {
+      b ^= low;
+      c ^= high;
+      groups ^= prevHigh * 65536 + low * 127 + high + (2 * t - 1);
+      h = groups;
     }
-    if (i & 1) {
-      const uint32_t n = i + 1, len = n / 2;
-      uint32_t h = groups;
-      if (n % 3 == 1) {
-        h ^= b[n - 1];
-      } else if (n % 3 == 2) {
-        h ^= b[n - 2] * 127u + b[n - 1];
-      }
-      bucket[len] = h % static_cast<uint32_t>(kBucketCount) + 1;
-      key[len] = static_cast<int32_t>(a * 65536 + bb * 127 + c + (n - 1)) + wordTag;
-    }
+    prevLow = low;
+    prevHigh = high;
+    phase = phase == 2 ? 0 : phase + 1;
+    const uint32_t len = t + 1;
+    bucket[len] = h % static_cast<uint32_t>(kBucketCount) + 1;
+    key[len] = static_cast<int32_t>(a * 65536 + b * 127 + c + (2 * len - 1)) + wordTag;
   }
 
   // The same walk as hmx: heads and links of 0 or less end a chain.

@@ -77,7 +77,7 @@ class SegmentState {
   // string is one increment.
   struct SeenSlot {
     const char16_t* data;
-    uint32_t size;
+    std::size_t size;
     uint32_t stamp;
   };
 
