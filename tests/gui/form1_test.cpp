@@ -16,6 +16,7 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <filesystem>
 #include <memory>
 
@@ -231,6 +232,34 @@ class Form1Test : public QObject {
       QCOMPARE(status.captured(1).toInt(), items);
       QCOMPARE(text1->toPlainText(), typed);
     }
+  }
+
+  // A timer started before the click fires while the busy cursor lets events through before a long
+  // command, and only after the command for a short one.
+  void longInputRunsUnderABusyCursor_data() {
+    QTest::addColumn<qsizetype>("length");
+    QTest::addColumn<bool>("busy");
+    QTest::newRow("short") << qsizetype{1000} << false;
+    QTest::newRow("about 1 MB") << Form1::kBusyCursorLength << true;
+  }
+  void longInputRunsUnderABusyCursor() {
+    QFETCH(qsizetype, length);
+    QFETCH(bool, busy);
+    Form1 form(dicPath());
+    QString text;
+    while (text.size() < length) text += QStringLiteral("今天天气很好abc123 ");
+    text.truncate(length);
+    control<QPlainTextEdit>(form, "Text1")->setPlainText(text);
+    bool sawWaitCursor = false;
+    QTimer::singleShot(0, &form, [&] {
+      const QCursor* cursor = QGuiApplication::overrideCursor();
+      sawWaitCursor = cursor != nullptr && cursor->shape() == Qt::WaitCursor;
+    });
+    control<QPushButton>(form, "Command1")->click();
+    QCoreApplication::processEvents();
+    QCOMPARE(sawWaitCursor, busy);
+    QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
+    QVERIFY(kStatusPattern.match(control<QLabel>(form, "Label5")->text()).hasMatch());
   }
 
   // No dictionary: the window still opens, says why in one message box and in the status line,
