@@ -9,7 +9,6 @@
 #include <cstring>
 #include <exception>
 #include <limits>
-#include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -21,6 +20,7 @@
 #include "cli/document_pipeline.h"
 #include "cli/document_reader.h"
 #include "cli/document_segmenter.h"
+#include "cli/input_options.h"
 #include "cli/output_format.h"
 #include "cli/text_decoder.h"
 #include "dictionary/text_codec.h"
@@ -32,12 +32,10 @@ namespace tavrin::cli {
 namespace {
 
 struct IndexOptions {
-  std::vector<std::string> files;
+  InputOptions input;
   std::vector<std::string> queries;
   std::string dic;
   bool json = false;
-  InputEncoding encoding = InputEncoding::Utf8;
-  unsigned threads = 0;  // 0: all cores
 };
 
 // The items of a batch travel from the segmenting threads to the one thread that fills the index
@@ -90,15 +88,6 @@ int32_t documentNumber(uint64_t n) {
   return static_cast<int32_t>(n);
 }
 
-void warnBadLines(uint64_t lines, InputEncoding encoding) {
-  if (lines == 0) return;
-  std::fprintf(stderr,
-               "tavrin: warning: %llu line%s had bytes that are not valid %s; they were read as "
-               "U+FFFD\n",
-               static_cast<unsigned long long>(lines), lines == 1 ? "" : "s",
-               encoding == InputEncoding::Gbk ? "GBK" : "UTF-8");
-}
-
 // One line per query: WORD, TAB, occurrences, TAB, the document numbers separated by one space.
 // A query is looked up as documents are indexed: traditional characters simplified, lower-cased,
 // spaces trimmed.
@@ -137,14 +126,12 @@ void appendCounts(std::string& out, const WordIndex& index, uint64_t documents, 
 int runIndex(const IndexOptions& options) {
   const std::unique_ptr<DictionaryTable> dictionary = loadCommandDictionary(options.dic);
   if (!dictionary) return kDictionaryExitStatus;
-  DocumentReader reader(options.files);
+  DocumentReader reader(options.input.files);
   auto index = std::make_unique<WordIndex>();
   uint64_t documents = 0;
   uint64_t badLines = 0;
 
-  PipelineOptions pipeline;
-  pipeline.threads = options.threads == 0 ? defaultThreadCount() : options.threads;
-  pipeline.encoding = options.encoding;
+  const PipelineOptions pipeline = pipelineOptions(options.input);
   auto work = [](DocumentSegmenter& segmenter, DocumentBatch& batch) {
     for (std::size_t i = 0; i < batch.size(); ++i) {
       if (segmenter.segmentBytes(batch.line(i))) ++batch.linesWithBadBytes;
@@ -171,7 +158,7 @@ int runIndex(const IndexOptions& options) {
     return 1;
   }
   reader.finishProgress();
-  warnBadLines(badLines, options.encoding);
+  warnBadLines(badLines, options.input.encoding);
 
   std::string out;
   if (options.queries.empty()) {
@@ -201,8 +188,6 @@ void addIndexCommand(CLI::App& app, int& exitStatus) {
       "index). Without -q, print the numbers of documents, entries (distinct words) and postings "
       "(additions), one \"NAME<TAB>NUMBER\" a line. Words are told apart by their hashes only, so "
       "a different word with the same hashes answers for an indexed one.");
-  command->add_option("FILE", options->files,
-                      "Input files, read in order; \"-\" or no file reads standard input");
   command
       ->add_option("-q,--query", options->queries,
                    "A word to look up after indexing (repeatable; UTF-8). It is simplified, "
@@ -214,20 +199,9 @@ void addIndexCommand(CLI::App& app, int& exitStatus) {
   command->add_flag("--json", options->json,
                     "Write JSON instead: one {\"word\":...,\"occurrences\":N,\"documents\":[...]} "
                     "line per query, or {\"documents\":N,\"entries\":N,\"postings\":N}");
-  const std::map<std::string, InputEncoding> encodings{{"utf-8", InputEncoding::Utf8},
-                                                       {"gbk", InputEncoding::Gbk}};
-  command
-      ->add_option("--encoding", options->encoding,
-                   "Encoding of the input: utf-8 (default) or gbk; bytes not valid in it are read "
-                   "as U+FFFD and counted in a warning")
-      ->transform(CLI::CheckedTransformer(encodings, CLI::ignore_case))
-      ->type_name("ENC");
-  command
-      ->add_option("-j,--jobs", options->threads,
-                   "Number of threads that segment (default: all cores); the numbering and the "
-                   "order of postings do not depend on it")
-      ->check(CLI::PositiveNumber)
-      ->type_name("N");
+  addInputOptions(*command, options->input,
+                  "Number of threads that segment (default: all cores); the numbering and the "
+                  "order of postings do not depend on it");
   command->callback([options, &exitStatus] { exitStatus = runIndex(*options); });
 }
 

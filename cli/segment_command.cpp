@@ -16,6 +16,7 @@
 #include "cli/document_pipeline.h"
 #include "cli/document_reader.h"
 #include "cli/document_segmenter.h"
+#include "cli/input_options.h"
 #include "cli/output_format.h"
 #include "cli/text_decoder.h"
 
@@ -24,26 +25,14 @@ namespace tavrin::cli {
 namespace {
 
 struct SegmentOptions {
-  std::vector<std::string> files;
+  InputOptions input;
   std::string dic;
   bool json = false;
   bool whole = false;
   bool classic = false;
-  std::string encodingName = "utf-8";  // as given, in any case
-  InputEncoding encoding = InputEncoding::Utf8;
-  unsigned threads = 0;  // 0: all cores
 };
 
 constexpr std::size_t kStdoutBuffer = std::size_t{1} << 20;
-
-void warnBadLines(std::uint64_t lines, InputEncoding encoding) {
-  if (lines == 0) return;
-  std::fprintf(stderr,
-               "tavrin: warning: %llu line%s had bytes that are not valid %s; they were read as "
-               "U+FFFD\n",
-               static_cast<unsigned long long>(lines), lines == 1 ? "" : "s",
-               encoding == InputEncoding::Gbk ? "GBK" : "UTF-8");
-}
 
 bool writeOut(std::string_view bytes) {
   return std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size();
@@ -70,9 +59,7 @@ std::u16string decodeWhole(const std::string& bytes, InputEncoding encoding,
 // Line mode: one output line per input line, through the parallel pipeline.
 std::uint64_t segmentLines(DocumentReader& reader, const DictionaryTable& dictionary,
                            const SegmentOptions& options, bool& writeFailed) {
-  PipelineOptions pipeline;
-  pipeline.threads = options.threads == 0 ? defaultThreadCount() : options.threads;
-  pipeline.encoding = options.encoding;
+  const PipelineOptions pipeline = pipelineOptions(options.input);
   const bool json = options.json;
   auto work = [json](DocumentSegmenter& segmenter, DocumentBatch& batch) {
     for (std::size_t i = 0; i < batch.size(); ++i) {
@@ -97,7 +84,7 @@ std::uint64_t segmentWhole(DocumentReader& reader, const DictionaryTable& dictio
   std::string bytes;
   reader.appendRest(bytes);
   std::uint64_t badLines = 0;
-  const std::u16string text = decodeWhole(bytes, options.encoding, badLines);
+  const std::u16string text = decodeWhole(bytes, options.input.encoding, badLines);
   std::string().swap(bytes);
   std::string out;
   if (options.classic) {
@@ -110,7 +97,7 @@ std::uint64_t segmentWhole(DocumentReader& reader, const DictionaryTable& dictio
     reader.finishProgress();
     std::fprintf(stderr, "%s\n", status.c_str());
   } else {
-    DocumentSegmenter segmenter(dictionary, options.encoding);
+    DocumentSegmenter segmenter(dictionary, options.input.encoding);
     segmenter.segmentText(text);
     if (options.json) {
       appendJsonItems(out, segmenter.state());
@@ -127,7 +114,7 @@ int runSegment(const SegmentOptions& options) {
   const std::unique_ptr<DictionaryTable> dictionary = loadCommandDictionary(options.dic);
   if (!dictionary) return kDictionaryExitStatus;
   std::setvbuf(stdout, nullptr, _IOFBF, kStdoutBuffer);
-  DocumentReader reader(options.files);
+  DocumentReader reader(options.input.files);
   bool writeFailed = false;
   std::uint64_t badLines = 0;
   try {
@@ -141,7 +128,7 @@ int runSegment(const SegmentOptions& options) {
     return 1;
   }
   reader.finishProgress();
-  warnBadLines(badLines, options.encoding);
+  warnBadLines(badLines, options.input.encoding);
   // main() reports the failed output.
   return reader.failed() || writeFailed ? 1 : 0;
 }
@@ -156,10 +143,6 @@ void addSegmentCommand(CLI::App& app, int& exitStatus) {
       "words found, then the runs, separated by one space. Output is UTF-8. Exit status 1 when "
       "an input cannot be read (the others are still done), 2 when the dictionary cannot be "
       "loaded.");
-  command
-      ->add_option("FILE", options->files,
-                   "Input files, read in order; \"-\" or no file reads standard input")
-      ->type_name("FILE");
   addDictionaryOption(*command, options->dic);
   CLI::Option* json =
       command->add_flag("--json", options->json,
@@ -170,22 +153,9 @@ void addSegmentCommand(CLI::App& app, int& exitStatus) {
                  "Treat the whole input as one document and print exactly the window's output "
                  "text (CR LF line breaks) on stdout and its status text on stderr")
       ->excludes(json);
-  command
-      ->add_option("--encoding", options->encodingName,
-                   "Encoding of the input (default utf-8); bytes not valid in it are read as "
-                   "U+FFFD and counted in a warning")
-      ->check(CLI::IsMember({"utf-8", "gbk"}, CLI::ignore_case))
-      ->type_name("ENC");
-  command
-      ->add_option("-j,--jobs", options->threads,
-                   "Number of threads (default: all cores); output order is kept")
-      ->check(CLI::PositiveNumber)
-      ->type_name("N");
-  command->callback([options, &exitStatus] {
-    options->encoding = CLI::detail::to_lower(options->encodingName) == "gbk" ? InputEncoding::Gbk
-                                                                              : InputEncoding::Utf8;
-    exitStatus = runSegment(*options);
-  });
+  addInputOptions(*command, options->input,
+                  "Number of threads (default: all cores); output order is kept");
+  command->callback([options, &exitStatus] { exitStatus = runSegment(*options); });
 }
 
 }  // namespace tavrin::cli

@@ -1,0 +1,43 @@
+#include "cli/input_options.h"
+
+#include <CLI/CLI.hpp>
+#include <cstdio>
+#include <map>
+
+namespace tavrin::cli {
+
+void addInputOptions(CLI::App& command, InputOptions& options, const std::string& jobsHelp) {
+  command
+      .add_option("FILE", options.files,
+                  "Input files, read in order; \"-\" or no file reads standard input")
+      ->type_name("FILE");
+  const std::map<std::string, InputEncoding> encodings{{"utf-8", InputEncoding::Utf8},
+                                                       {"gbk", InputEncoding::Gbk}};
+  command
+      .add_option("--encoding", options.encoding,
+                  "Encoding of the input: utf-8 (default) or gbk; bytes not valid in it are read "
+                  "as U+FFFD and counted in a warning")
+      ->transform(CLI::CheckedTransformer(encodings, CLI::ignore_case).description("{utf-8,gbk}"))
+      ->type_name("ENC");
+  command.add_option("-j,--jobs", options.threads, jobsHelp)
+      ->check(CLI::PositiveNumber)
+      ->type_name("N");
+}
+
+PipelineOptions pipelineOptions(const InputOptions& options) {
+  PipelineOptions pipeline;
+  pipeline.threads = options.threads == 0 ? defaultThreadCount() : options.threads;
+  pipeline.encoding = options.encoding;
+  return pipeline;
+}
+
+void warnBadLines(uint64_t lines, InputEncoding encoding) {
+  if (lines == 0) return;
+  std::fprintf(stderr,
+               "tavrin: warning: %llu line%s had bytes that are not valid %s; they were read as "
+               "U+FFFD\n",
+               static_cast<unsigned long long>(lines), lines == 1 ? "" : "s",
+               encoding == InputEncoding::Gbk ? "GBK" : "UTF-8");
+}
+
+}  // namespace tavrin::cli
