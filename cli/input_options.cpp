@@ -2,7 +2,6 @@
 
 #include <CLI/CLI.hpp>
 #include <cstdio>
-#include <map>
 
 namespace tavrin::cli {
 
@@ -11,13 +10,16 @@ void addInputOptions(CLI::App& command, InputOptions& options, const std::string
       .add_option("FILE", options.files,
                   "Input files, read in order; \"-\" or no file reads standard input")
       ->type_name("FILE");
-  const std::map<std::string, InputEncoding> encodings{{"utf-8", InputEncoding::Utf8},
-                                                       {"gbk", InputEncoding::Gbk}};
   command
-      .add_option("--encoding", options.encoding,
-                  "Encoding of the input: utf-8 (default) or gbk; bytes not valid in it are read "
-                  "as U+FFFD and counted in a warning")
-      ->transform(CLI::CheckedTransformer(encodings, CLI::ignore_case).description("{utf-8,gbk}"))
+      .add_option_function<std::string>(
+          "--encoding",
+          [&options](const std::string& name) {
+            options.encoding =
+                CLI::detail::to_lower(name) == "gbk" ? InputEncoding::Gbk : InputEncoding::Utf8;
+          },
+          "Encoding of the input: utf-8 (default) or gbk; bytes not valid in it are read as "
+          "U+FFFD and counted in a warning")
+      ->check(CLI::IsMember({"utf-8", "gbk"}, CLI::ignore_case))
       ->type_name("ENC");
   command.add_option("-j,--jobs", options.threads, jobsHelp)
       ->check(CLI::PositiveNumber)
