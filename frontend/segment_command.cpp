@@ -56,16 +56,25 @@ SegmentCommandResult segmentCommand(const DictionaryTable& dictionary, SegmentSt
                                     std::u16string_view input) {
   const std::u16string text = normaliseText(input);
 
+  // The time figure covers both phases and building the runs text; normalising and the words text
+  // lie outside it.
   const int64_t t1 = tickCount();
   segmentNormalised(state, dictionary, text);
+  const std::size_t runCount = state.runCount();
+  std::size_t runsLength = 2 * runCount;
+  for (std::size_t i = 1; i <= runCount; ++i) runsLength += state.run(i).size();
+  std::u16string runsText;
+  runsText.reserve(runsLength);
+  for (std::size_t i = 1; i <= runCount; ++i) {
+    runsText += u"\r\n";
+    runsText += state.run(i);
+  }
   const int64_t t2 = tickCount();
 
-  // Words, each after "-", then the runs, each after CR LF.
+  // Words, each after "-", then the runs text.
   const std::size_t wordCount = state.resultCount();
-  const std::size_t runCount = state.runCount();
-  std::size_t length = wordCount + 2 * runCount;
+  std::size_t length = wordCount + runsText.size();
   for (std::size_t i = 1; i <= wordCount; ++i) length += state.resultList(i).size();
-  for (std::size_t i = 1; i <= runCount; ++i) length += state.run(i).size();
 
   SegmentCommandResult result;
   result.outputText.reserve(length);
@@ -73,10 +82,7 @@ SegmentCommandResult segmentCommand(const DictionaryTable& dictionary, SegmentSt
     result.outputText += u'-';
     result.outputText += state.resultList(i);
   }
-  for (std::size_t i = 1; i <= runCount; ++i) {
-    result.outputText += u"\r\n";
-    result.outputText += state.run(i);
-  }
+  result.outputText += runsText;
   result.itemCount = wordCount + runCount;
   result.statusText = formatStatusText(result.itemCount, t2 - t1);
   return result;
