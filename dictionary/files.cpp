@@ -5,11 +5,13 @@
 #include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <cstring>
 #include <system_error>
 
+#include "dictionary/text_codec.h"
 #include "dictionary/word_list.h"
 
 namespace tavrin {
@@ -177,6 +179,13 @@ void checkFolder(const fs::path& dicDir) {
   }
 }
 
+// True when the bytes hold non-ASCII characters and are valid UTF-8 throughout.
+bool looksLikeUtf8(std::string_view bytes) {
+  const bool ascii = std::all_of(bytes.begin(), bytes.end(),
+                                 [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  return !ascii && utf8ToUtf16Strict(bytes).has_value();
+}
+
 void insertWordList(DictionaryTable& table, const fs::path& listFile, LoadReport& report) {
   std::error_code ec;
   if (fs::status(listFile, ec).type() == fs::file_type::not_found) {
@@ -200,6 +209,14 @@ void insertWordList(DictionaryTable& table, const fs::path& listFile, LoadReport
                         },
                     .onInvalidLine = [&](uint32_t number) { invalidLines.push_back(number); }});
 
+  // Chinese text in GBK is almost never valid UTF-8, so a list that is would have been saved as
+  // UTF-8 without the mark: its words entered as other characters. Say so instead of keeping quiet.
+  if (encoding == WordListEncoding::kGbk && looksLikeUtf8(bytes)) {
+    report.warnings.push_back(listFile.string() +
+                              ": looks like UTF-8 without a byte order mark, but is read as GBK, "
+                              "so its words do not match; save it as GBK or as UTF-8 with the "
+                              "byte order mark");
+  }
   report.listLinesSkipped = static_cast<uint32_t>(invalidLines.size());
   const std::string notValid = std::string(" not valid ") + encodingName(encoding) + "; skipped";
   for (std::size_t k = 0; k < invalidLines.size() && k < kInvalidLinesListed; ++k) {

@@ -141,6 +141,22 @@ TEST(DictionaryFiles, GbkAndUtf8WithMarkLoadTheSameWords) {
   }
 }
 
+TEST(DictionaryFiles, Utf8WithoutTheMarkIsReadAsGbkWithAWarning) {
+  TempDir dir;
+  Images().writeTo(dir.path());
+  writeBytes(dir.file("dic.txt"), utf16ToUtf8(u"中华\n人民\n"));
+  auto table = newTable();
+  const LoadReport report = loadFolder(*table, dir);
+  ASSERT_EQ(report.warnings.size(), 1u);
+  EXPECT_EQ(report.warnings[0], dir.file("dic.txt") +
+                                    ": looks like UTF-8 without a byte order mark, but is read "
+                                    "as GBK, so its words do not match; save it as GBK or as "
+                                    "UTF-8 with the byte order mark");
+  // The lines are still valid GBK and enter as such: the warning changes nothing else.
+  EXPECT_EQ(report.listWordsAdded, 2u);
+  EXPECT_EQ(table->hmx(u"中华", wordTag), 0);
+}
+
 TEST(DictionaryFiles, InvalidLinesAreSkippedWithTheirNumbers) {
   struct Case {
     const char* name;
