@@ -18,7 +18,7 @@
 #include "cli/output_format.h"
 #include "dictionary/builder.h"
 #include "dictionary/files.h"
-#include "dictionary/text_codec.h"
+#include "dictionary/word_list.h"
 
 namespace tavrin::cli {
 
@@ -50,23 +50,14 @@ bool writeEmptyWordList(const std::filesystem::path& file) {
 int runBuildDic(const BuildDicOptions& options) {
   auto table = std::make_unique<DictionaryTable>();
   DictionaryBuilder builder(*table);
-  std::vector<std::size_t> invalidLines;  // 1-based line numbers
-  std::size_t invalidCount = 0;
-
+  // The whole list first, so that an unreadable one writes nothing; then the same line rules as the
+  // build's own dictionary tool (CR LF, CR or LF; a leading byte order mark is skipped).
   DocumentReader reader({options.wordList});
-  std::string line;
-  for (std::size_t number = 1; (line.clear(), reader.appendLine(line)); ++number) {
-    std::string_view bytes = line;
-    if (number == 1 && bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
-    const std::optional<std::u16string> word = utf8ToUtf16Strict(bytes);
-    if (!word) {
-      ++invalidCount;
-      if (invalidLines.size() < kExamples) invalidLines.push_back(number);
-      continue;
-    }
-    builder.add(*word);
-    reader.reportProgress(reader.bytesRead());
-  }
+  std::string bytes;
+  reader.appendRest(bytes);
+  builder.addWordList(bytes, WordListEncoding::kUtf8);
+  const std::vector<uint32_t>& invalidLines = builder.report().invalidLines;
+  const std::size_t invalidCount = invalidLines.size();
   reader.finishProgress();
   if (reader.failed()) {
     std::fprintf(stderr, "tavrin: build-dic: nothing was written to %s\n",
@@ -99,10 +90,10 @@ int runBuildDic(const BuildDicOptions& options) {
   std::printf("  lines skipped as repeated: %u\n", report.repeatedLines);
   if (invalidCount > 0) {
     std::printf("  lines skipped as not valid UTF-8: %zu (line", invalidCount);
-    for (std::size_t i = 0; i < invalidLines.size(); ++i) {
-      std::printf("%s %zu", i == 0 ? "" : ",", invalidLines[i]);
+    for (std::size_t i = 0; i < invalidCount && i < kExamples; ++i) {
+      std::printf("%s %u", i == 0 ? "" : ",", invalidLines[i]);
     }
-    std::printf("%s)\n", invalidCount > invalidLines.size() ? ", ..." : "");
+    std::printf("%s)\n", invalidCount > kExamples ? ", ..." : "");
   }
   std::printf(
       "  words not added because they share bucket and key with an earlier different word (a "
