@@ -12,6 +12,9 @@
 #include <string_view>
 #include <vector>
 
+#include "dictionary/lookup_filter.h"
+#include "dictionary/packed_keys.h"
+
 namespace tavrin {
 
 inline constexpr int32_t kBucketCount = 900000;
@@ -47,11 +50,24 @@ class DictionaryTable {
   // Needs chains that end, which the loader checks for tables read from files.
   uint8_t hmx(std::u16string_view ss, uint8_t i) const;
 
+  // Builds the lookup filter and the packed keys over the entries the chains hold now (see
+  // dictionary/lookup_filter.h and dictionary/packed_keys.h), for the word matcher's fast path. The
+  // loader calls it last. hm() drops both, and any other change of the arrays below must be
+  // followed by buildFastLookup() again.
+  void buildFastLookup();
+  // Both empty until buildFastLookup(); then they describe the current entries.
+  const LookupFilter& lookupFilter() const { return filter_; }
+  const PackedKeys& packedKeys() const { return packed_; }
+
   // 1-based like the file layout: bucketHeads[1..kBucketCount], keyNodes[1..kKeyNodeCapacity];
   // element 0 of each is unused and stays zero.
   std::vector<int32_t> bucketHeads;
   std::vector<KeyNode> keyNodes;
   int32_t keyNodeCount = 0;
+
+ private:
+  LookupFilter filter_;
+  PackedKeys packed_;
 };
 
 }  // namespace tavrin
