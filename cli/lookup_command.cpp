@@ -9,8 +9,7 @@
 
 #include "cli/commands.h"
 #include "cli/dictionary_option.h"
-#include "dictionary/table.h"
-#include "dictionary/text_codec.h"
+#include "tavrin/tavrin.h"
 
 namespace tavrin::cli {
 
@@ -22,11 +21,11 @@ struct LookupOptions {
 };
 
 int runLookup(const LookupOptions& options) {
-  const std::unique_ptr<DictionaryTable> dictionary = loadCommandDictionary(options.dic);
+  const std::optional<Dictionary> dictionary = loadCommandDictionary(options.dic);
   if (!dictionary) return kDictionaryExitStatus;
   bool allFound = true;
   for (const std::string& word : options.words) {
-    const bool found = dictionary->hmx(utf8ToUtf16(word), wordTag) != 0;
+    const bool found = dictionary->contains(word);
     allFound = allFound && found;
     std::printf("%s\t%s\n", word.c_str(), found ? "found" : "not found");
   }
@@ -41,8 +40,9 @@ void addLookupCommand(CLI::App& app, int& exitStatus) {
       app.add_subcommand("lookup", "Tell for each word whether the dictionary holds it");
   command->footer(
       "Prints one line per word: \"WORD<TAB>found\" or \"WORD<TAB>not found\". The word is "
-      "looked up as given, while segmenting looks up text after the traditional-to-simplified "
-      "step and lower-casing. Exit status 0 when every word is found, 1 when some word is not, "
+      "looked up as segmenting looks up text: traditional characters simplified, lower-cased, "
+      "spaces at both ends trimmed. Exit status 0 when every word is found, 1 when some word is "
+      "not, "
       "2 when the dictionary cannot be loaded.");
   command->add_option("WORD", options->words, "Words to look up (UTF-8)")->required();
   addDictionaryOption(*command, options->dic);

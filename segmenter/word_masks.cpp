@@ -72,4 +72,11 @@ void wordMasks(const DictionaryTable& dictionary, std::u16string_view run, uint1
   }
 }
 
+RunWords::RunWords(const DictionaryTable& dictionary, std::u16string_view run)
+    : dictionary_(dictionary),
+      run_(run),
+      masked_(run.size() <= kMaxMaskedRun && run.find(u' ') == std::u16string_view::npos) {
+  if (masked_) wordMasks(dictionary, run, masks_);
+}
+
 }  // namespace tavrin

@@ -12,8 +12,13 @@
 // answer for each other, as in hmx). The run must not hold U+0020: hmx trims spaces, and the masks
 // do not; the matcher asks window by window for such runs.
 //
-// Ownership: none; reads the dictionary only.
-// Thread safety: may be called from any thread while the dictionary is not being changed.
+// RunWords wraps this for the scans of segmenter/word_scan.h: built once per run, it answers
+// longestWordPrefix for any window that lies in the run, from the masks when the run has them.
+//
+// Ownership: none; reads the dictionary only. A RunWords holds its masks and views of the
+// dictionary and the run, which must outlive it.
+// Thread safety: may be called from any thread while the dictionary is not being changed; a
+// RunWords belongs to the thread that made it.
 #pragma once
 
 #include <cstddef>
@@ -21,6 +26,7 @@
 #include <string_view>
 
 #include "dictionary/table.h"
+#include "segmenter/prefix_lookup.h"
 
 namespace tavrin {
 
@@ -30,5 +36,25 @@ inline constexpr std::size_t kMaxMaskedRun = 64;
 // Fills masks[0 .. run.size() - 1]; masks[q] has bits 2..min(kMaxCandidateLength, run.size() - q)
 // only. run.size() must not exceed kMaxMaskedRun and run must not hold U+0020.
 void wordMasks(const DictionaryTable& dictionary, std::u16string_view run, uint16_t* masks);
+
+class RunWords {
+ public:
+  RunWords(const DictionaryTable& dictionary, std::u16string_view run);
+
+  // What longestWordPrefix(dictionary, window) answers. window must be a view into the run (a
+  // substring of it, not a copy) of at most kMaxCandidateLength characters.
+  std::size_t longestPrefix(std::u16string_view window) const {
+    if (!masked_) return longestWordPrefix(dictionary_, window);
+    const auto q = static_cast<std::size_t>(window.data() - run_.data());
+    const uint32_t within = masks_[q] & ((2u << window.size()) - 1);
+    return within == 0 ? 0 : 31 - static_cast<std::size_t>(__builtin_clz(within));
+  }
+
+ private:
+  const DictionaryTable& dictionary_;
+  std::u16string_view run_;
+  bool masked_;
+  uint16_t masks_[kMaxMaskedRun];
+};
 
 }  // namespace tavrin

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "cli/tavrin_process.h"
-#include "dictionary/text_codec.h"
+#include "text/codec.h"
 
 namespace tavrin::test {
 namespace {
@@ -82,7 +82,7 @@ TEST(SegmentCommandLine, ClassicPrintsTheWindowsTexts) {
 }
 
 TEST(SegmentCommandLine, ReadsFilesAndStandardInputInOrder) {
-  ScratchDir dir;
+  TempDir dir;
   const std::string a = dir.write("a.txt", "今天天气很好\n中国").string();
   const std::string b = dir.write("b.txt", "北京大学\n").string();
   const std::string stdinFile = dir.write("stdin", "人民\n").string();
@@ -107,7 +107,7 @@ TEST(SegmentCommandLine, ThreadCountDoesNotChangeTheOutput) {
     input += pieces[(i / 6) % 6];
     input += (i % 5 == 0) ? "\r\n" : "\n";
   }
-  ScratchDir dir;
+  TempDir dir;
   const std::string file = dir.write("many.txt", input).string();
   const ProcessResult one = runTavrin(segmentArgs({"-j", "1", file}));
   const ProcessResult four = runTavrin(segmentArgs({"-j", "4", file}));
@@ -137,7 +137,7 @@ TEST(SegmentCommandLine, HandlesAHundredMegabyteLine) {
   input.reserve((std::size_t{100} << 20) + 64);
   while (input.size() < (std::size_t{100} << 20)) input += piece;
   input += "endmarker999\n今天天气很好";
-  ScratchDir dir;
+  TempDir dir;
   const std::string file = dir.write("long.txt", input).string();
   std::string().swap(input);
   const ProcessResult r = runTavrin(segmentArgs({file}));
