@@ -89,10 +89,13 @@ ssize_t transferAll(Call call, int fd, iovec* iov, int count) {
   return total;
 }
 
-// Reads the file's first bytes into the vector entries in one go. Fails when the file is missing,
-// unreadable or shorter than `layoutSize`, which the vector entries add up to; longer files are
-// fine.
-void readImage(const fs::path& file, iovec* iov, int count, std::size_t layoutSize,
+// Loads the file's first bytes into the table: `map(fd)` maps a regular file in place (see
+// dictionary/table_array.h) and returns false when the system cannot; otherwise, and for anything
+// but a regular file, the bytes are read into the vector entries in one go. Fails when the file is
+// missing, unreadable or shorter than `layoutSize`, which the vector entries add up to; longer
+// files are fine.
+template <typename Map>
+void loadImage(const fs::path& file, Map map, iovec* iov, int count, std::size_t layoutSize,
                const char* layoutName) {
   FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
   if (fd.get() < 0) failSystem(file, "cannot open", errno);
@@ -103,6 +106,7 @@ void readImage(const fs::path& file, iovec* iov, int count, std::size_t layoutSi
     failDamaged(file, std::to_string(info.st_size) + " bytes, shorter than the " +
                           std::to_string(layoutSize) + " bytes of " + layoutName);
   }
+  if (S_ISREG(info.st_mode) && map(fd.get())) return;
   const ssize_t n = transferAll(::readv, fd.get(), iov, count);
   if (n < 0) failSystem(file, "cannot read", errno);
   if (static_cast<std::size_t>(n) < layoutSize) {
@@ -267,13 +271,25 @@ LoadReport loadDictionary(DictionaryTable& table, const std::filesystem::path& d
   const fs::path nodesFile = dicDir / "key.dat";
 
   iovec heads[] = {{table.bucketHeads.data() + 1, kHeadBytes}};
-  readImage(headsFile, heads, 1, kBucketFileSize, "a bucket table");
+  loadImage(
+      headsFile, [&](int fd) { return table.bucketHeads.mapFile(fd, 0); }, heads, 1,
+      kBucketFileSize, "a bucket table");
 
   uint8_t unused = 0;
   iovec nodes[] = {{&table.keyNodeCount, sizeof table.keyNodeCount},
                    {&unused, 1},
                    {table.keyNodes.data() + 1, kNodeBytes}};
-  readImage(nodesFile, nodes, 3, kKeyFileSize, "a node table");
+  const auto mapNodes = [&](int fd) {
+    if (!table.keyNodes.mapFile(fd, kKeyFileSize - kNodeBytes)) return false;
+    // The count is the file's first four bytes, which the mapping puts in the three bytes ahead
+    // of them and node 0; node 0 is then cleared, as in a table of its own.
+    const auto* fileStart = reinterpret_cast<const unsigned char*>(table.keyNodes.data()) +
+                            sizeof(KeyNode) - (kKeyFileSize - kNodeBytes);
+    std::memcpy(&table.keyNodeCount, fileStart, sizeof table.keyNodeCount);
+    table.keyNodes.clearElementZero();
+    return true;
+  };
+  loadImage(nodesFile, mapNodes, nodes, 3, kKeyFileSize, "a node table");
 
   validateTable(table, headsFile, nodesFile);
 

@@ -1,6 +1,7 @@
 #include "dictionary/table.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "dictionary/hash.h"
 
@@ -14,7 +15,7 @@ std::u16string_view trimSpaces(std::u16string_view ss) {
 }
 
 DictionaryTable::DictionaryTable()
-    : bucketHeads(kBucketCount + 1, 0), keyNodes(kKeyNodeCapacity + 1, KeyNode{0, 0}) {}
+    : bucketHeads(kBucketCount + 1), keyNodes(kKeyNodeCapacity + 1) {}
 
 uint8_t DictionaryTable::hm(std::u16string_view ss, uint8_t i) {
   filter_.clear();

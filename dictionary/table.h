@@ -10,10 +10,10 @@
 
 #include <cstdint>
 #include <string_view>
-#include <vector>
 
 #include "dictionary/lookup_filter.h"
 #include "dictionary/packed_keys.h"
+#include "dictionary/table_array.h"
 
 namespace tavrin {
 
@@ -28,7 +28,9 @@ inline constexpr uint8_t kInsertAdded = 0;    // added, or the text was blank
 inline constexpr uint8_t kInsertPresent = 1;  // an equal key is already in the bucket
 inline constexpr uint8_t kInsertNoRoom = 2;   // the node table is full; nothing changed
 
-struct KeyNode {
+// Packed (alignment 1) because key.dat holds its nodes from byte offset 5 and the loader maps the
+// file as it is (dictionary/table_array.h); x86 and ARMv8 read unaligned fields at full speed.
+struct __attribute__((packed)) KeyNode {
   int32_t key;   // m2d of the trimmed word plus its tag
   int32_t next;  // next node of the same bucket; 0 or less ends the chain
 };
@@ -61,8 +63,8 @@ class DictionaryTable {
 
   // 1-based like the file layout: bucketHeads[1..kBucketCount], keyNodes[1..kKeyNodeCapacity];
   // element 0 of each is unused and stays zero.
-  std::vector<int32_t> bucketHeads;
-  std::vector<KeyNode> keyNodes;
+  TableArray<int32_t> bucketHeads;
+  TableArray<KeyNode> keyNodes;
   int32_t keyNodeCount = 0;
 
  private:
