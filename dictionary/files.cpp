@@ -296,7 +296,7 @@ LoadReport loadDictionary(DictionaryTable& table, const std::filesystem::path& d
   LoadReport report;
   report.baseNodeCount = table.keyNodeCount;
   insertWordList(table, dicDir / "dic.txt", report);
-  table.buildFastLookup();
+  table.wantFastLookup();
   return report;
 }
 

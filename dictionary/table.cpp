@@ -18,8 +18,11 @@ DictionaryTable::DictionaryTable()
     : bucketHeads(kBucketCount + 1), keyNodes(kKeyNodeCapacity + 1) {}
 
 uint8_t DictionaryTable::hm(std::u16string_view ss, uint8_t i) {
-  filter_.clear();
-  packed_.clear();
+  if (fastState_.load(std::memory_order_relaxed) == kFastBuilt) {
+    filter_.clear();
+    packed_.clear();
+    fastState_.store(kFastWanted, std::memory_order_relaxed);
+  }
   const std::u16string_view t = trimSpaces(ss);
   if (t.empty()) return kInsertAdded;
   const uint32_t b = hashSlot(m2c(t), kBucketCount);
@@ -58,7 +61,48 @@ uint8_t DictionaryTable::hmx(std::u16string_view ss, uint8_t i) const {
   return 0;
 }
 
+DictionaryTable::DictionaryTable(const DictionaryTable& other)
+    : bucketHeads(other.bucketHeads),
+      keyNodes(other.keyNodes),
+      keyNodeCount(other.keyNodeCount),
+      filter_(other.filter_),
+      packed_(other.packed_),
+      fastState_(other.fastState_.load()) {}
+
+DictionaryTable& DictionaryTable::operator=(const DictionaryTable& other) {
+  if (this != &other) {
+    bucketHeads = other.bucketHeads;
+    keyNodes = other.keyNodes;
+    keyNodeCount = other.keyNodeCount;
+    filter_ = other.filter_;
+    packed_ = other.packed_;
+    fastState_.store(other.fastState_.load());
+  }
+  return *this;
+}
+
 void DictionaryTable::buildFastLookup() {
+  buildFastLookupNow();
+  fastState_.store(kFastBuilt, std::memory_order_release);
+}
+
+void DictionaryTable::wantFastLookup() {
+  if (fastState_.load(std::memory_order_relaxed) == kFastNone) {
+    fastState_.store(kFastWanted, std::memory_order_relaxed);
+  }
+}
+
+bool DictionaryTable::buildWantedFastLookup() const {
+  const std::lock_guard<std::mutex> lock(fastMutex_);
+  if (fastState_.load(std::memory_order_relaxed) != kFastBuilt) {
+    // Const only to its callers: the entries stay as they are, the structures beside them are made.
+    const_cast<DictionaryTable*>(this)->buildFastLookupNow();
+    fastState_.store(kFastBuilt, std::memory_order_release);
+  }
+  return true;
+}
+
+void DictionaryTable::buildFastLookupNow() {
   // Exactly the entries hmx can reach: the nodes on the chain of some bucket, each with that
   // bucket. Walking the chains would read the nodes out of order; instead each head hands its
   // bucket to its node, and one pass in node order hands it down the chain, which works because hm

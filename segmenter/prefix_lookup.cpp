@@ -30,8 +30,8 @@ std::size_t longestWordPrefix(const DictionaryTable& dictionary, std::u16string_
   PrefixHashes h;
   hashPrefixes(window, wordTag, h);
 
-  const LookupFilter& filter = dictionary.lookupFilter();
-  if (!filter.empty()) {
+  if (dictionary.fastLookupReady()) {
+    const LookupFilter& filter = dictionary.lookupFilter();
     // The filter rules out most prefixes without reading the table; the packed keys answer exactly
     // for the rest, all asked before any answer is looked at.
     const PackedKeys& packed = dictionary.packedKeys();

@@ -44,11 +44,11 @@ void wordMasksByChains(const DictionaryTable& dictionary, std::u16string_view ru
 void wordMasks(const DictionaryTable& dictionary, std::u16string_view run, uint16_t* masks) {
   static_assert(kMaxHashedPrefix < 16, "a mask holds one bit per length");
   const std::size_t n = run.size();
-  const LookupFilter& filter = dictionary.lookupFilter();
-  if (filter.empty()) {
+  if (!dictionary.fastLookupReady()) {
     wordMasksByChains(dictionary, run, masks);
     return;
   }
+  const LookupFilter& filter = dictionary.lookupFilter();
   const PackedKeys& packed = dictionary.packedKeys();
 
   // First every prefix through the filter, then the exact answer for those it passed: the reads of

@@ -2,9 +2,12 @@
 // keys) must answer exactly as m2c, m2d and hmx do.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <random>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "dictionary/files.h"
 #include "dictionary/hash.h"
@@ -57,7 +60,7 @@ TEST(FastLookup, AgreesWithHmxOnARandomDictionary) {
   std::mt19937 rng(5);
   auto d = std::make_unique<DictionaryTable>();
   for (int k = 0; k < 30000; ++k) d->hm(randomText(rng, 1 + rng() % 6), wordTag);
-  EXPECT_TRUE(d->lookupFilter().empty());  // hm drops it; nothing is built until asked
+  EXPECT_FALSE(d->fastLookupReady());  // a table made with hm alone has none until asked
   d->buildFastLookup();
   ASSERT_FALSE(d->lookupFilter().empty());
   std::size_t present = 0;
@@ -94,10 +97,30 @@ TEST(FastLookup, FollowsChainsThatPointBack) {
   EXPECT_FALSE(d->packedKeys().holds(bucket, key + 1));
 }
 
-TEST(FastLookup, IsBuiltByTheLoadOfTheShippedDictionary) {
+// A loaded table has its fast lookup built on first use, by one of the threads that ask at once,
+// and built anew after an insert.
+TEST(FastLookup, IsBuiltOnFirstUseAfterALoadAndAfterAnInsert) {
   auto d = std::make_unique<DictionaryTable>();
   loadDictionary(*d, defaultDicDir());
+  EXPECT_TRUE(d->lookupFilter().empty());
+  std::vector<std::thread> threads;
+  std::atomic<int> ready{0};
+  for (int k = 0; k < 4; ++k) threads.emplace_back([&] { ready += d->fastLookupReady(); });
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(ready, 4);
   ASSERT_FALSE(d->lookupFilter().empty());
+  ASSERT_EQ(d->hmx(u"鿰鿱鿲鿳", wordTag), 0);
+  EXPECT_FALSE(fastHolds(*d, u"鿰鿱鿲鿳"));
+  d->hm(u"鿰鿱鿲鿳", wordTag);
+  EXPECT_TRUE(d->lookupFilter().empty());
+  ASSERT_TRUE(d->fastLookupReady());
+  EXPECT_TRUE(fastHolds(*d, u"鿰鿱鿲鿳"));
+}
+
+TEST(FastLookup, AgreesWithHmxOnTheShippedDictionary) {
+  auto d = std::make_unique<DictionaryTable>();
+  loadDictionary(*d, defaultDicDir());
+  ASSERT_TRUE(d->fastLookupReady());
   // Words of the base and of dic.txt, and texts made of common characters, most of them not words.
   for (std::u16string_view w : {u"中国", u"中华人民共和国", u"区块链", u"元宇宙"}) {
     EXPECT_TRUE(fastHolds(*d, w)) << u8(w);

@@ -44,7 +44,7 @@ TEST(WordMasks, AgreeWithHmxOnARandomDictionaryWithAndWithoutTheFastLookup) {
   for (bool fast : {false, true}) {
     SCOPED_TRACE(fast ? "fast lookup" : "chains");
     if (fast) d->buildFastLookup();
-    ASSERT_EQ(d->lookupFilter().empty(), !fast);
+    ASSERT_EQ(d->fastLookupReady(), fast);
     for (int k = 0; k < 3000; ++k) expectMasksEqualHmx(*d, randomText(rng() % (kMaxMaskedRun + 1)));
   }
 }
