@@ -1,7 +1,9 @@
 // The dictionary table's entries packed for lookups: every (bucket, key) pair that a chain holds,
-// four bytes each, grouped by bucket, 1.6 MB in all where the table's heads and nodes take 6.8 MB.
-// A lookup reads one group start (a small array that stays in cache) and then one short stretch of
-// entries that mostly lies in one cache line, instead of a head and then a node that depends on it.
+// four bytes each, in groups of 16 buckets (about 6 pairs, padded to 8), 1.7 MB with the 225 KB of
+// group starts, where the table's heads and nodes take 6.8 MB. A lookup reads one group start
+// (mostly in cache) and then one short stretch of entries that mostly lies in one cache line,
+// instead of a head and then a node that depends on it. Groups of 16 buckets measured 13% faster
+// in the word matcher than groups of 64 (fewer entries compared) and 8% faster than 32.
 //
 // What it must keep equal: holds(bucket, key) is true exactly when some chain of the table holds
 // the pair, for every key below 2^24. Only such keys can be asked about: the fingerprint of a text
@@ -25,8 +27,8 @@ class PackedKeys {
  public:
   // Keys below this are packed; lookups must not ask about larger ones.
   static constexpr int32_t kMaxPackedKey = 1 << 24;
-  // Buckets per group: the bucket's low bits sit above the key's 24 bits in a packed entry.
-  static constexpr unsigned kGroupBitsLog2 = 6;
+  // 2^4 buckets per group: the bucket's low bits sit above the key's 24 bits in a packed entry.
+  static constexpr unsigned kGroupBitsLog2 = 4;
 
   bool empty() const { return groupStart_.empty(); }
   void clear() {
@@ -71,6 +73,7 @@ class PackedKeys {
   static constexpr uint32_t kLane = 4;
   static constexpr uint32_t kPad = 0xFFFFFFFF;
 
+  static_assert(kGroupBitsLog2 + 24 < 32, "a packed pair stays below kPad");
   static uint32_t pack(uint32_t bucket, int32_t key) {
     return ((bucket & ((1u << kGroupBitsLog2) - 1)) << 24) | static_cast<uint32_t>(key);
   }

@@ -6,6 +6,11 @@
 
 namespace tavrin {
 
+// The packed keys hold only keys below 2^24: the largest key a prefix can have (all three
+// fingerprint accumulators 255, 13 code units, any tag) lies below it.
+static_assert(255 * 65536 + 255 * 127 + 255 + (2 * kMaxHashedPrefix - 1) + 255 <
+              PackedKeys::kMaxPackedKey);
+
 namespace {
 
 // A prefix that the filter passed, waiting for the exact answer.
@@ -66,6 +71,9 @@ void wordMasks(const DictionaryTable& dictionary, std::u16string_view run, uint1
       count += filter.mayHold(h.bucket[len], h.key[len]);
     }
   }
+  // Ask for every group before comparing any, so that the reads overlap even where a comparison's
+  // loop ends on a mispredicted branch.
+  for (std::size_t k = 0; k < count; ++k) __builtin_prefetch(packed.groupOf(candidates[k].bucket));
   for (std::size_t k = 0; k < count; ++k) {
     const Candidate& c = candidates[k];
     masks[c.position] |= static_cast<uint16_t>(packed.holds(c.bucket, c.key)) << c.length;
