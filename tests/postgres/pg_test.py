@@ -1,0 +1,192 @@
+"""The PostgreSQL extension tavrin in a real server of its own.
+
+The test installs the PGXS build into the server's folders (make install; root only, else it is
+skipped), starts a private server (initdb in a temporary folder, a Unix socket in that folder, no
+TCP; run as the unprivileged user `nobody`), runs CREATE EXTENSION tavrin and the query table of
+tests/engines/cases.py against a GIN index, then stops the server whatever happened.
+
+Needs TAVRIN_PG_BUILD (the folder of the PGXS build), TAVRIN_PG_MAKE (the make command line that
+built it, to which `install` is added) and TAVRIN_DIC (the build's dictionary folder)."""
+
+import os
+import pathlib
+import pwd
+import shlex
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import unittest
+
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent / "engines"))
+import cases  # noqa: E402
+
+SKIP = 77  # ctest's SKIP_RETURN_CODE for this test
+PG_BIN = pathlib.Path(subprocess.run(["pg_config", "--bindir"], capture_output=True, text=True,
+                                     check=True).stdout.strip())
+SERVER_USER = "nobody"
+
+
+def sql_text(s):
+    return "'" + s.replace("'", "''") + "'"
+
+
+def ts_query(text, how):
+    """What the user typed as a tsquery: a phrase, or a prefix (text:*)."""
+    if how == "prefix":
+        return f"to_tsquery('tavrin', {sql_text(text + ':*')})"
+    return f"phraseto_tsquery('tavrin', {sql_text(text)})"
+
+
+class Server:
+    """A private PostgreSQL server in a temporary folder, reachable by its Unix socket only."""
+
+    def __init__(self):
+        self.dir = pathlib.Path(tempfile.mkdtemp(prefix="tavrin-pg-"))
+        self.started = False
+        account = pwd.getpwnam(SERVER_USER)
+        os.chmod(self.dir, 0o755)
+        shutil.copytree(os.environ["TAVRIN_DIC"], self.dir / "dic")
+        for path in [self.dir, *self.dir.rglob("*")]:
+            os.chown(path, account.pw_uid, account.pw_gid)
+
+    def as_user(self, *command, **kw):
+        return subprocess.run(["runuser", "-u", SERVER_USER, "--", *map(str, command)],
+                              capture_output=True, text=True, timeout=120, **kw)
+
+    def start(self):
+        done = self.as_user(PG_BIN / "initdb", "-D", self.dir / "data", "-E", "UTF8",
+                            "--locale=C.UTF-8", "-A", "trust", "-U", "postgres")
+        if done.returncode:
+            raise RuntimeError("initdb failed:\n" + done.stdout + done.stderr)
+        options = (f"-c listen_addresses='' -k {self.dir} -c tavrin.dic={self.dir / 'dic'} "
+                   "-c fsync=off")
+        done = self.as_user(PG_BIN / "pg_ctl", "-D", self.dir / "data", "-l", self.dir / "log",
+                            "-w", "-o", options, "start")
+        self.started = done.returncode == 0
+        if not self.started:
+            raise RuntimeError("pg_ctl start failed:\n" + done.stdout + done.stderr +
+                               (self.dir / "log").read_text(errors="replace"))
+
+    def stop(self):
+        if self.started:
+            self.as_user(PG_BIN / "pg_ctl", "-D", self.dir / "data", "-m", "immediate", "-w",
+                         "stop")
+            self.started = False
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+    def psql(self, sql, check=True):
+        """Runs sql in one session; returns its rows as lists of fields (or the failed run)."""
+        done = self.as_user(PG_BIN / "psql", "-h", self.dir, "-U", "postgres", "-d", "postgres",
+                            "-X", "-q", "-A", "-t", "-F", "\t", "-v", "ON_ERROR_STOP=1",
+                            input=sql)
+        if not check:
+            return done
+        if done.returncode:
+            raise AssertionError("psql failed:\n" + done.stderr)
+        return [line.split("\t") for line in done.stdout.splitlines()]
+
+
+class TextSearch(unittest.TestCase):
+    server = None
+
+    @classmethod
+    def setUpClass(cls):
+        cls.server.psql("CREATE EXTENSION tavrin;\n"
+                        "CREATE TABLE docs (id integer PRIMARY KEY, body text);\n" +
+                        "".join(f"INSERT INTO docs VALUES ({i}, {sql_text(t)});\n"
+                                for i, t in cases.documents()) +
+                        "CREATE INDEX docs_body ON docs USING gin (to_tsvector('tavrin', body));\n"
+                        "ANALYZE docs;\n")
+
+    def rows(self, tsquery):
+        # Sequential scans off, so the answer comes through the GIN index.
+        return self.server.psql(f"SET enable_seqscan = off; SELECT id FROM docs WHERE "
+                                f"to_tsvector('tavrin', body) @@ {tsquery} ORDER BY id;")
+
+    def test_queries_find_their_rows_through_the_index(self):
+        plan = self.server.psql("SET enable_seqscan = off; EXPLAIN SELECT id FROM docs WHERE "
+                                "to_tsvector('tavrin', body) @@ phraseto_tsquery('tavrin', '银行');")
+        self.assertIn("docs_body", "\n".join(r[0] for r in plan))
+        for name, text, how, expected, engines in cases.QUERIES:
+            if "postgres" in engines:
+                with self.subTest(name, query=text):
+                    got = {int(r[0]) for r in self.rows(ts_query(text, how))}
+                    self.assertEqual(got, expected)
+
+    def test_exact_phrase_configuration(self):
+        # tavrin_query gives each query piece alone: the same rows for the phrases of the table.
+        for text, expected in [("人民银行发布", [1]), ("银行发布", [1]), ("电脑市场", [3])]:
+            with self.subTest(text):
+                got = [int(r[0]) for r in self.rows(f"phraseto_tsquery('tavrin_query', {sql_text(text)})")]
+                self.assertEqual(got, expected)
+
+    def test_vector_keeps_positions_and_repeats(self):
+        [[vector]] = self.server.psql("SELECT to_tsvector('tavrin', '銀行 银行，中国人民银行发布公告');")
+        self.assertEqual(vector, "'中国':3 '中国人民银行':3 '人民':3 '人民银行':3 '公告':4 "
+                                 "'发布':4 '发布公告':4 '银行':1,2,3")
+
+    def test_rank_puts_more_repeats_first(self):
+        order = self.server.psql(
+            "SELECT id FROM docs, to_tsquery('tavrin', '熊猫') q "
+            "WHERE to_tsvector('tavrin', body) @@ q ORDER BY ts_rank(to_tsvector('tavrin', body), q) DESC;")
+        self.assertEqual([int(r[0]) for r in order], [11, 10, 9])
+
+    def test_headline_marks_the_source_text(self):
+        table = [
+            (3, "电脑", "臺灣的<b>電腦</b>市場今年成長迅速。"),
+            (1, "人民银行发布", "<b>中国人民银行</b><b>发布公告</b>，下调存款准备金率。"),
+            (5, "linux", "新版<b>Linux</b>内核支持更多硬件。"),
+        ]
+        for row, query, expected in table:
+            with self.subTest(query=query):
+                [[got]] = self.server.psql(
+                    f"SELECT ts_headline('tavrin', body, {ts_query(query, 'phrase')}) "
+                    f"FROM docs WHERE id = {row};")
+                self.assertEqual(got, expected)
+
+    def test_parser_tokens_cover_the_text(self):
+        got = self.server.psql("SELECT alias, token FROM ts_debug('tavrin', '我和你, mp3 3.14 人民币');")
+        self.assertEqual(got, [["stretch", "我和你"], ["blank", ", "], ["latin", "mp3"],
+                               ["blank", " "], ["number", "3.14"], ["blank", " "], ["word", "人民币"]])
+
+    def test_damaged_dictionary_names_its_fault(self):
+        bad = self.server.dir / "bad"
+        self.server.as_user("cp", "-r", self.server.dir / "dic", bad)
+        self.server.as_user("truncate", "-s", "100", bad / "key.dat")
+        for folder, message in [(bad, "key.dat"), (self.server.dir / "missing", "does not exist")]:
+            with self.subTest(folder=str(folder)):
+                done = self.server.psql(f"SET tavrin.dic = {sql_text(str(folder))}; "
+                                        "SELECT to_tsvector('tavrin', '中国');", check=False)
+                self.assertNotEqual(done.returncode, 0)
+                self.assertIn(message, done.stderr)
+        # The session that failed is gone; a new one reads the configured folder again.
+        self.assertEqual(self.server.psql("SELECT to_tsvector('tavrin', '中国');"), [["'中国':1"]])
+
+
+def main():
+    if os.geteuid() != 0:
+        print("SKIPPED: the PostgreSQL test installs the extension into the server's folders "
+              "(make install) and runs the server as 'nobody'; run it as root.")
+        return SKIP
+    if not (PG_BIN / "initdb").exists():
+        print(f"SKIPPED: no PostgreSQL server programs in {PG_BIN} (scripts/install-deps)")
+        return SKIP
+    install = shlex.split(os.environ["TAVRIN_PG_MAKE"]) + ["install"]
+    subprocess.run(install, cwd=os.environ["TAVRIN_PG_BUILD"], check=True)
+
+    server = Server()
+    # A ctest timeout sends SIGTERM: stop the server then too.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
+    try:
+        server.start()
+        TextSearch.server = server
+        result = unittest.main(exit=False).result
+        return 0 if result.wasSuccessful() else 1
+    finally:
+        server.stop()
+
+
+if __name__ == "__main__":
+    sys.exit(main())
