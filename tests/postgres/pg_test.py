@@ -10,22 +10,16 @@ built it, to which `install` is added) and TAVRIN_DIC (the build's dictionary fo
 
 import os
 import pathlib
-import pwd
 import shlex
-import shutil
 import signal
-import subprocess
 import sys
-import tempfile
 import unittest
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent / "engines"))
 import cases  # noqa: E402
+from pg_server import PG_BIN, Server, install_extension  # noqa: E402
 
 SKIP = 77  # ctest's SKIP_RETURN_CODE for this test
-PG_BIN = pathlib.Path(subprocess.run(["pg_config", "--bindir"], capture_output=True, text=True,
-                                     check=True).stdout.strip())
-SERVER_USER = "nobody"
 
 
 def sql_text(s):
@@ -37,55 +31,6 @@ def ts_query(text, how):
     if how == "prefix":
         return f"to_tsquery('tavrin', {sql_text(text + ':*')})"
     return f"phraseto_tsquery('tavrin', {sql_text(text)})"
-
-
-class Server:
-    """A private PostgreSQL server in a temporary folder, reachable by its Unix socket only."""
-
-    def __init__(self):
-        self.dir = pathlib.Path(tempfile.mkdtemp(prefix="tavrin-pg-"))
-        self.started = False
-        account = pwd.getpwnam(SERVER_USER)
-        os.chmod(self.dir, 0o755)
-        shutil.copytree(os.environ["TAVRIN_DIC"], self.dir / "dic")
-        for path in [self.dir, *self.dir.rglob("*")]:
-            os.chown(path, account.pw_uid, account.pw_gid)
-
-    def as_user(self, *command, **kw):
-        return subprocess.run(["runuser", "-u", SERVER_USER, "--", *map(str, command)],
-                              capture_output=True, text=True, timeout=120, **kw)
-
-    def start(self):
-        done = self.as_user(PG_BIN / "initdb", "-D", self.dir / "data", "-E", "UTF8",
-                            "--locale=C.UTF-8", "-A", "trust", "-U", "postgres")
-        if done.returncode:
-            raise RuntimeError("initdb failed:\n" + done.stdout + done.stderr)
-        options = (f"-c listen_addresses='' -k {self.dir} -c tavrin.dic={self.dir / 'dic'} "
-                   "-c fsync=off")
-        done = self.as_user(PG_BIN / "pg_ctl", "-D", self.dir / "data", "-l", self.dir / "log",
-                            "-w", "-o", options, "start")
-        self.started = done.returncode == 0
-        if not self.started:
-            raise RuntimeError("pg_ctl start failed:\n" + done.stdout + done.stderr +
-                               (self.dir / "log").read_text(errors="replace"))
-
-    def stop(self):
-        if self.started:
-            self.as_user(PG_BIN / "pg_ctl", "-D", self.dir / "data", "-m", "immediate", "-w",
-                         "stop")
-            self.started = False
-        shutil.rmtree(self.dir, ignore_errors=True)
-
-    def psql(self, sql, check=True):
-        """Runs sql in one session; returns its rows as lists of fields (or the failed run)."""
-        done = self.as_user(PG_BIN / "psql", "-h", self.dir, "-U", "postgres", "-d", "postgres",
-                            "-X", "-q", "-A", "-t", "-F", "\t", "-v", "ON_ERROR_STOP=1",
-                            input=sql)
-        if not check:
-            return done
-        if done.returncode:
-            raise AssertionError("psql failed:\n" + done.stderr)
-        return [line.split("\t") for line in done.stdout.splitlines()]
 
 
 class TextSearch(unittest.TestCase):
@@ -173,10 +118,8 @@ def main():
     if not (PG_BIN / "initdb").exists():
         print(f"SKIPPED: no PostgreSQL server programs in {PG_BIN} (scripts/install-deps)")
         return SKIP
-    install = shlex.split(os.environ["TAVRIN_PG_MAKE"]) + ["install"]
-    subprocess.run(install, cwd=os.environ["TAVRIN_PG_BUILD"], check=True)
-
-    server = Server()
+    install_extension(shlex.split(os.environ["TAVRIN_PG_MAKE"]), os.environ["TAVRIN_PG_BUILD"])
+    server = Server(os.environ["TAVRIN_DIC"], ["fsync=off"])
     # A ctest timeout sends SIGTERM: stop the server then too.
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
     try:
