@@ -1,23 +1,19 @@
 /*
  * The text search dictionary template tavrin. It reads one parser piece and gives its normalised
- * text (traditional characters simplified, letters lower case) and, with expand (the default),
- * the dictionary words inside it, all at the piece's one position: 中国人民银行 gives 中国人民银行,
- * 中国, 人民银行, 人民, 银行. A query piece is expanded too, since PostgreSQL reads queries and
- * documents alike; the lexemes of one piece are ANDed in a query, and a document holds them all
- * wherever it holds the piece.
+ * text (traditional characters simplified, letters lower case) and the dictionary words inside
+ * it, all at the piece's one position: 中国人民银行 gives 中国人民银行, 中国, 人民银行, 人民, 银行.
+ *
+ * Queries are read the same way (PostgreSQL cannot tell them apart), and that is sound: the
+ * lexemes of one query piece are ANDed, and inside a phrase PostgreSQL wants ANDed lexemes at one
+ * position, which a document gives wherever it holds the piece, alone or inside a longer word.
  */
 #include "postgres.h"
 
-#include "commands/defrem.h"
 #include "fmgr.h"
+#include "nodes/pg_list.h"
 #include "tsearch/ts_public.h"
 
 #include "tavrin_pg.h"
-
-typedef struct TavrinDictionary
-{
-	bool		expand;
-} TavrinDictionary;
 
 PG_FUNCTION_INFO_V1(tavrin_dict_init);
 PG_FUNCTION_INFO_V1(tavrin_dict_lexize);
@@ -26,32 +22,21 @@ Datum
 tavrin_dict_init(PG_FUNCTION_ARGS)
 {
 	List	   *options = (List *) PG_GETARG_POINTER(0);
-	TavrinDictionary *dictionary = palloc0(sizeof(TavrinDictionary));
-	ListCell   *cell;
 
-	dictionary->expand = true;
-	foreach(cell, options)
-	{
-		DefElem    *option = (DefElem *) lfirst(cell);
-
-		if (strcmp(option->defname, "expand") == 0)
-			dictionary->expand = defGetBoolean(option);
-		else
-			ereport(ERROR,
-					(errcode(ERRCODE_INVALID_PARAMETER_VALUE),
-					 errmsg("unrecognized tavrin dictionary parameter: \"%s\"", option->defname),
-					 errhint("The one parameter is expand (true or false).")));
-	}
-	PG_RETURN_POINTER(dictionary);
+	if (list_length(options) > 0)
+		ereport(ERROR,
+				(errcode(ERRCODE_INVALID_PARAMETER_VALUE),
+				 errmsg("the tavrin dictionary takes no parameters"),
+				 errhint("The dictionary folder is the setting tavrin.dic.")));
+	PG_RETURN_POINTER(NULL);
 }
 
 Datum
 tavrin_dict_lexize(PG_FUNCTION_ARGS)
 {
-	TavrinDictionary *dictionary = (TavrinDictionary *) PG_GETARG_POINTER(0);
 	const char *piece = (const char *) PG_GETARG_POINTER(1);
 	int			length = PG_GETARG_INT32(2);
-	long		count = tavrin_tokenize_or_error(piece, (size_t) length, dictionary->expand);
+	long		count = tavrin_tokenize_or_error(piece, (size_t) length, 1);
 	TSLexeme   *lexemes;
 	long		i;
 	long		n = 0;
@@ -71,6 +56,7 @@ tavrin_dict_lexize(PG_FUNCTION_ARGS)
 				memcmp(lexemes[j].lexeme, token.text, token.length) == 0;
 		if (seen)
 			continue;
+		/* One split variant: a query ANDs these lexemes. */
 		lexemes[n].lexeme = pnstrdup(token.text, token.length);
 		lexemes[n].nvariant = 1;
 		n++;

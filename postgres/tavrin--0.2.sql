@@ -1,6 +1,5 @@
--- The tavrin text search parser, its dictionary template and two configurations:
---   tavrin        for documents and queries: each piece and the words inside it at one position
---   tavrin_query  for queries that must match a phrase exactly: each piece alone
+-- The tavrin text search parser, its dictionary template and dictionary, and the configuration
+-- tavrin for documents and queries: each piece and the words inside it at one position.
 \echo Use "CREATE EXTENSION tavrin" to load this file. \quit
 
 CREATE FUNCTION tavrin_parser_start(internal, integer) RETURNS internal
@@ -29,12 +28,8 @@ CREATE FUNCTION tavrin_dict_lexize(internal, internal, internal, internal) RETUR
 
 CREATE TEXT SEARCH TEMPLATE tavrin (INIT = tavrin_dict_init, LEXIZE = tavrin_dict_lexize);
 CREATE TEXT SEARCH DICTIONARY tavrin (TEMPLATE = tavrin);
-CREATE TEXT SEARCH DICTIONARY tavrin_piece (TEMPLATE = tavrin, expand = false);
 
 CREATE TEXT SEARCH CONFIGURATION tavrin (PARSER = tavrin);
 ALTER TEXT SEARCH CONFIGURATION tavrin
   ADD MAPPING FOR word, stretch, char, run, number, latin WITH tavrin;
 
-CREATE TEXT SEARCH CONFIGURATION tavrin_query (PARSER = tavrin);
-ALTER TEXT SEARCH CONFIGURATION tavrin_query
-  ADD MAPPING FOR word, stretch, char, run, number, latin WITH tavrin_piece;

@@ -1,7 +1,7 @@
 """The documents and queries that both search-engine tests (SQLite FTS5, PostgreSQL) run.
 
 A few hundred filler documents, made deterministically from everyday sentence parts, hold none of
-the query words; the marker documents (ids 1 to 12) hold them, so each query's expected rows are
+the query words; the marker documents (ids 1 to 13) hold them, so each query's expected rows are
 known exactly. QUERIES is the table: what a user types, how it is searched, the rows it must find.
 """
 
@@ -21,21 +21,23 @@ MARKERS = {
     10: "熊猫在吃竹子，熊猫在拍照，天气很好。",
     11: "熊猫在吃竹子，熊猫在拍照，熊猫很好。",
     12: "中华人民共和国成立以后，城市建设加快。",
+    # 人民银行 and 银行发布 both, but not as one phrase.
+    13: "人民银行成立多年，工商银行发布年报。",
 }
 
 # (name, what the user types, "phrase" or "prefix", expected ids, engines that must answer it)
 BOTH = ("sqlite", "postgres")
 QUERIES = [
-    ("single word", "银行", "phrase", {1, 2}, BOTH),
-    ("word inside a longer word", "人民银行", "phrase", {1, 2}, BOTH),
+    ("single word", "银行", "phrase", {1, 2, 13}, BOTH),
+    ("word inside a longer word", "人民银行", "phrase", {1, 2, 13}, BOTH),
     ("word only inside a longer word", "共和国", "phrase", {12}, BOTH),
     ("phrase across two pieces", "人民银行发布", "phrase", {1}, BOTH),
-    ("phrase of inner words", "银行发布", "phrase", {1}, BOTH),
+    ("phrase of inner words", "银行发布", "phrase", {1, 13}, BOTH),
     ("single character", "我", "phrase", {4}, BOTH),
     ("simplified query, traditional text", "电脑市场", "phrase", {3}, BOTH),
-    ("traditional query, simplified text", "發布", "phrase", {1, 2, 8}, BOTH),
+    ("traditional query, simplified text", "發布", "phrase", {1, 2, 8, 13}, BOTH),
     ("repeated word", "熊猫", "phrase", {9, 10, 11}, BOTH),
-    ("prefix of a word", "人民", "prefix", {1, 2, 7, 12}, BOTH),
+    ("prefix of a word", "人民", "prefix", {1, 2, 7, 12, 13}, BOTH),
     ("prefix of an unfinished word", "中国人民银", "prefix", {1}, ("sqlite",)),
     ("latin word, other case", "LINUX", "phrase", {5}, BOTH),
     ("number", "3.14", "phrase", {6}, BOTH),

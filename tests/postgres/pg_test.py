@@ -60,12 +60,12 @@ class TextSearch(unittest.TestCase):
                     got = {int(r[0]) for r in self.rows(ts_query(text, how))}
                     self.assertEqual(got, expected)
 
-    def test_exact_phrase_configuration(self):
-        # tavrin_query gives each query piece alone: the same rows for the phrases of the table.
-        for text, expected in [("人民银行发布", [1]), ("银行发布", [1]), ("电脑市场", [3])]:
-            with self.subTest(text):
-                got = [int(r[0]) for r in self.rows(f"phraseto_tsquery('tavrin_query', {sql_text(text)})")]
-                self.assertEqual(got, expected)
+    def test_phrase_wants_the_lexemes_of_a_piece_at_one_position(self):
+        # The query's piece 人民银行 gives three ANDed lexemes; 13 holds each of them, and 银行
+        # just before 发布, but not all three at the position before 发布.
+        [[query]] = self.server.psql("SELECT phraseto_tsquery('tavrin', '人民银行发布');")
+        self.assertEqual(query, "( '人民银行' & '人民' & '银行' ) <-> '发布'")
+        self.assertEqual([int(r[0]) for r in self.rows(ts_query("人民银行发布", "phrase"))], [1])
 
     def test_vector_keeps_positions_and_repeats(self):
         [[vector]] = self.server.psql("SELECT to_tsvector('tavrin', '銀行 银行，中国人民银行发布公告');")

@@ -59,7 +59,7 @@ class Fts5Tokenizer(unittest.TestCase):
     def test_bareword_query_is_a_phrase(self):
         # FTS5 gives a bareword of several tokens to the tokenizer whole: the pieces, in order.
         self.assertEqual(self.rows("人民银行发布"), {1})
-        self.assertEqual(self.rows("人民*"), {1, 2, 7, 12})
+        self.assertEqual(self.rows("人民*"), {1, 2, 7, 12, 13})
 
     def test_phrase_separated_from_prefix(self):
         # A finished phrase, then the start of the next word.
