@@ -3,8 +3,14 @@
 // blank, repeated or not UTF-8, words that share bucket and key with an earlier different word (the
 // dictionary cannot tell them apart), and words that did not fit. An empty dic.txt is written
 // beside them; an existing dic.txt holds the user's own words and is kept.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <CLI/CLI.hpp>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <fstream>
@@ -42,6 +48,18 @@ std::string quote(const std::string& name) {
   return "'" + name + "'";
 }
 
+// An existing dic.txt is kept and loaded beside the new images, so it must be a file the load can
+// read. Returns why it is not, or an empty text (also when there is none yet).
+std::string unusableWordList(const std::filesystem::path& file) {
+  struct stat info {};
+  if (::stat(file.c_str(), &info) != 0) return errno == ENOENT ? "" : std::strerror(errno);
+  if (S_ISDIR(info.st_mode)) return "a folder, not a word list";
+  const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return std::string("cannot be read: ") + std::strerror(errno);
+  ::close(fd);
+  return "";
+}
+
 bool writeEmptyWordList(const std::filesystem::path& file) {
   std::ofstream out(file, std::ios::binary);
   return static_cast<bool>(out);
@@ -67,6 +85,11 @@ int runBuildDic(const BuildDicOptions& options) {
 
   const std::filesystem::path outDir(options.outDir);
   const std::filesystem::path wordListFile = outDir / "dic.txt";
+  if (const std::string reason = unusableWordList(wordListFile); !reason.empty()) {
+    std::fprintf(stderr, "tavrin: build-dic: %s: %s; nothing was written to %s\n",
+                 wordListFile.c_str(), reason.c_str(), quote(options.outDir).c_str());
+    return 1;
+  }
   bool keptWordList = false;
   try {
     std::error_code ec;
@@ -133,8 +156,10 @@ void addBuildDicCommand(CLI::App& app, int& exitStatus) {
       app.add_subcommand("build-dic", "Build a dictionary folder from a UTF-8 word list");
   command->footer(
       "Writes m.dat, key.dat and an empty dic.txt (an existing dic.txt is kept) and reports "
-      "what happened to the lines of the word list. Exit status 1 when the word list cannot be "
-      "read (nothing is written then), the folder cannot be written or words did not fit.");
+      "what happened to the lines of the word list. Exit status 0 when the folder was written "
+      "with every word; 1 when the word list cannot be read or the folder's dic.txt could not be "
+      "loaded (nothing is written then), the folder or the report cannot be written, or words "
+      "did not fit; 2 for a command line that cannot be understood.");
   command->add_option("WORDLIST", options->wordList, "UTF-8 word list, one word a line")
       ->required();
   CLI::Option* outDir = command->add_option("OUTDIR", options->outDir,
