@@ -483,6 +483,14 @@ TEST(DictionaryFiles, DamagedFoldersAreRefusedWithOneClearError) {
        [](const TempDir& d, Images&) { copyImageOfOtherBuild(d, "m.dat"); }, true,
        std::string("m.dat: does not belong with key.dat (the two come from different builds)") +
            kRebuild},
+      {"stamped pair with m.dat of another build",
+       [](const TempDir& d, Images&) {
+         writeImagesOf(u"中国", d.path());
+         copyImageOfOtherBuild(d, "m.dat");
+       },
+       true,
+       std::string("m.dat: does not belong with key.dat (the two come from different builds)") +
+           kRebuild},
       {"key.dat of another build",
        [](const TempDir& d, Images&) { copyImageOfOtherBuild(d, "key.dat"); }, true,
        std::string("m.dat: does not belong with key.dat (the two come from different builds)") +
