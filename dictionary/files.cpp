@@ -298,9 +298,12 @@ void finishInterruptedPublication(const fs::path& headsFile, const fs::path& nod
   }
 }
 
+// Makes the renames durable. A file system that cannot sync folders (EINVAL) is no failure.
 void syncFolder(const fs::path& dicDir) {
   FileDescriptor fd(::open(dicDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (fd.get() < 0 || ::fsync(fd.get()) != 0) failSystem(dicDir, "cannot sync the folder", errno);
+  if (fd.get() < 0 || (::fsync(fd.get()) != 0 && errno != EINVAL)) {
+    failSystem(dicDir, "cannot sync the folder", errno);
+  }
 }
 
 }  // namespace
