@@ -48,7 +48,7 @@ struct LoadedDictionary {
     const auto list =
         std::filesystem::path(__FILE__).parent_path().parent_path() / "data" / "base_words.txt";
     uint32_t k = 0;
-    readWordList(readFileBytes(list), WordListEncoding::kUtf8,
+    readWordList(readFileBytes(list), Encoding::Utf8,
                  {.onLine =
                       [&](uint32_t, std::u16string_view w) {
                         if (k++ % 37 == 0) words.emplace_back(w);

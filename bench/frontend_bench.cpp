@@ -14,10 +14,11 @@
 
 #include "dictionary/files.h"
 #include "dictionary/paths.h"
-#include "dictionary/text_codec.h"
-#include "frontend/ftoj.h"
-#include "frontend/segment_command.h"
+#include "segmenter/segment_command.h"
 #include "segmenter/state.h"
+#include "text/codec.h"
+#include "text/ftoj.h"
+#include "text/normalise.h"
 
 namespace {
 

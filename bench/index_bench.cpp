@@ -14,11 +14,12 @@
 
 #include "dictionary/files.h"
 #include "dictionary/paths.h"
-#include "dictionary/text_codec.h"
-#include "frontend/segment_command.h"
 #include "index/word_index.h"
 #include "segmenter/segment.h"
+#include "segmenter/segment_command.h"
 #include "segmenter/state.h"
+#include "text/codec.h"
+#include "text/normalise.h"
 
 namespace {
 

@@ -16,11 +16,11 @@
 
 #include "dictionary/files.h"
 #include "dictionary/table.h"
-#include "dictionary/text_codec.h"
-#include "frontend/ftoj.h"
-#include "frontend/lowercase.h"
 #include "segmenter/segment.h"
 #include "segmenter/splitter.h"
+#include "text/codec.h"
+#include "text/ftoj.h"
+#include "text/lowercase.h"
 
 // Every heap allocation of the process passes here; those made while `counting` is set are the
 // ones the segmenter makes (the harness allocates too, between the timed loops).

@@ -3,14 +3,8 @@
 // blank, repeated or not UTF-8, words that share bucket and key with an earlier different word (the
 // dictionary cannot tell them apart), and words that did not fit. An empty dic.txt is written
 // beside them; an existing dic.txt holds the user's own words and is kept.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <CLI/CLI.hpp>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <fstream>
@@ -21,10 +15,7 @@
 
 #include "cli/commands.h"
 #include "cli/document_reader.h"
-#include "cli/output_format.h"
-#include "dictionary/builder.h"
-#include "dictionary/files.h"
-#include "dictionary/word_list.h"
+#include "tavrin/tavrin.h"
 
 namespace tavrin::cli {
 
@@ -38,44 +29,15 @@ struct BuildDicOptions {
 // How many examples of each kind of skipped line the report names.
 constexpr std::size_t kExamples = 5;
 
-std::string toUtf8(std::u16string_view text) {
-  std::string out;
-  appendUtf8(out, text);
-  return out;
-}
-
 std::string quote(const std::string& name) {
   return "'" + name + "'";
 }
 
-// An existing dic.txt is kept and loaded beside the new images, so it must be a file the load can
-// read. Returns why it is not, or an empty text (also when there is none yet).
-std::string unusableWordList(const std::filesystem::path& file) {
-  struct stat info {};
-  if (::stat(file.c_str(), &info) != 0) return errno == ENOENT ? "" : std::strerror(errno);
-  if (S_ISDIR(info.st_mode)) return "a folder, not a word list";
-  const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return std::string("cannot be read: ") + std::strerror(errno);
-  ::close(fd);
-  return "";
-}
-
-bool writeEmptyWordList(const std::filesystem::path& file) {
-  std::ofstream out(file, std::ios::binary);
-  return static_cast<bool>(out);
-}
-
 int runBuildDic(const BuildDicOptions& options) {
-  auto table = std::make_unique<DictionaryTable>();
-  DictionaryBuilder builder(*table);
-  // The whole list first, so that an unreadable one writes nothing; then the same line rules as the
-  // build's own dictionary tool (CR LF, CR or LF; a leading byte order mark is skipped).
+  // The whole list first, so that an unreadable one writes nothing.
   DocumentReader reader({options.wordList});
   std::string bytes;
   reader.appendRest(bytes);
-  builder.addWordList(bytes, WordListEncoding::kUtf8);
-  const std::vector<uint32_t>& invalidLines = builder.report().invalidLines;
-  const std::size_t invalidCount = invalidLines.size();
   reader.finishProgress();
   if (reader.failed()) {
     std::fprintf(stderr, "tavrin: build-dic: nothing was written to %s\n",
@@ -85,30 +47,19 @@ int runBuildDic(const BuildDicOptions& options) {
 
   const std::filesystem::path outDir(options.outDir);
   const std::filesystem::path wordListFile = outDir / "dic.txt";
-  if (const std::string reason = unusableWordList(wordListFile); !reason.empty()) {
-    std::fprintf(stderr, "tavrin: build-dic: %s: %s; nothing was written to %s\n",
-                 wordListFile.c_str(), reason.c_str(), quote(options.outDir).c_str());
-    return 1;
-  }
-  bool keptWordList = false;
+  DictionaryBuildReport report;
   try {
-    std::error_code ec;
-    std::filesystem::create_directories(outDir, ec);
-    if (ec) throw DictionaryError(options.outDir + ": " + ec.message());
-    writeDictionaryImages(*table, outDir);
-    keptWordList = std::filesystem::exists(wordListFile);
-    if (!keptWordList && !writeEmptyWordList(wordListFile)) {
-      throw DictionaryError(wordListFile.string() + ": cannot be written");
-    }
+    report = buildDictionary(bytes, outDir);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "tavrin: build-dic: %s\n", e.what());
     return 1;
   }
+  const std::vector<uint32_t>& invalidLines = report.invalidLines;
+  const std::size_t invalidCount = invalidLines.size();
 
-  const BuildReport& report = builder.report();
   std::printf("%s: built from %s\n", options.outDir.c_str(), options.wordList.c_str());
-  std::printf("  words added: %u (%d nodes in use of %d)\n", report.wordsAdded, table->keyNodeCount,
-              kKeyNodeCapacity);
+  std::printf("  words added: %u (%d nodes in use of %d)\n", report.wordsAdded, report.nodesInUse,
+              report.nodeCapacity);
   std::printf("  lines skipped as blank: %u\n", report.blankLines);
   std::printf("  lines skipped as repeated: %u\n", report.repeatedLines);
   if (invalidCount > 0) {
@@ -123,14 +74,14 @@ int runBuildDic(const BuildDicOptions& options) {
       "lookup of either finds both): %zu\n",
       report.collisions.size());
   for (std::size_t i = 0; i < report.collisions.size() && i < kExamples; ++i) {
-    std::printf("    %s = %s\n", toUtf8(report.collisions[i].word).c_str(),
-                toUtf8(report.collisions[i].earlier).c_str());
+    std::printf("    %s = %s\n", report.collisions[i].word.c_str(),
+                report.collisions[i].earlier.c_str());
   }
   if (report.collisions.size() > kExamples) {
     std::printf("    ... and %zu more\n", report.collisions.size() - kExamples);
   }
   std::printf("  words that did not fit (the node table is full): %u\n", report.wordsNotAdded);
-  if (keptWordList) {
+  if (report.keptWordList) {
     std::printf("  kept the existing %s\n", wordListFile.string().c_str());
   }
   if (invalidCount > 0) {
@@ -142,7 +93,7 @@ int runBuildDic(const BuildDicOptions& options) {
     std::fprintf(stderr,
                  "tavrin: build-dic: %u words did not fit: the dictionary holds at most %d "
                  "words\n",
-                 report.wordsNotAdded, kKeyNodeCapacity);
+                 report.wordsNotAdded, report.nodeCapacity);
     return 1;
   }
   return 0;

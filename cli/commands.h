@@ -13,6 +13,7 @@ class App;
 namespace tavrin::cli {
 
 void addSegmentCommand(CLI::App& app, int& exitStatus);
+void addTokenizeCommand(CLI::App& app, int& exitStatus);
 void addBuildDicCommand(CLI::App& app, int& exitStatus);
 void addLookupCommand(CLI::App& app, int& exitStatus);
 void addIndexCommand(CLI::App& app, int& exitStatus);

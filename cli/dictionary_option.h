@@ -6,10 +6,10 @@
 // so the command's threads may share it. Thread safety: load on the main thread.
 #pragma once
 
-#include <memory>
+#include <optional>
 #include <string>
 
-#include "dictionary/table.h"
+#include "tavrin/tavrin.h"
 
 namespace CLI {
 class App;
@@ -23,9 +23,9 @@ inline constexpr int kDictionaryExitStatus = 2;
 // Adds --dic DIR to the subcommand; `dir` stays empty when the option is not given.
 void addDictionaryOption(CLI::App& command, std::string& dir);
 
-// Loads the dictionary from `dir`, or from the dic folder beside the executable when `dir` is
-// empty. Prints the loader's warnings on standard error. On failure prints the error and returns
-// null.
-std::unique_ptr<DictionaryTable> loadCommandDictionary(const std::string& dir);
+// Loads the dictionary from `dir`, or from the default folder (beside the executable, else the
+// installed one) when `dir` is empty. Prints the loader's warnings on standard error. On failure
+// prints the error and returns nothing.
+std::optional<Dictionary> loadCommandDictionary(const std::string& dir);
 
 }  // namespace tavrin::cli

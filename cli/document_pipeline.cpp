@@ -26,13 +26,13 @@ unsigned defaultThreadCount() {
   return n > 0 ? static_cast<unsigned>(n) : 1;
 }
 
-std::uint64_t runDocumentPipeline(DocumentReader& reader, const DictionaryTable& dictionary,
+std::uint64_t runDocumentPipeline(DocumentReader& reader, const Dictionary& dictionary,
                                   const PipelineOptions& options, const BatchWork& work,
                                   const BatchEmit& emit) {
   const unsigned threads = options.threads > 0 ? options.threads : 1;
   // oneTBB runs no more threads than there are cores, so more tokens would only hold memory.
   const std::size_t tokens = std::min(threads, defaultThreadCount()) * kTokensPerThread;
-  tbb::enumerable_thread_specific<std::unique_ptr<DocumentSegmenter>> segmenters;
+  tbb::enumerable_thread_specific<std::unique_ptr<Segmenter>> segmenters;
   std::uint64_t nextDocument = 1;
   std::uint64_t badLines = 0;
   bool inputDone = false;
@@ -61,8 +61,8 @@ std::uint64_t runDocumentPipeline(DocumentReader& reader, const DictionaryTable&
   };
 
   auto segment = [&](DocumentBatch* batch) -> DocumentBatch* {
-    std::unique_ptr<DocumentSegmenter>& segmenter = segmenters.local();
-    if (!segmenter) segmenter = std::make_unique<DocumentSegmenter>(dictionary, options.encoding);
+    std::unique_ptr<Segmenter>& segmenter = segmenters.local();
+    if (!segmenter) segmenter = std::make_unique<Segmenter>(dictionary);
     work(*segmenter, *batch);
     return batch;
   };

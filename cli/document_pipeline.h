@@ -1,6 +1,6 @@
 // The command line's batch engine: lines are read in batches on one thread, each batch is worked on
 // by any of the worker threads, and the batches come out in input order, through oneTBB's
-// parallel_pipeline. Every worker thread has its own DocumentSegmenter; all of them share the one
+// parallel_pipeline. Every worker thread has its own tavrin::Segmenter; all of them share the one
 // read-only dictionary.
 //
 // Ownership: the pipeline owns the batches while they are in flight and the per-thread segmenters
@@ -16,8 +16,7 @@
 #include <vector>
 
 #include "cli/document_reader.h"
-#include "cli/document_segmenter.h"
-#include "dictionary/table.h"
+#include "tavrin/tavrin.h"
 
 namespace tavrin::cli {
 
@@ -29,6 +28,12 @@ struct DocumentBatch {
   std::size_t linesWithBadBytes = 0;
   std::string output;  // what the work step wants written, in order
 
+  // What `tavrin index` hands from the segmenting threads to the one that fills the index: per
+  // document its item count, and the items' UTF-8 back to back.
+  std::vector<uint32_t> itemsPerDocument;
+  std::string itemBytes;
+  std::vector<std::size_t> itemEnds;
+
   std::size_t size() const { return ends.size(); }
   std::string_view line(std::size_t i) const {
     const std::size_t from = i == 0 ? 0 : ends[i - 1];
@@ -38,18 +43,24 @@ struct DocumentBatch {
 
 struct PipelineOptions {
   unsigned threads = 1;
-  InputEncoding encoding = InputEncoding::Utf8;
+  Encoding encoding = Encoding::Utf8;
 };
 
-using BatchWork = std::function<void(DocumentSegmenter&, DocumentBatch&)>;
+using BatchWork = std::function<void(Segmenter&, DocumentBatch&)>;
 using BatchEmit = std::function<void(DocumentBatch&)>;
 
 // Reads every line of `reader`, runs `work` on each batch and `emit` on the batches in input order.
 // Returns the number of lines that held bytes not valid in the encoding, as counted by `work` in
-// DocumentBatch::linesWithBadBytes.
-std::uint64_t runDocumentPipeline(DocumentReader& reader, const DictionaryTable& dictionary,
+// DocumentBatch::linesWithBadBytes (see countBadLine()).
+std::uint64_t runDocumentPipeline(DocumentReader& reader, const Dictionary& dictionary,
                                   const PipelineOptions& options, const BatchWork& work,
                                   const BatchEmit& emit);
+
+// Counts the document just segmented or tokenised by `segmenter` in batch.linesWithBadBytes when
+// its bytes held a sequence not valid in the encoding.
+inline void countBadLine(const Segmenter& segmenter, DocumentBatch& batch) {
+  if (segmenter.invalidSequences() != 0) ++batch.linesWithBadBytes;
+}
 
 // The number of threads that -j uses by default: all cores.
 unsigned defaultThreadCount();

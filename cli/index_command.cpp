@@ -19,13 +19,9 @@
 #include "cli/dictionary_option.h"
 #include "cli/document_pipeline.h"
 #include "cli/document_reader.h"
-#include "cli/document_segmenter.h"
 #include "cli/input_options.h"
 #include "cli/output_format.h"
-#include "cli/text_decoder.h"
-#include "dictionary/text_codec.h"
-#include "frontend/segment_command.h"
-#include "index/word_index.h"
+#include "tavrin/tavrin.h"
 
 namespace tavrin::cli {
 
@@ -38,48 +34,6 @@ struct IndexOptions {
   bool json = false;
 };
 
-// The items of a batch travel from the segmenting threads to the one thread that fills the index
-// packed into the batch's byte buffer: per document its item count, then per item its length in
-// code units and the code units themselves.
-void appendUnsigned(std::string& out, uint32_t value) {
-  char bytes[sizeof value];
-  std::memcpy(bytes, &value, sizeof value);
-  out.append(bytes, sizeof value);
-}
-
-class PackedReader {
- public:
-  explicit PackedReader(std::string_view bytes) : bytes_(bytes) {}
-  uint32_t readUnsigned() {
-    uint32_t value;
-    std::memcpy(&value, bytes_.data() + at_, sizeof value);
-    at_ += sizeof value;
-    return value;
-  }
-  // Copies the next n code units into `unit` (reused, so it does not allocate once grown).
-  void readUnits(uint32_t n, std::u16string& units) {
-    units.resize(n);
-    std::memcpy(units.data(), bytes_.data() + at_, std::size_t{n} * sizeof(char16_t));
-    at_ += std::size_t{n} * sizeof(char16_t);
-  }
-
- private:
-  std::string_view bytes_;
-  std::size_t at_ = 0;
-};
-
-void packItems(std::string& out, const SegmentState& state) {
-  appendUnsigned(out, static_cast<uint32_t>(state.resultCount() + state.runCount()));
-  forEachItem(state, [&out](std::u16string_view item) {
-    // Items are pieces of one 32-bit-length line at most; a longer one cannot be packed.
-    if (item.size() > std::numeric_limits<uint32_t>::max()) {
-      throw std::length_error("an item of more than 4294967295 code units");
-    }
-    appendUnsigned(out, static_cast<uint32_t>(item.size()));
-    out.append(reinterpret_cast<const char*>(item.data()), item.size() * sizeof(char16_t));
-  });
-}
-
 // The document numbers are the index's pids, 32-bit signed like every number in it.
 int32_t documentNumber(uint64_t n) {
   if (n > static_cast<uint64_t>(std::numeric_limits<int32_t>::max())) {
@@ -91,20 +45,20 @@ int32_t documentNumber(uint64_t n) {
 // One line per query: WORD, TAB, occurrences, TAB, the document numbers separated by one space.
 // A query is looked up as documents are indexed: traditional characters simplified, lower-cased,
 // spaces trimmed.
-void appendQueryResult(std::string& out, const WordIndex& index, const std::string& query,
+void appendQueryResult(std::string& out, const OccurrenceIndex& index, const std::string& query,
                        bool json) {
-  const int32_t entry = index.find(normaliseText(utf8ToUtf16(query)));
-  const int32_t occurrences = entry > 0 ? index.wordEntries()[entry].occurrences : 0;
+  const OccurrenceIndex::Postings postings = index.find(query);
+  const std::string occurrences = std::to_string(postings.occurrences);
   if (json) {
     out += "{\"word\":";
-    appendJsonString(out, utf8ToUtf16(query));
-    out += ",\"occurrences\":" + std::to_string(occurrences) + ",\"documents\":[";
+    appendJsonString(out, validUtf8(query));
+    out += ",\"occurrences\":" + occurrences + ",\"documents\":[";
   } else {
     out += query;
-    out += '\t' + std::to_string(occurrences) + '\t';
+    out += '\t' + occurrences + '\t';
   }
   bool first = true;
-  for (int32_t pid : index.postingsOf(entry)) {
+  for (int32_t pid : postings.documents) {
     if (!first) out += json ? ',' : ' ';
     first = false;
     out += std::to_string(pid);
@@ -112,9 +66,9 @@ void appendQueryResult(std::string& out, const WordIndex& index, const std::stri
   out += json ? "]}\n" : "\n";
 }
 
-void appendCounts(std::string& out, const WordIndex& index, uint64_t documents, bool json) {
+void appendCounts(std::string& out, const OccurrenceIndex& index, uint64_t documents, bool json) {
   const std::string d = std::to_string(documents);
-  const std::string e = std::to_string(index.wordEntryCount());
+  const std::string e = std::to_string(index.entryCount());
   const std::string p = std::to_string(index.postingCount());
   if (json) {
     out += "{\"documents\":" + d + ",\"entries\":" + e + ",\"postings\":" + p + "}\n";
@@ -124,28 +78,37 @@ void appendCounts(std::string& out, const WordIndex& index, uint64_t documents, 
 }
 
 int runIndex(const IndexOptions& options) {
-  const std::unique_ptr<DictionaryTable> dictionary = loadCommandDictionary(options.dic);
+  const std::optional<Dictionary> dictionary = loadCommandDictionary(options.dic);
   if (!dictionary) return kDictionaryExitStatus;
   DocumentReader reader(options.input.files);
-  auto index = std::make_unique<WordIndex>();
+  OccurrenceIndex index;
   uint64_t documents = 0;
   uint64_t badLines = 0;
 
   const PipelineOptions pipeline = pipelineOptions(options.input);
-  auto work = [](DocumentSegmenter& segmenter, DocumentBatch& batch) {
+  const Encoding encoding = options.input.encoding;
+  auto work = [encoding](Segmenter& segmenter, DocumentBatch& batch) {
     for (std::size_t i = 0; i < batch.size(); ++i) {
-      if (segmenter.segmentBytes(batch.line(i))) ++batch.linesWithBadBytes;
-      packItems(batch.output, segmenter.state());
+      const Items& items = segmenter.segment(batch.line(i), encoding);
+      countBadLine(segmenter, batch);
+      batch.itemsPerDocument.push_back(static_cast<uint32_t>(items.size()));
+      for (const auto* list : {&items.words, &items.runs}) {
+        for (std::string_view item : *list) {
+          batch.itemBytes += item;
+          batch.itemEnds.push_back(batch.itemBytes.size());
+        }
+      }
     }
   };
-  std::u16string item;
   auto emit = [&](DocumentBatch& batch) {
-    PackedReader packed(batch.output);
+    std::size_t item = 0;
+    std::size_t from = 0;
     for (std::size_t i = 0; i < batch.size(); ++i) {
       const int32_t pid = documentNumber(batch.firstDocument + i);
-      for (uint32_t n = packed.readUnsigned(); n > 0; --n) {
-        packed.readUnits(packed.readUnsigned(), item);
-        index->whm(item, pid);
+      for (uint32_t n = batch.itemsPerDocument[i]; n > 0; --n, ++item) {
+        const std::size_t to = batch.itemEnds[item];
+        index.add(std::string_view(batch.itemBytes).substr(from, to - from), pid);
+        from = to;
       }
     }
     documents = batch.firstDocument + batch.size() - 1;
@@ -162,10 +125,10 @@ int runIndex(const IndexOptions& options) {
 
   std::string out;
   if (options.queries.empty()) {
-    appendCounts(out, *index, documents, options.json);
+    appendCounts(out, index, documents, options.json);
   } else {
     for (const std::string& query : options.queries) {
-      appendQueryResult(out, *index, query, options.json);
+      appendQueryResult(out, index, query, options.json);
     }
   }
   // main() reports output that could not be written.

@@ -15,7 +15,7 @@ void addInputOptions(CLI::App& command, InputOptions& options, const std::string
           "--encoding",
           [&options](const std::string& name) {
             options.encoding =
-                CLI::detail::to_lower(name) == "gbk" ? InputEncoding::Gbk : InputEncoding::Utf8;
+                CLI::detail::to_lower(name) == "gbk" ? Encoding::Gbk : Encoding::Utf8;
           },
           "Encoding of the input: utf-8 (default) or gbk; bytes not valid in it are read as "
           "U+FFFD and counted in a warning")
@@ -33,13 +33,13 @@ PipelineOptions pipelineOptions(const InputOptions& options) {
   return pipeline;
 }
 
-void warnBadLines(uint64_t lines, InputEncoding encoding) {
+void warnBadLines(uint64_t lines, Encoding encoding) {
   if (lines == 0) return;
   std::fprintf(stderr,
                "tavrin: warning: %llu line%s had bytes that are not valid %s; they were read as "
                "U+FFFD\n",
                static_cast<unsigned long long>(lines), lines == 1 ? "" : "s",
-               encoding == InputEncoding::Gbk ? "GBK" : "UTF-8");
+               encodingName(encoding));
 }
 
 }  // namespace tavrin::cli

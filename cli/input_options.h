@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "cli/document_pipeline.h"
-#include "cli/text_decoder.h"
+#include "tavrin/tavrin.h"
 
 namespace CLI {
 class App;
@@ -19,7 +19,7 @@ namespace tavrin::cli {
 
 struct InputOptions {
   std::vector<std::string> files;  // empty or "-": standard input
-  InputEncoding encoding = InputEncoding::Utf8;
+  Encoding encoding = Encoding::Utf8;
   unsigned threads = 0;  // 0: all cores
 };
 
@@ -30,6 +30,6 @@ void addInputOptions(CLI::App& command, InputOptions& options, const std::string
 PipelineOptions pipelineOptions(const InputOptions& options);
 
 // "tavrin: warning: N lines had bytes that are not valid ..." on standard error, when N > 0.
-void warnBadLines(uint64_t lines, InputEncoding encoding);
+void warnBadLines(uint64_t lines, Encoding encoding);
 
 }  // namespace tavrin::cli

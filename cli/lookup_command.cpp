@@ -11,8 +11,7 @@
 #include "cli/commands.h"
 #include "cli/dictionary_option.h"
 #include "cli/standard_output.h"
-#include "dictionary/table.h"
-#include "dictionary/text_codec.h"
+#include "tavrin/tavrin.h"
 
 namespace tavrin::cli {
 
@@ -27,11 +26,11 @@ struct LookupOptions {
 };
 
 int runLookup(const LookupOptions& options) {
-  const std::unique_ptr<DictionaryTable> dictionary = loadCommandDictionary(options.dic);
+  const std::optional<Dictionary> dictionary = loadCommandDictionary(options.dic);
   if (!dictionary) return kDictionaryExitStatus;
   bool allFound = true;
   for (const std::string& word : options.words) {
-    const bool found = dictionary->hmx(utf8ToUtf16(word), wordTag) != 0;
+    const bool found = dictionary->contains(word);
     allFound = allFound && found;
     std::printf("%s\t%s\n", word.c_str(), found ? "found" : "not found");
   }
@@ -47,10 +46,10 @@ void addLookupCommand(CLI::App& app, int& exitStatus) {
       app.add_subcommand("lookup", "Tell for each word whether the dictionary holds it");
   command->footer(
       "Prints one line per word: \"WORD<TAB>found\" or \"WORD<TAB>not found\". The word is "
-      "looked up as given, while segmenting looks up text after the traditional-to-simplified "
-      "step and lower-casing. Exit status 0 when every word is found, 1 when some word is not, "
-      "2 when the dictionary cannot be loaded or the command line cannot be understood, 3 when "
-      "the output cannot be written.");
+      "looked up as segmenting looks up text: traditional characters simplified, lower-cased, "
+      "spaces at both ends trimmed. Exit status 0 when every word is found, 1 when some word is "
+      "not, 2 when the dictionary cannot be loaded or the command line cannot be understood, 3 "
+      "when the output cannot be written.");
   command->add_option("WORD", options->words, "Words to look up (UTF-8)")->required();
   addDictionaryOption(*command, options->dic);
   command->callback([options, &exitStatus] { exitStatus = runLookup(*options); });

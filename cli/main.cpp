@@ -65,6 +65,7 @@ int main(int argc, char** argv) {
 
   int exitStatus = 0;
   tavrin::cli::addSegmentCommand(app, exitStatus);
+  tavrin::cli::addTokenizeCommand(app, exitStatus);
   tavrin::cli::addBuildDicCommand(app, exitStatus);
   tavrin::cli::addLookupCommand(app, exitStatus);
   tavrin::cli::addIndexCommand(app, exitStatus);

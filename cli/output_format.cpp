@@ -1,39 +1,72 @@
 #include "cli/output_format.h"
 
-#include <unicode/utf16.h>
 #include <unicode/utf8.h>
 
-#include <algorithm>
+#include <charconv>
 #include <cstdint>
-
-#include "cli/document_segmenter.h"
 
 namespace tavrin::cli {
 
 namespace {
 
-void appendJsonUnits(std::string& out, std::u16string_view text) {
+void appendNumber(std::string& out, std::size_t value) {
+  char digits[24];
+  const auto result = std::to_chars(digits, digits + sizeof digits, value);
+  out.append(digits, result.ptr);
+}
+
+void appendJsonList(std::string& out, const std::vector<std::string_view>& list) {
+  out += '[';
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    if (i > 0) out += ',';
+    appendJsonString(out, list[i]);
+  }
+  out += ']';
+}
+
+}  // namespace
+
+std::string validUtf8(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  const auto* s = reinterpret_cast<const uint8_t*>(bytes.data());
+  const auto length = static_cast<int32_t>(bytes.size());
+  for (int32_t i = 0; i < length;) {
+    const int32_t from = i;
+    UChar32 c;
+    U8_NEXT(s, i, length, c);
+    if (c < 0) {
+      out += "\xEF\xBF\xBD";
+    } else {
+      out.append(bytes.substr(static_cast<std::size_t>(from), static_cast<std::size_t>(i - from)));
+    }
+  }
+  return out;
+}
+
+void appendJsonString(std::string& out, std::string_view utf8) {
   static constexpr char kHex[] = "0123456789abcdef";
+  out += '"';
   std::size_t plainFrom = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char16_t c = text[i];
-    if (c >= 0x20 && c != u'"' && c != u'\\') continue;
-    appendUtf8(out, text.substr(plainFrom, i - plainFrom));
+  for (std::size_t i = 0; i < utf8.size(); ++i) {
+    const auto c = static_cast<unsigned char>(utf8[i]);
+    if (c >= 0x20 && c != '"' && c != '\\') continue;
+    out.append(utf8.substr(plainFrom, i - plainFrom));
     plainFrom = i + 1;
     switch (c) {
-      case u'"':
+      case '"':
         out += "\\\"";
         break;
-      case u'\\':
+      case '\\':
         out += "\\\\";
         break;
-      case u'\n':
+      case '\n':
         out += "\\n";
         break;
-      case u'\r':
+      case '\r':
         out += "\\r";
         break;
-      case u'\t':
+      case '\t':
         out += "\\t";
         break;
       default:
@@ -42,62 +75,52 @@ void appendJsonUnits(std::string& out, std::u16string_view text) {
         out += kHex[c & 0xF];
     }
   }
-  appendUtf8(out, text.substr(plainFrom));
-}
-
-}  // namespace
-
-void appendUtf8(std::string& out, std::u16string_view text) {
-  // ICU's per-character macros, writing straight into the output: items are short, so a library
-  // call per item would cost more than the conversion. Pieces keep the macros' 32-bit index small.
-  constexpr std::size_t kPieceUnits = std::size_t{1} << 20;
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const std::size_t pieceEnd = std::min(text.size(), i + kPieceUnits);
-    const std::size_t start = out.size();
-    out.resize(start + 3 * (pieceEnd - i) + U8_MAX_LENGTH);
-    char* bytes = out.data() + start;
-    int32_t n = 0;
-    for (; i < pieceEnd; ++i) {
-      UChar32 c = text[i];
-      if (U16_IS_SURROGATE(c)) {
-        if (U16_IS_SURROGATE_LEAD(c) && i + 1 < text.size() && U16_IS_TRAIL(text[i + 1])) {
-          c = U16_GET_SUPPLEMENTARY(c, text[++i]);
-        } else {
-          c = 0xFFFD;
-        }
-      }
-      U8_APPEND_UNSAFE(bytes, n, c);
-    }
-    out.resize(start + static_cast<std::size_t>(n));
-  }
-}
-
-void appendJsonString(std::string& out, std::u16string_view text) {
-  out += '"';
-  appendJsonUnits(out, text);
+  out.append(utf8.substr(plainFrom));
   out += '"';
 }
 
-void appendPlainItems(std::string& out, const SegmentState& state) {
+void appendPlainItems(std::string& out, const Items& items) {
   bool first = true;
-  forEachItem(state, [&](std::u16string_view item) {
-    if (!first) out += ' ';
-    first = false;
-    appendUtf8(out, item);
-  });
+  for (const auto* list : {&items.words, &items.runs}) {
+    for (std::string_view item : *list) {
+      if (!first) out += ' ';
+      first = false;
+      out += item;
+    }
+  }
 }
 
-void appendJsonItems(std::string& out, const SegmentState& state) {
-  out += "{\"words\":[";
-  for (std::size_t i = 1; i <= state.resultCount(); ++i) {
-    if (i > 1) out += ',';
-    appendJsonString(out, state.resultList(i));
+void appendJsonItems(std::string& out, const Items& items) {
+  out += "{\"words\":";
+  appendJsonList(out, items.words);
+  out += ",\"runs\":";
+  appendJsonList(out, items.runs);
+  out += '}';
+}
+
+void appendPlainTokens(std::string& out, const std::vector<Token>& tokens) {
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    if (i > 0) out += ' ';
+    out += tokens[i].text;
   }
-  out += "],\"runs\":[";
-  for (std::size_t i = 1; i <= state.runCount(); ++i) {
-    if (i > 1) out += ',';
-    appendJsonString(out, state.run(i));
+}
+
+void appendJsonTokens(std::string& out, const std::vector<Token>& tokens) {
+  out += "{\"tokens\":[";
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    const Token& t = tokens[i];
+    if (i > 0) out += ',';
+    out += "{\"text\":";
+    appendJsonString(out, t.text);
+    out += ",\"kind\":\"";
+    out += tokenKindName(t.kind);
+    out += "\",\"pos\":";
+    appendNumber(out, t.position);
+    out += ",\"start\":";
+    appendNumber(out, t.start);
+    out += ",\"end\":";
+    appendNumber(out, t.end);
+    out += '}';
   }
   out += "]}";
 }

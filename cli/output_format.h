@@ -1,5 +1,6 @@
-// Writing segmentation items as the command line prints them: UTF-8 text, items separated by one
-// space, or one JSON object {"words":[...],"runs":[...]} per document.
+// Writing segmentation results as the command line prints them: UTF-8 text, items or tokens
+// separated by one space, or one JSON object per document ({"words":[...],"runs":[...]} or
+// {"tokens":[...]}).
 //
 // Ownership: none; every function appends to the caller's buffer, so a reused buffer does not
 // allocate once it has grown. Thread safety: may be called from any thread.
@@ -7,23 +8,31 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
-#include "segmenter/state.h"
+#include "tavrin/tavrin.h"
 
 namespace tavrin::cli {
 
-// Appends the text as UTF-8; an unpaired surrogate becomes U+FFFD.
-void appendUtf8(std::string& out, std::u16string_view text);
+// Appends UTF-8 text as a JSON string literal: quotes, backslashes and control characters
+// escaped (\n, \r, \t, else \u00XX), everything else as it is.
+void appendJsonString(std::string& out, std::string_view utf8);
 
-// Appends the text as a JSON string literal: quotes, backslashes and control characters escaped,
-// everything else as UTF-8.
-void appendJsonString(std::string& out, std::u16string_view text);
+// The bytes with every sequence that is not valid UTF-8 replaced by U+FFFD.
+std::string validUtf8(std::string_view bytes);
 
-// The items of the last segmented document in `state`: the word-phase items, then the runs, each
-// after one space from the one before. No line end.
-void appendPlainItems(std::string& out, const SegmentState& state);
+// The classic items of a document: the words, then the runs, each after one space from the one
+// before. No line end.
+void appendPlainItems(std::string& out, const Items& items);
 
-// {"words":[...],"runs":[...]} for the last segmented document in `state`. No line end.
-void appendJsonItems(std::string& out, const SegmentState& state);
+// {"words":[...],"runs":[...]}. No line end.
+void appendJsonItems(std::string& out, const Items& items);
+
+// The token texts, each after one space from the one before. No line end.
+void appendPlainTokens(std::string& out, const std::vector<Token>& tokens);
+
+// {"tokens":[{"text":..,"kind":..,"pos":..,"start":..,"end":..},...]}, start and end as byte
+// offsets into the input line. No line end.
+void appendJsonTokens(std::string& out, const std::vector<Token>& tokens);
 
 }  // namespace tavrin::cli

@@ -2,23 +2,19 @@
 // input order. Plain output lists the word-phase items and then the runs, separated by one space;
 // --json writes {"words":[...],"runs":[...]} instead. --whole makes the whole input one document,
 // and --classic prints exactly what the window shows (output text on stdout, status on stderr).
-#include "frontend/segment_command.h"
-
 #include <CLI/CLI.hpp>
 #include <cstdio>
 #include <exception>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "cli/commands.h"
 #include "cli/dictionary_option.h"
-#include "cli/document_pipeline.h"
+#include "cli/document_output.h"
 #include "cli/document_reader.h"
-#include "cli/document_segmenter.h"
 #include "cli/input_options.h"
 #include "cli/output_format.h"
-#include "cli/text_decoder.h"
+#include "tavrin/tavrin.h"
 
 namespace tavrin::cli {
 
@@ -34,93 +30,47 @@ struct SegmentOptions {
 
 constexpr std::size_t kStdoutBuffer = std::size_t{1} << 20;
 
-bool writeOut(std::string_view bytes) {
-  return std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size();
-}
-
-// Decodes the whole input, counting the lines that held bad bytes.
-std::u16string decodeWhole(const std::string& bytes, InputEncoding encoding,
-                           std::uint64_t& badLines) {
-  TextDecoder decoder(encoding);
-  std::u16string text;
-  text.reserve(bytes.size());
-  std::size_t from = 0;
-  while (from < bytes.size()) {
-    std::size_t lf = bytes.find('\n', from);
-    const std::size_t to = lf == std::string::npos ? bytes.size() : lf + 1;
-    if (decoder.decodeAppend(std::string_view(bytes).substr(from, to - from), text) != 0) {
-      ++badLines;
-    }
-    from = to;
-  }
-  return text;
-}
-
-// Line mode: one output line per input line, through the parallel pipeline.
-std::uint64_t segmentLines(DocumentReader& reader, const DictionaryTable& dictionary,
-                           const SegmentOptions& options, bool& writeFailed) {
-  const PipelineOptions pipeline = pipelineOptions(options.input);
-  const bool json = options.json;
-  auto work = [json](DocumentSegmenter& segmenter, DocumentBatch& batch) {
-    for (std::size_t i = 0; i < batch.size(); ++i) {
-      if (segmenter.segmentBytes(batch.line(i))) ++batch.linesWithBadBytes;
-      if (json) {
-        appendJsonItems(batch.output, segmenter.state());
-      } else {
-        appendPlainItems(batch.output, segmenter.state());
-      }
-      batch.output += '\n';
-    }
-  };
-  auto emit = [&writeFailed](DocumentBatch& batch) {
-    if (!writeFailed && !writeOut(batch.output)) writeFailed = true;
-  };
-  return runDocumentPipeline(reader, dictionary, pipeline, work, emit);
-}
-
-// --whole and --classic: the whole input is one document.
-std::uint64_t segmentWhole(DocumentReader& reader, const DictionaryTable& dictionary,
-                           const SegmentOptions& options, bool& writeFailed) {
+// --classic: the window's output text on stdout, its status line on stderr.
+std::uint64_t segmentClassic(DocumentReader& reader, const Dictionary& dictionary,
+                             const SegmentOptions& options, bool& writeFailed) {
   std::string bytes;
   reader.appendRest(bytes);
-  std::uint64_t badLines = 0;
-  const std::u16string text = decodeWhole(bytes, options.input.encoding, badLines);
-  std::string().swap(bytes);
-  std::string out;
-  if (options.classic) {
-    SegmentState state;
-    const SegmentCommandResult result = segmentCommand(dictionary, state, text);
-    appendUtf8(out, result.outputText);
-    writeFailed = !writeOut(out);
-    std::string status;
-    appendUtf8(status, result.statusText);
-    reader.finishProgress();
-    std::fprintf(stderr, "%s\n", status.c_str());
-  } else {
-    DocumentSegmenter segmenter(dictionary, options.input.encoding);
-    segmenter.segmentText(text);
-    if (options.json) {
-      appendJsonItems(out, segmenter.state());
-    } else {
-      appendPlainItems(out, segmenter.state());
-    }
-    out += '\n';
-    writeFailed = !writeOut(out);
-  }
+  Segmenter segmenter(dictionary);
+  const ClassicOutput result = segmenter.segmentCommand(bytes, options.input.encoding);
+  const std::uint64_t badLines =
+      segmenter.invalidSequences() != 0 ? countBadLines(bytes, options.input.encoding) : 0;
+  writeFailed = !writeOut(result.outputText);
+  reader.finishProgress();
+  std::fprintf(stderr, "%s\n", result.statusText.c_str());
   return badLines;
 }
 
 int runSegment(const SegmentOptions& options) {
-  const std::unique_ptr<DictionaryTable> dictionary = loadCommandDictionary(options.dic);
+  const std::optional<Dictionary> dictionary = loadCommandDictionary(options.dic);
   if (!dictionary) return kDictionaryExitStatus;
   std::setvbuf(stdout, nullptr, _IOFBF, kStdoutBuffer);
   DocumentReader reader(options.input.files);
+  const Encoding encoding = options.input.encoding;
+  const bool json = options.json;
+  const DocumentWriter write = [encoding, json](Segmenter& segmenter, std::string_view document,
+                                                std::string& out) {
+    const Items& items = segmenter.segment(document, encoding);
+    if (json) {
+      appendJsonItems(out, items);
+    } else {
+      appendPlainItems(out, items);
+    }
+  };
   bool writeFailed = false;
   std::uint64_t badLines = 0;
   try {
-    badLines = options.whole || options.classic
-                   ? segmentWhole(reader, *dictionary, options, writeFailed)
-                   : segmentLines(reader, *dictionary, options, writeFailed);
+    if (options.classic) {
+      badLines = segmentClassic(reader, *dictionary, options, writeFailed);
+    } else if (options.whole) {
+      badLines = writeWhole(reader, *dictionary, options.input, write, writeFailed);
+    } else {
+      badLines = writeEachLine(reader, *dictionary, options.input, write, writeFailed);
+    }
   } catch (const std::exception& e) {
     reader.finishProgress();
     std::fflush(stdout);

@@ -1,6 +1,7 @@
 #include "dictionary/builder.h"
 
 #include "dictionary/hash.h"
+#include "text/normalise.h"
 
 namespace tavrin {
 
@@ -17,7 +18,10 @@ uint64_t bucketAndKey(std::u16string_view word) {
 DictionaryBuilder::DictionaryBuilder(DictionaryTable& table) : table_(table) {}
 
 void DictionaryBuilder::add(std::u16string_view line) {
-  const std::u16string_view word = trimSpaces(line);
+  // Text is normalised before every lookup, so a word is stored in the form lookups ask for: a
+  // word written with capitals or traditional characters would otherwise never be found.
+  normaliseInto(line, normalised_);
+  const std::u16string_view word = trimSpaces(normalised_);
   if (word.empty()) {
     ++report_.blankLines;
     return;
@@ -44,8 +48,7 @@ void DictionaryBuilder::add(std::u16string_view line) {
   }
 }
 
-WordListEncoding DictionaryBuilder::addWordList(std::string_view bytes,
-                                                WordListEncoding withoutMark) {
+Encoding DictionaryBuilder::addWordList(std::string_view bytes, Encoding withoutMark) {
   return readWordList(
       bytes, withoutMark,
       {.onLine = [this](uint32_t, std::u16string_view line) { add(line); },

@@ -27,7 +27,7 @@ struct KeyCollision {
 struct BuildReport {
   uint32_t wordsAdded = 0;
   uint32_t blankLines = 0;
-  uint32_t repeatedLines = 0;  // the same trimmed word as an earlier line
+  uint32_t repeatedLines = 0;  // the same normalised, trimmed word as an earlier line
   std::vector<KeyCollision> collisions;
   uint32_t wordsNotAdded = 0;   // the node table was full
   uint32_t alreadyInTable = 0;  // present before the builder started (a non-empty table)
@@ -39,17 +39,20 @@ class DictionaryBuilder {
  public:
   // The table is normally empty; words it already holds count as alreadyInTable.
   explicit DictionaryBuilder(DictionaryTable& table);
-  // Inserts one word-list line (trimmed of spaces by hm) and accounts for it.
+  // Inserts one word-list line, normalised (simplified, lower case) as text is before lookups and
+  // trimmed of spaces, and accounts for it. A line whose normalised word an earlier line already
+  // gave counts as repeated.
   void add(std::u16string_view line);
   // Cuts the bytes of a whole word list into lines (see dictionary/word_list.h) and adds each one;
   // lines that cannot be decoded are skipped and listed in invalidLines. Returns the encoding used.
-  WordListEncoding addWordList(std::string_view bytes, WordListEncoding withoutMark);
+  Encoding addWordList(std::string_view bytes, Encoding withoutMark);
   const BuildReport& report() const { return report_; }
 
  private:
   DictionaryTable& table_;
   BuildReport report_;
   std::unordered_map<uint64_t, std::u16string> firstWord_;  // (bucket << 32 | key) -> first word
+  std::u16string normalised_;                               // the line being added, normalised
 };
 
 }  // namespace tavrin

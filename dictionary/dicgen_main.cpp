@@ -22,7 +22,7 @@ namespace {
 int build(const char* wordList, const char* outDir) {
   auto table = std::make_unique<tavrin::DictionaryTable>();
   tavrin::DictionaryBuilder builder(*table);
-  builder.addWordList(tavrin::readFileBytes(wordList), tavrin::WordListEncoding::kUtf8);
+  builder.addWordList(tavrin::readFileBytes(wordList), tavrin::Encoding::Utf8);
   const tavrin::BuildReport& r = builder.report();
   for (const uint32_t line : r.invalidLines) {
     std::fprintf(stderr, "tavrin-dicgen: %s: line %u is not valid UTF-8; skipped\n", wordList,

@@ -12,8 +12,9 @@
 #include <system_error>
 
 #include "dictionary/pair_stamp.h"
-#include "dictionary/text_codec.h"
 #include "dictionary/word_list.h"
+#include "text/codec.h"
+#include "text/normalise.h"
 
 namespace tavrin {
 
@@ -224,12 +225,14 @@ void insertWordList(DictionaryTable& table, const fs::path& listFile, LoadReport
   }
   const std::string bytes = readFileBytes(listFile);
   std::vector<uint32_t> invalidLines;
-  const WordListEncoding encoding =
-      readWordList(bytes, WordListEncoding::kGbk,
+  std::u16string word;  // the line normalised as text is before lookups, so that it can match
+  const Encoding encoding =
+      readWordList(bytes, Encoding::Gbk,
                    {.onLine =
                         [&](uint32_t, std::u16string_view line) {
                           const int32_t before = table.keyNodeCount;
-                          if (table.hm(line, wordTag) == kInsertNoRoom) {
+                          normaliseInto(line, word);
+                          if (table.hm(word, wordTag) == kInsertNoRoom) {
                             ++report.listWordsNotAdded;
                           } else if (table.keyNodeCount != before) {
                             ++report.listWordsAdded;
@@ -239,7 +242,7 @@ void insertWordList(DictionaryTable& table, const fs::path& listFile, LoadReport
 
   // Chinese text in GBK is almost never valid UTF-8, so a list that is would have been saved as
   // UTF-8 without the mark: its words entered as other characters. Say so instead of keeping quiet.
-  if (encoding == WordListEncoding::kGbk && looksLikeUtf8(bytes)) {
+  if (encoding == Encoding::Gbk && looksLikeUtf8(bytes)) {
     report.warnings.push_back(listFile.string() +
                               ": looks like UTF-8 without a byte order mark, but is read as GBK, "
                               "so its words do not match; save it as GBK or as UTF-8 with the "

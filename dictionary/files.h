@@ -28,16 +28,12 @@
 #include <vector>
 
 #include "dictionary/table.h"
+#include "tavrin/errors.h"
 
 namespace tavrin {
 
 inline constexpr std::size_t kBucketFileSize = 3600000;
 inline constexpr std::size_t kKeyFileSize = 3200005;
-
-class DictionaryError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
 
 struct LoadReport {
   int32_t baseNodeCount = 0;          // keyNodeCount as read from key.dat

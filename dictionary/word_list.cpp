@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "dictionary/files.h"
-#include "dictionary/text_codec.h"
+#include "text/codec.h"
 
 namespace tavrin {
 
@@ -19,23 +19,19 @@ struct FileCloser {
   void operator()(std::FILE* f) const { std::fclose(f); }
 };
 
-std::optional<std::u16string> decodeLine(std::string_view bytes, WordListEncoding encoding) {
-  return encoding == WordListEncoding::kUtf8 ? utf8ToUtf16Strict(bytes) : gbkToUtf16Strict(bytes);
+std::optional<std::u16string> decodeLine(std::string_view bytes, Encoding encoding) {
+  return encoding == Encoding::Utf8 ? utf8ToUtf16Strict(bytes) : gbkToUtf16Strict(bytes);
 }
 
 }  // namespace
 
-const char* encodingName(WordListEncoding encoding) {
-  return encoding == WordListEncoding::kUtf8 ? "UTF-8" : "GBK";
+Encoding detectWordListEncoding(std::string_view bytes, Encoding withoutMark) {
+  return bytes.starts_with(kUtf8Mark) ? Encoding::Utf8 : withoutMark;
 }
 
-WordListEncoding detectWordListEncoding(std::string_view bytes, WordListEncoding withoutMark) {
-  return bytes.starts_with(kUtf8Mark) ? WordListEncoding::kUtf8 : withoutMark;
-}
-
-WordListEncoding readWordList(std::string_view bytes, WordListEncoding withoutMark,
-                              const WordListCallbacks& callbacks) {
-  const WordListEncoding encoding = detectWordListEncoding(bytes, withoutMark);
+Encoding readWordList(std::string_view bytes, Encoding withoutMark,
+                      const WordListCallbacks& callbacks) {
+  const Encoding encoding = detectWordListEncoding(bytes, withoutMark);
   if (bytes.starts_with(kUtf8Mark)) bytes.remove_prefix(kUtf8Mark.size());
 
   // CR and LF never occur inside a GBK or UTF-8 multi-byte sequence, so cutting the bytes before

@@ -15,14 +15,12 @@
 #include <string>
 #include <string_view>
 
+#include "tavrin/encoding.h"
+
 namespace tavrin {
 
-enum class WordListEncoding { kGbk, kUtf8 };
-
-const char* encodingName(WordListEncoding encoding);
-
-// kUtf8 when the bytes open with the UTF-8 byte order mark, else `withoutMark`.
-WordListEncoding detectWordListEncoding(std::string_view bytes, WordListEncoding withoutMark);
+// Encoding::Utf8 when the bytes open with the UTF-8 byte order mark, else `withoutMark`.
+Encoding detectWordListEncoding(std::string_view bytes, Encoding withoutMark);
 
 struct WordListCallbacks {
   // A decoded line (line end removed, nothing else changed); lines are numbered from 1.
@@ -33,8 +31,8 @@ struct WordListCallbacks {
 
 // Cuts the bytes into lines, decodes them and calls back once per line in file order. Returns the
 // encoding used.
-WordListEncoding readWordList(std::string_view bytes, WordListEncoding withoutMark,
-                              const WordListCallbacks& callbacks);
+Encoding readWordList(std::string_view bytes, Encoding withoutMark,
+                      const WordListCallbacks& callbacks);
 
 // The whole content of a file. Throws DictionaryError ("<path>: cannot read: <system reason>")
 // when it cannot be opened or read.

@@ -16,6 +16,8 @@
 #include <string_view>
 #include <vector>
 
+#include "tavrin/errors.h"
+
 namespace tavrin {
 
 inline constexpr int32_t kWordBucketCount = 2000000;
@@ -32,13 +34,6 @@ struct WordEntry {
 struct Posting {
   int32_t pid = 0;   // the number given with the addition; stored, never interpreted
   int32_t next = 0;  // the same word's next posting; 0 for its latest
-};
-
-// Thrown by whm() when one more posting would take a counter beyond the 32-bit signed range. The
-// index is unchanged when it is thrown.
-class IndexFullError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
 };
 
 class WordIndex {

@@ -34,24 +34,25 @@ std::size_t runEnd(std::u16string_view text, std::size_t start, uint8_t cls) {
 
 }  // namespace
 
-uint8_t bsa(SegmentState& state, std::u16string_view hds1) {
-  state.reset();
-  const std::size_t n = hds1.size();
-  std::size_t i = 0;
-  while (i < n) {
-    const uint8_t cls = banUnit(hds1[i]);
-    if (cls == CLASS_OTHER) {
-      ++i;
-      continue;
-    }
+RunSpan nextRun(std::u16string_view text, std::size_t from) {
+  const std::size_t n = text.size();
+  for (std::size_t i = from; i < n; ++i) {
+    const uint8_t cls = banUnit(text[i]);
+    if (cls == CLASS_OTHER) continue;
     // A run longer than kMaxRunLength stops there; the scan goes on at the next character, which
     // opens a further run like any other, so no text is lost.
-    const std::size_t j = runEnd(hds1, i, cls);
-    const std::u16string_view run = hds1.substr(i, j - i);
-    if (state.recordResult(run) && cls == CLASS_HAN && run.size() > 2) {
+    return RunSpan{i, runEnd(text, i, cls), cls};
+  }
+  return RunSpan{n, n, CLASS_OTHER};
+}
+
+uint8_t bsa(SegmentState& state, std::u16string_view hds1) {
+  state.reset();
+  for (RunSpan r = nextRun(hds1, 0); r.start < hds1.size(); r = nextRun(hds1, r.end)) {
+    const std::u16string_view run = hds1.substr(r.start, r.end - r.start);
+    if (state.recordResult(run) && r.cls == CLASS_HAN && run.size() > 2) {
       state.queueRun(state.resultList(state.resultCount()));
     }
-    i = j;
   }
   return 0;
 }

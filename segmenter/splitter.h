@@ -14,6 +14,19 @@ namespace tavrin {
 
 inline constexpr std::size_t kMaxRunLength = 38;
 
+// One run of one kind of character: text[start, end), of class CLASS_HAN, CLASS_NUMBER or
+// CLASS_LATIN.
+struct RunSpan {
+  std::size_t start = 0;
+  std::size_t end = 0;
+  uint8_t cls = 0;
+};
+
+// The first run that starts at or after `from`; a span with start == end == text.size() when there
+// is none. Runs are at most kMaxRunLength long: a longer stretch goes on as a further run that
+// starts where the previous one ended.
+RunSpan nextRun(std::u16string_view text, std::size_t from);
+
 // Resets the state, then records the runs of hds1 in text order. Always returns 0.
 uint8_t bsa(SegmentState& state, std::u16string_view hds1);
 

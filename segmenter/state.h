@@ -97,4 +97,12 @@ class SegmentState {
   uint32_t generation_ = 1;
 };
 
+// Calls f(item) for the word-phase items of the last command in `state`, then for its runs: the
+// order in which the window and the command line show them.
+template <class F>
+void forEachItem(const SegmentState& state, F&& f) {
+  for (std::size_t i = 1; i <= state.resultCount(); ++i) f(state.resultList(i));
+  for (std::size_t i = 1; i <= state.runCount(); ++i) f(state.run(i));
+}
+
 }  // namespace tavrin

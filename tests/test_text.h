@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "dictionary/text_codec.h"
+#include "text/codec.h"
 
 namespace tavrin::test {
 

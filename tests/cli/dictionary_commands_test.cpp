@@ -83,8 +83,7 @@ TEST(BuildDicCommandLine, RefusesAWordListThatCannotBeLoaded) {
   const ProcessResult built = runTavrin({"build-dic", words.string(), out.string()});
   EXPECT_EQ(built.status, 1);
   EXPECT_EQ(built.err, "tavrin: build-dic: " + (out / "dic.txt").string() +
-                           ": a folder, not a word list; nothing was written to '" + out.string() +
-                           "'\n");
+                           ": a folder, not a word list; nothing was written\n");
   EXPECT_FALSE(fs::exists(out / "m.dat"));
   EXPECT_FALSE(fs::exists(out / "key.dat"));
 }

@@ -143,14 +143,15 @@ TEST(CommandLineErrors, UsageErrorsGiveTheUsageAndStatusTwo) {
 
 TEST(CommandLineErrors, UnknownSubcommandIsNamed) {
   for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"frobnicate"}, {"tokenize", "--help"}, {"--version", "frob"}}) {
+       {std::vector<std::string>{"frobnicate"}, {"tokenise", "--help"}, {"--version", "frob"}}) {
     SCOPED_TRACE(args[0]);
     const std::string word = args[0] == "--version" ? args[1] : args[0];
     const ProcessResult r = runTavrin(args);
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.out, "");
-    EXPECT_TRUE(r.err.starts_with("tavrin: unknown subcommand '" + word +
-                                  "'; the subcommands are segment, build-dic, lookup, index\n"))
+    EXPECT_TRUE(
+        r.err.starts_with("tavrin: unknown subcommand '" + word +
+                          "'; the subcommands are segment, tokenize, build-dic, lookup, index\n"))
         << r.err;
   }
 }
@@ -159,13 +160,13 @@ TEST(CommandLineErrors, HelpAndVersionSucceed) {
   const ProcessResult help = runTavrin({"--help"});
   EXPECT_EQ(help.status, 0);
   // One line per subcommand; the details and exit statuses are in each one's own --help.
-  for (const char* command : {"segment", "build-dic", "lookup", "index"}) {
+  for (const char* command : {"segment", "tokenize", "build-dic", "lookup", "index"}) {
     const std::size_t at = help.out.find(std::string("\n  ") + command + " ");
     ASSERT_NE(at, std::string::npos) << help.out;
     EXPECT_LT(help.out.find('\n', at + 1) - at, 100u) << command;
   }
   EXPECT_NE(help.out.find("Exit status"), std::string::npos) << help.out;
-  for (const char* command : {"segment", "build-dic", "lookup", "index"}) {
+  for (const char* command : {"segment", "tokenize", "build-dic", "lookup", "index"}) {
     const ProcessResult own = runTavrin({command, "--help"});
     EXPECT_EQ(own.status, 0);
     EXPECT_NE(own.out.find("Exit status"), std::string::npos) << own.out;

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "cli/tavrin_process.h"
-#include "dictionary/text_codec.h"
+#include "text/codec.h"
 
 namespace tavrin::test {
 namespace {

@@ -60,7 +60,7 @@ TEST(DictionaryBuilder, WholeListGivesTheSameTableAsHmLineByLine) {
   // The mark makes it UTF-8 even though GBK is named for lists without one.
   std::string withBadLine = list;
   withBadLine.replace(withBadLine.find("\xC3\x83"), 2, "\xC3");
-  EXPECT_EQ(builder.addWordList(withBadLine, WordListEncoding::kGbk), WordListEncoding::kUtf8);
+  EXPECT_EQ(builder.addWordList(withBadLine, Encoding::Gbk), Encoding::Utf8);
   EXPECT_EQ(builder.report().invalidLines, std::vector<uint32_t>{3});
   EXPECT_EQ(builder.report().wordsAdded, 4u);
 

@@ -8,8 +8,8 @@
 
 #include "dic_folder.h"
 #include "dictionary/hash.h"
-#include "dictionary/text_codec.h"
 #include "test_text.h"
+#include "text/codec.h"
 
 namespace tavrin {
 namespace {

@@ -21,18 +21,17 @@ struct Line {
   }
 };
 
-std::vector<Line> cut(std::string_view bytes, WordListEncoding withoutMark,
-                      WordListEncoding* used = nullptr) {
+std::vector<Line> cut(std::string_view bytes, Encoding withoutMark, Encoding* used = nullptr) {
   std::vector<Line> lines;
-  const WordListEncoding e = readWordList(bytes, withoutMark,
-                                          {.onLine =
-                                               [&](uint32_t n, std::u16string_view t) {
-                                                 lines.push_back({n, std::u16string(t), true});
-                                               },
-                                           .onInvalidLine =
-                                               [&](uint32_t n) {
-                                                 lines.push_back({n, u"", false});
-                                               }});
+  const Encoding e = readWordList(bytes, withoutMark,
+                                  {.onLine =
+                                       [&](uint32_t n, std::u16string_view t) {
+                                         lines.push_back({n, std::u16string(t), true});
+                                       },
+                                   .onInvalidLine =
+                                       [&](uint32_t n) {
+                                         lines.push_back({n, u"", false});
+                                       }});
   if (used) *used = e;
   return lines;
 }
@@ -57,7 +56,7 @@ TEST(WordList, LinesEndAtCrLfLoneCrOrLoneLf) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(cut(c.bytes, WordListEncoding::kGbk), c.lines);
+    EXPECT_EQ(cut(c.bytes, Encoding::Gbk), c.lines);
   }
 }
 
@@ -66,41 +65,37 @@ TEST(WordList, ByteOrderMarkSelectsUtf8) {
   struct Case {
     const char* name;
     std::string bytes;
-    WordListEncoding withoutMark;
-    WordListEncoding used;
+    Encoding withoutMark;
+    Encoding used;
     std::vector<Line> lines;
   };
   const Case cases[] = {
       {"GBK without mark",
        "\xD6\xD0\xB9\xFA\r\n",
-       WordListEncoding::kGbk,
-       WordListEncoding::kGbk,
+       Encoding::Gbk,
+       Encoding::Gbk,
        {{1, u"中国", true}}},
       {"mark then UTF-8",
        "\xEF\xBB\xBF" + utf8,
-       WordListEncoding::kGbk,
-       WordListEncoding::kUtf8,
+       Encoding::Gbk,
+       Encoding::Utf8,
        {{1, u"中国", true}}},
-      {"mark only", "\xEF\xBB\xBF", WordListEncoding::kGbk, WordListEncoding::kUtf8, {}},
+      {"mark only", "\xEF\xBB\xBF", Encoding::Gbk, Encoding::Utf8, {}},
       {"mark on an empty first line",
        "\xEF\xBB\xBF\r\n" + utf8,
-       WordListEncoding::kGbk,
-       WordListEncoding::kUtf8,
+       Encoding::Gbk,
+       Encoding::Utf8,
        {{1, u"", true}, {2, u"中国", true}}},
-      {"UTF-8 list without mark",
-       utf8,
-       WordListEncoding::kUtf8,
-       WordListEncoding::kUtf8,
-       {{1, u"中国", true}}},
+      {"UTF-8 list without mark", utf8, Encoding::Utf8, Encoding::Utf8, {{1, u"中国", true}}},
       {"invalid GBK line",
        "\xD6\xD0\n\x81\x20\n\x81",
-       WordListEncoding::kGbk,
-       WordListEncoding::kGbk,
+       Encoding::Gbk,
+       Encoding::Gbk,
        {{1, u"中", true}, {2, u"", false}, {3, u"", false}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    WordListEncoding used{};
+    Encoding used{};
     EXPECT_EQ(cut(c.bytes, c.withoutMark, &used), c.lines);
     EXPECT_EQ(used, c.used);
   }

@@ -1,7 +1,7 @@
 // The window as a user meets it, offscreen: its frame, every control where the form puts it, the
 // keyboard order, a segment command typed and clicked through, and what a broken dictionary shows.
 
-#include "frontend/form1.h"
+#include "gui/form1.h"
 
 #include <QApplication>
 #include <QFile>

@@ -1,0 +1,57 @@
+#include "cli/document_output.h"
+
+#include <cstdio>
+
+#include "cli/document_pipeline.h"
+
+namespace tavrin::cli {
+
+bool writeOut(std::string_view bytes) {
+  return std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size();
+}
+
+std::uint64_t countBadLines(std::string_view bytes, Encoding encoding) {
+  std::uint64_t bad = 0;
+  std::size_t from = 0;
+  while (from < bytes.size()) {
+    const std::size_t lf = bytes.find('\n', from);
+    const std::size_t to = lf == std::string_view::npos ? bytes.size() : lf + 1;
+    if (countInvalidSequences(bytes.substr(from, to - from), encoding) != 0) ++bad;
+    from = to;
+  }
+  return bad;
+}
+
+std::uint64_t writeEachLine(DocumentReader& reader, const Dictionary& dictionary,
+                            const InputOptions& input, const DocumentWriter& write,
+                            bool& writeFailed) {
+  auto work = [&write](Segmenter& segmenter, DocumentBatch& batch) {
+    for (std::size_t i = 0; i < batch.size(); ++i) {
+      write(segmenter, batch.line(i), batch.output);
+      countBadLine(segmenter, batch);
+      batch.output += '\n';
+    }
+  };
+  auto emit = [&writeFailed](DocumentBatch& batch) {
+    if (!writeFailed && !writeOut(batch.output)) writeFailed = true;
+  };
+  return runDocumentPipeline(reader, dictionary, pipelineOptions(input), work, emit);
+}
+
+std::uint64_t writeWhole(DocumentReader& reader, const Dictionary& dictionary,
+                         const InputOptions& input, const DocumentWriter& write,
+                         bool& writeFailed) {
+  std::string bytes;
+  reader.appendRest(bytes);
+  Segmenter segmenter(dictionary);
+  std::string out;
+  write(segmenter, bytes, out);
+  const std::uint64_t badLines =
+      segmenter.invalidSequences() != 0 ? countBadLines(bytes, input.encoding) : 0;
+  std::string().swap(bytes);
+  out += '\n';
+  writeFailed = !writeOut(out);
+  return badLines;
+}
+
+}  // namespace tavrin::cli

@@ -1,0 +1,41 @@
+// The two ways a subcommand that prints one result per document reads its input: line mode (every
+// input line a document, one output line each, in input order, through the parallel pipeline) and
+// whole mode (the whole input one document). The subcommand says only how one document is written.
+//
+// Ownership: none beyond one call. Thread safety: `write` runs on many threads at once, each call
+// with its own thread's segmenter and its own output buffer.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "cli/document_reader.h"
+#include "cli/input_options.h"
+#include "tavrin/tavrin.h"
+
+namespace tavrin::cli {
+
+// Appends what one document gives to `out`, without the line end, using the segmenter for it (so
+// that Segmenter::invalidSequences() afterwards tells whether the document held bad bytes).
+using DocumentWriter = std::function<void(Segmenter&, std::string_view document, std::string& out)>;
+
+// Line mode. Returns the number of lines that held bytes not valid in the encoding; sets
+// writeFailed when standard output could not take everything.
+std::uint64_t writeEachLine(DocumentReader& reader, const Dictionary& dictionary,
+                            const InputOptions& input, const DocumentWriter& write,
+                            bool& writeFailed);
+
+// Whole mode: the rest of the input as one document, one output line. Returns the number of input
+// lines that held bad bytes.
+std::uint64_t writeWhole(DocumentReader& reader, const Dictionary& dictionary,
+                         const InputOptions& input, const DocumentWriter& write, bool& writeFailed);
+
+// The number of lines (cut at LF) of `bytes` that hold a sequence not valid in the encoding.
+std::uint64_t countBadLines(std::string_view bytes, Encoding encoding);
+
+// Writes bytes to standard output; false when not all of them could be written.
+bool writeOut(std::string_view bytes);
+
+}  // namespace tavrin::cli

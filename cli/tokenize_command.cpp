@@ -1,0 +1,105 @@
+// `tavrin tokenize [FILE...]`: every input line is one document; one output line per input line, in
+// input order, holding the document's tokens: plain, the token texts separated by one space;
+// --json, {"tokens":[{"text","kind","pos","start","end"},...]} with start and end as byte offsets
+// into the input line as given (UTF-8 or GBK). --query gives query-mode tokens, --whole-runs adds
+// the whole Han runs.
+#include <CLI/CLI.hpp>
+#include <cstdio>
+#include <exception>
+#include <memory>
+#include <string>
+
+#include "cli/commands.h"
+#include "cli/dictionary_option.h"
+#include "cli/document_output.h"
+#include "cli/document_reader.h"
+#include "cli/input_options.h"
+#include "cli/output_format.h"
+#include "tavrin/tavrin.h"
+
+namespace tavrin::cli {
+
+namespace {
+
+struct TokenizeOptions {
+  InputOptions input;
+  std::string dic;
+  bool json = false;
+  bool whole = false;
+  bool query = false;
+  bool wholeRuns = false;
+};
+
+constexpr std::size_t kStdoutBuffer = std::size_t{1} << 20;
+
+int runTokenize(const TokenizeOptions& options) {
+  const std::optional<Dictionary> dictionary = loadCommandDictionary(options.dic);
+  if (!dictionary) return kDictionaryExitStatus;
+  std::setvbuf(stdout, nullptr, _IOFBF, kStdoutBuffer);
+  DocumentReader reader(options.input.files);
+  const Encoding encoding = options.input.encoding;
+  const bool json = options.json;
+  TokenOptions tokenOptions;
+  tokenOptions.mode = options.query ? TokenMode::Query : TokenMode::Index;
+  tokenOptions.wholeRuns = options.wholeRuns;
+  const DocumentWriter write = [encoding, json, tokenOptions](Segmenter& segmenter,
+                                                              std::string_view document,
+                                                              std::string& out) {
+    const std::vector<Token>& tokens = segmenter.tokenize(document, tokenOptions, encoding);
+    if (json) {
+      appendJsonTokens(out, tokens);
+    } else {
+      appendPlainTokens(out, tokens);
+    }
+  };
+  bool writeFailed = false;
+  std::uint64_t badLines = 0;
+  try {
+    badLines = options.whole
+                   ? writeWhole(reader, *dictionary, options.input, write, writeFailed)
+                   : writeEachLine(reader, *dictionary, options.input, write, writeFailed);
+  } catch (const std::exception& e) {
+    reader.finishProgress();
+    std::fflush(stdout);
+    std::fprintf(stderr, "tavrin: tokenize: %s\n", e.what());
+    return 1;
+  }
+  reader.finishProgress();
+  warnBadLines(badLines, options.input.encoding);
+  return reader.failed() || writeFailed ? 1 : 0;
+}
+
+}  // namespace
+
+void addTokenizeCommand(CLI::App& app, int& exitStatus) {
+  auto options = std::make_shared<TokenizeOptions>();
+  CLI::App* command =
+      app.add_subcommand("tokenize", "Tokens for a search index, with positions and byte offsets");
+  command->footer(
+      "Every input line is one document, and one line is written for it, in input order: its "
+      "tokens in text order. Index mode (the default) gives every run and word piece at its own "
+      "position, and after each long word the shorter words inside it at the same position; "
+      "--query gives the pieces only, for what a user types into a search box. Plain output is "
+      "the token texts separated by one space; --json gives each token's text, kind (word, "
+      "stretch, char, number, latin, run), position and byte offsets into the input line. A line "
+      "ends at CR LF, LF or a lone CR. Exit status 0 when all is done; 1 when an input cannot be "
+      "read (the others are still done) or the output cannot be written; 2 when the dictionary "
+      "cannot be loaded or the command line cannot be understood.");
+  addDictionaryOption(*command, options->dic);
+  command->add_flag("--json", options->json,
+                    "Write one JSON object {\"tokens\":[{\"text\":..,\"kind\":..,\"pos\":..,"
+                    "\"start\":..,\"end\":..},...]} per document");
+  CLI::Option* query = command->add_flag("--query", options->query,
+                                         "Query mode: the pieces only, no colocated words");
+  command
+      ->add_flag("--whole-runs", options->wholeRuns,
+                 "Also give each Han run of three or more characters whole, at the position of "
+                 "its first piece")
+      ->excludes(query);
+  command->add_flag("--whole", options->whole, "Treat the whole input as one document");
+  addInputOptions(*command, options->input,
+                  "Number of threads (default: all cores); output order is kept");
+  command->callback([options, &exitStatus] { exitStatus = runTokenize(*options); });
+}
+
+}  // namespace tavrin::cli

@@ -1,0 +1,34 @@
+# `cmake --install`: the library (static and shared), the public headers, the programs, the
+# dictionary under share/tavrin/dic, a CMake package (find_package(tavrin) gives tavrin::tavrin
+# and tavrin::tavrin_shared) and tavrin.pc for pkg-config.
+include(CMakePackageConfigHelpers)
+
+install(TARGETS tavrin_core tavrin_shared EXPORT tavrinTargets
+  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
+  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
+  RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
+  INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/include/tavrin DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+
+if(TARGET tavrin)
+  install(TARGETS tavrin RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()
+if(TARGET tavrin-gui)
+  install(TARGETS tavrin-gui RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()
+if(TARGET tavrin_dic)
+  install(FILES ${TAVRIN_DIC_OUT}/m.dat ${TAVRIN_DIC_OUT}/key.dat ${TAVRIN_DIC_OUT}/dic.txt
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/tavrin/dic)
+endif()
+
+set(tavrin_cmake_dir ${CMAKE_INSTALL_LIBDIR}/cmake/tavrin)
+install(EXPORT tavrinTargets NAMESPACE tavrin:: DESTINATION ${tavrin_cmake_dir})
+configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/tavrinConfig.cmake.in
+  ${PROJECT_BINARY_DIR}/tavrinConfig.cmake INSTALL_DESTINATION ${tavrin_cmake_dir})
+write_basic_package_version_file(${PROJECT_BINARY_DIR}/tavrinConfigVersion.cmake
+  COMPATIBILITY SameMinorVersion)
+install(FILES ${PROJECT_BINARY_DIR}/tavrinConfig.cmake ${PROJECT_BINARY_DIR}/tavrinConfigVersion.cmake
+  DESTINATION ${tavrin_cmake_dir})
+
+configure_file(${PROJECT_SOURCE_DIR}/cmake/tavrin.pc.in ${PROJECT_BINARY_DIR}/tavrin.pc @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/tavrin.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)

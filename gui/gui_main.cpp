@@ -1,0 +1,75 @@
+// tavrin-gui: opens the window. With --screenshot it instead renders the window to a PNG file,
+// after segmenting the text of --input if one is given, and exits; scripts/render-window uses this.
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QFile>
+#include <QPixmap>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <cstdio>
+
+#include "gui/form1.h"
+
+namespace {
+
+// Fills Text1 from a UTF-8 file, presses Command1 and saves the window's picture. Returns the exit
+// status: 0 when the picture was written.
+int renderWindow(tavrin::Form1& form, const QString& inputPath, const QString& pngPath) {
+  if (!form.dictionaryLoaded()) {
+    std::fprintf(stderr, "tavrin-gui: the dictionary is not loaded: %s\n",
+                 qPrintable(form.loadError()));
+  }
+  if (!inputPath.isEmpty()) {
+    QFile input(inputPath);
+    if (!input.open(QIODevice::ReadOnly)) {
+      std::fprintf(stderr, "tavrin-gui: cannot read %s: %s\n", qPrintable(inputPath),
+                   qPrintable(input.errorString()));
+      return 1;
+    }
+    form.findChild<QPlainTextEdit*>(QStringLiteral("Text1"))
+        ->setPlainText(QString::fromUtf8(input.readAll()));
+    form.findChild<QPushButton*>(QStringLiteral("Command1"))->click();
+  }
+  if (!form.grab().save(pngPath, "PNG")) {
+    std::fprintf(stderr, "tavrin-gui: cannot write %s\n", qPrintable(pngPath));
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("tavrin-gui"));
+  QApplication::setApplicationVersion(QStringLiteral(TAVRIN_VERSION));
+
+  QCommandLineParser parser;
+  parser.setApplicationDescription(QStringLiteral("The tavrin word segmenter's window."));
+  parser.addHelpOption();
+  parser.addVersionOption();
+  const QCommandLineOption screenshot(QStringLiteral("screenshot"),
+                                      QStringLiteral("Render the window to a PNG file and exit."),
+                                      QStringLiteral("file"));
+  const QCommandLineOption input(
+      QStringLiteral("input"),
+      QStringLiteral("With --screenshot: segment this UTF-8 text file first."),
+      QStringLiteral("file"));
+  parser.addOption(screenshot);
+  parser.addOption(input);
+  parser.process(app);
+
+  tavrin::Form1 form;
+  form.show();
+  if (!parser.isSet(screenshot)) return app.exec();
+
+  int status = 0;
+  QTimer::singleShot(0, &form, [&] {
+    status = renderWindow(form, parser.value(input), parser.value(screenshot));
+    app.quit();
+  });
+  app.exec();
+  return status;
+}

@@ -1,0 +1,282 @@
+// tavrin: Chinese word segmentation for search indexes.
+//
+// tavrin splits Chinese text, with English words and numbers in it, into dictionary words and runs
+// of one kind of character (Han, number, Latin). Text is first normalised: traditional characters
+// become simplified ones and letters lower case, so 中國 and 中国, ABC and abc, give the same
+// words.
+//
+//   #include <tavrin/tavrin.h>
+//
+//   tavrin::Dictionary dictionary = tavrin::Dictionary::loadDefault();  // once, shared by threads
+//   tavrin::Segmenter segmenter(dictionary);                            // one per thread
+//
+//   const tavrin::Items& items = segmenter.segment("中国人民银行发布公告");
+//   for (std::string_view word : items.words) std::cout << word << ' ';  // 中国人民银行 发布公告
+//   ...
+//
+//   for (const tavrin::Token& t : segmenter.tokenize("銀行 银行")) {
+//     // "银行" at position 0, bytes [0, 6) and "银行" at position 1, bytes [7, 13): every
+//     // occurrence, with its place in the text as given (traditional characters included).
+//   }
+//
+// Two ways to segment a document:
+//
+// - segment() gives the classic items: the words that the word matcher finds in the long Han runs
+//   (with the unmatched stretches of two or more characters), then the runs of one kind of
+//   character. Every string appears once per document, at its first occurrence only.
+//
+// - tokenize() gives tokens for a search index: every occurrence in text order, each with its
+//   kind, its phrase position and its offsets in the input. The rules:
+//
+//     * The text is cut into runs of one kind of character exactly as for segment(): Han runs,
+//       number runs ("3.14", "100km") and Latin runs ("mp3"); every other character separates
+//       runs, and a run longer than 38 characters is cut into pieces of 38 (the last shorter).
+//     * A number or Latin run is one token. A Han run of one character is a Character token, of
+//       two characters a Run token.
+//     * A Han run of three or more characters is matched against the dictionary from left to
+//       right, longest word first (windows of 12 characters, as segment() does). It becomes, in
+//       text order, its Word tokens, a Stretch token for every two or more adjacent characters
+//       that no word covers, and a Character token for every single character that no word
+//       covers. These pieces never overlap and together cover the run.
+//     * Every piece takes the next position: positions count pieces from 0 across the document,
+//       so the pieces of a phrase have consecutive positions.
+//     * Index mode (the default) also gives, after each Word piece of three or more characters,
+//       the shorter dictionary words inside it (found as segment() finds them, words inside those
+//       included). They share the position of the piece they lie in: they are "colocated", the
+//       way a search engine stores synonyms. Likewise, after each Stretch piece, and after each
+//       two-character Run piece that is not a dictionary word, its characters one by one as
+//       colocated Character tokens: every Han character that no word covers can be found by
+//       itself ("我和你" holds no word, yet "我" finds it). With wholeRuns, a Han run of three or
+//       more characters is also given whole, as a Run token colocated with its first piece (and
+//       just before it).
+//     * Query mode gives the pieces only, never a colocated token. So a query tokenised in query
+//       mode, searched as a phrase, finds documents tokenised in index mode: "人民银行" (one Word)
+//       finds "中国人民银行发布公告", whose piece 中国人民银行 at position 0 carries 人民银行;
+//       "银行发布" (银行, 发布 at positions 0 and 1) finds it too, since 银行 lies inside piece 0
+//       and 发布 inside piece 1.
+//     * Repeats are kept: "银行 银行 银行" gives three tokens at positions 0, 1 and 2.
+//     * With wholeRuns on, the set of distinct token texts of a document is its set of classic
+//       items plus the single Han characters that no word or stretch covers.
+//
+// Offsets: `start`/`end` are offsets into the input exactly as the caller passed it: bytes for
+// UTF-8 and GBK input, code units for UTF-16 input. `charStart`/`charEnd` count code points
+// (Unicode characters) of the decoded input, as Python and JavaScript-free callers count
+// characters. They point at the source text even where normalising changed it (中國 gives the token
+// 中国 with the offsets of 中國). Bytes that are not valid in the input's encoding count as one
+// character each (they become U+FFFD, which separates runs, so no token covers them).
+//
+// Threads: a Dictionary is immutable once loaded and may be shared by any number of threads
+// (copies share one table). A Segmenter holds the scratch state of one thread: it may move
+// between threads but must not be used by two at once. What segment() and tokenize() return
+// belongs to the Segmenter and stays valid until its next call; a warmed-up Segmenter segments
+// without allocating.
+//
+// Errors: functions that can fail throw a subclass of tavrin::Error, whose what() is the message
+// the tavrin command line prints (it names the file and the fault).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tavrin/encoding.h"
+#include "tavrin/errors.h"
+
+namespace tavrin {
+
+// The library's version, "MAJOR.MINOR.PATCH".
+const char* version();
+
+// A loaded dictionary: the base words (m.dat and key.dat, a prebuilt table) and the user's word
+// list dic.txt on top. It keeps no word text, only a 32-bit key per word, so a lookup also accepts
+// the rare text that shares bucket and key with a stored word.
+class Dictionary {
+ public:
+  // Loads folder/m.dat, folder/key.dat and folder/dic.txt. dic.txt is optional (a warning says it
+  // is missing); it is GBK unless it opens with the UTF-8 byte order mark, one word a line, and
+  // its words are normalised as text is. Throws DictionaryError when the folder or an image is
+  // missing, short or damaged, or dic.txt cannot be read.
+  static Dictionary load(const std::filesystem::path& folder);
+
+  // Loads defaultFolder().
+  static Dictionary loadDefault();
+
+  // A dictionary without words: segmenting with it gives the runs only. For a program that goes
+  // on when its dictionary cannot be loaded.
+  static Dictionary empty();
+
+  // The folder `dic` beside the running executable when it holds m.dat; otherwise the installed
+  // data folder (PREFIX/share/tavrin/dic). Put your own words in that folder's dic.txt.
+  static std::filesystem::path defaultFolder();
+
+  // The folder this dictionary was loaded from.
+  const std::filesystem::path& folder() const;
+
+  // What the load noticed but did not refuse, one line each, ready to show: no dic.txt, dic.txt
+  // lines that were not valid in its encoding, words that found the table full.
+  const std::vector<std::string>& warnings() const;
+
+  // Whether the dictionary holds `word` once normalised (simplified, lower case, spaces at both
+  // ends trimmed). Bytes not valid in the encoding make the word not found.
+  bool contains(std::string_view word, Encoding encoding = Encoding::Utf8) const;
+
+  struct Data;  // the loaded table; opaque
+
+ private:
+  explicit Dictionary(std::shared_ptr<const Data> data);
+  std::shared_ptr<const Data> data_;
+  friend class Segmenter;
+};
+
+// The classic items of one document. The views point into the Segmenter that made them.
+struct Items {
+  std::vector<std::string_view> words;  // words and unmatched stretches, in the order found
+  std::vector<std::string_view> runs;   // the runs of one kind of character, in text order
+
+  std::size_t size() const { return words.size() + runs.size(); }
+};
+
+enum class TokenKind : uint8_t {
+  Word,       // a dictionary word
+  Stretch,    // two or more adjacent Han characters that no word covers
+  Character,  // one Han character that no word covers, or a Han run of one character
+  Number,     // a number run: digits, a full stop between digits, letters after ("3.14", "2009abc")
+  Latin,      // a Latin run: letters, then letters or digits ("mp3", "abc2009")
+  Run,        // a whole Han run: of two characters always, longer ones only with wholeRuns
+};
+
+// "word", "stretch", "char", "number", "latin" or "run".
+const char* tokenKindName(TokenKind kind);
+
+struct Token {
+  std::string_view text;  // normalised (simplified, lower case), UTF-8
+  TokenKind kind = TokenKind::Word;
+  bool colocated = false;     // lies inside a piece and shares its position; never in query mode
+  uint32_t position = 0;      // phrase position from 0
+  std::size_t start = 0;      // offset of the first byte (code unit for UTF-16 input) in the input
+  std::size_t end = 0;        // offset one past the last
+  std::size_t charStart = 0;  // the same in code points of the input
+  std::size_t charEnd = 0;
+};
+
+enum class TokenMode {
+  Index,  // for documents: pieces and the colocated words inside them
+  Query,  // for what a user types: the pieces only
+};
+
+struct TokenOptions {
+  TokenMode mode = TokenMode::Index;
+  bool wholeRuns = false;  // index mode: each Han run of 3+ characters also whole, colocated
+};
+
+// The segment command of the window: the output text (each word after "-", then each run after
+// CR LF), the status line ("获得词语+句子" N "个，耗时:" T "毫秒") and the item count.
+struct ClassicOutput {
+  std::string outputText;  // UTF-8
+  std::string statusText;  // UTF-8
+  std::size_t itemCount = 0;
+};
+
+// Segments documents with one dictionary. Holds the scratch state of one thread.
+class Segmenter {
+ public:
+  explicit Segmenter(const Dictionary& dictionary);
+  ~Segmenter();
+  Segmenter(Segmenter&&) noexcept;
+  Segmenter& operator=(Segmenter&&) noexcept;
+  Segmenter(const Segmenter&) = delete;
+  Segmenter& operator=(const Segmenter&) = delete;
+
+  const Dictionary& dictionary() const;
+
+  // The classic items of one document. Bytes not valid in the encoding are read as U+FFFD.
+  const Items& segment(std::string_view input, Encoding encoding = Encoding::Utf8);
+  const Items& segment(std::u16string_view input);
+
+  // The tokens of one document (see the rules at the top of this header).
+  const std::vector<Token>& tokenize(std::string_view input, const TokenOptions& options = {},
+                                     Encoding encoding = Encoding::Utf8);
+  const std::vector<Token>& tokenize(std::u16string_view input, const TokenOptions& options = {});
+
+  // The number of byte sequences of the last input that were not valid in its encoding.
+  std::size_t invalidSequences() const;
+
+  // What the window shows for `input`: segment(), formatted; the time figure is a tenth of the
+  // milliseconds that segmenting took, plus one.
+  ClassicOutput segmentCommand(std::u16string_view input);
+  ClassicOutput segmentCommand(std::string_view input, Encoding encoding = Encoding::Utf8);
+
+  struct State;  // opaque
+
+ private:
+  std::unique_ptr<State> state_;
+  friend class OccurrenceIndex;
+};
+
+// A word-occurrence index: how often each word was added and, for each addition, the document
+// number given with it, in order. Words are told apart by their hashes only (no text is kept), so
+// a different word with the same hashes answers for an indexed one. Not thread-safe while adding;
+// const members may be called by any number of threads while nobody adds.
+class OccurrenceIndex {
+ public:
+  OccurrenceIndex();  // allocates its 8 MB bucket table
+  ~OccurrenceIndex();
+  OccurrenceIndex(OccurrenceIndex&&) noexcept;
+  OccurrenceIndex& operator=(OccurrenceIndex&&) noexcept;
+
+  // Adds one occurrence of `word` (UTF-8, added as given; trimmed of spaces at both ends; a blank
+  // word changes nothing). Throws IndexFullError beyond 2,147,483,647 postings.
+  void add(std::string_view word, int32_t document);
+
+  // Adds every classic item of the segmenter's last segment() under `document`.
+  void addItems(const Segmenter& segmenter, int32_t document);
+
+  struct Postings {
+    int64_t occurrences = 0;         // how often the word was added
+    std::vector<int32_t> documents;  // the document of each addition, in order
+  };
+  // The postings of `word`, normalised as documents are (simplified, lower case, trimmed).
+  Postings find(std::string_view word) const;
+
+  int64_t entryCount() const;    // distinct words (by hash)
+  int64_t postingCount() const;  // additions
+
+  struct Data;  // opaque
+
+ private:
+  std::unique_ptr<Data> data_;
+};
+
+// Building a dictionary folder from a word list.
+struct DictionaryBuildReport {
+  uint32_t wordsAdded = 0;
+  int32_t nodesInUse = 0;  // of nodeCapacity, the most words a dictionary holds
+  int32_t nodeCapacity = 0;
+  uint32_t blankLines = 0;
+  uint32_t repeatedLines = 0;          // the same normalised word as an earlier line
+  std::vector<uint32_t> invalidLines;  // numbers (from 1) of lines not valid UTF-8
+  struct Collision {
+    std::string word;     // the later word, not added (UTF-8, normalised)
+    std::string earlier;  // the earlier, different word with the same bucket and key
+  };
+  std::vector<Collision> collisions;
+  uint32_t wordsNotAdded = 0;  // the table was full
+  bool keptWordList = false;   // folder/dic.txt existed and was kept
+};
+
+// Builds folder/m.dat and folder/key.dat from the bytes of a UTF-8 word list (one word a line;
+// CR LF, CR or LF; a leading byte order mark is skipped; each word normalised as text is, so that
+// it can match), and writes an empty folder/dic.txt unless one exists (the user's own words). Makes
+// the folder when missing. The two images are replaced as one pair: a load of the folder, while the
+// build runs or after it failed or was killed, gets the old pair or the new one. Throws
+// DictionaryError when the folder cannot be written, and, before writing anything, when an existing
+// folder/dic.txt could not be loaded (a folder, or a file that cannot be read).
+DictionaryBuildReport buildDictionary(std::string_view wordList,
+                                      const std::filesystem::path& folder);
+
+}  // namespace tavrin

@@ -1,0 +1,60 @@
+#include <memory>
+#include <system_error>
+
+#include "dictionary/files.h"
+#include "dictionary/paths.h"
+#include "library/dictionary_data.h"
+#include "text/decoder.h"
+#include "text/normalise.h"
+
+namespace tavrin {
+
+Dictionary::Dictionary(std::shared_ptr<const Data> data) : data_(std::move(data)) {}
+
+Dictionary Dictionary::load(const std::filesystem::path& folder) {
+  auto data = std::make_shared<Data>();
+  LoadReport report = loadDictionary(data->table, folder);
+  data->folder = folder;
+  data->warnings = std::move(report.warnings);
+  return Dictionary(std::move(data));
+}
+
+Dictionary Dictionary::empty() {
+  auto data = std::make_shared<Data>();
+  return Dictionary(std::move(data));
+}
+
+Dictionary Dictionary::loadDefault() {
+  return load(defaultFolder());
+}
+
+std::filesystem::path Dictionary::defaultFolder() {
+  // Beside the executable first, so that a build tree or an unpacked folder uses its own
+  // dictionary; then the folder the installation put it in.
+  std::error_code ec;
+  try {
+    const std::filesystem::path beside = defaultDicDir();
+    if (std::filesystem::exists(beside / "m.dat", ec)) return beside;
+  } catch (const std::exception&) {
+    // No executable folder to look in (an unusual /proc); the installed folder is the answer.
+  }
+  return std::filesystem::path(TAVRIN_INSTALLED_DIC_DIR);
+}
+
+const std::filesystem::path& Dictionary::folder() const {
+  return data_->folder;
+}
+
+const std::vector<std::string>& Dictionary::warnings() const {
+  return data_->warnings;
+}
+
+bool Dictionary::contains(std::string_view word, Encoding encoding) const {
+  thread_local TextDecoder utf8(Encoding::Utf8);
+  thread_local TextDecoder gbk(Encoding::Gbk);
+  std::u16string decoded;
+  if ((encoding == Encoding::Gbk ? gbk : utf8).decodeAppend(word, decoded) != 0) return false;
+  return data_->table.hmx(normaliseText(decoded), wordTag) != 0;
+}
+
+}  // namespace tavrin

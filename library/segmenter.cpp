@@ -1,0 +1,185 @@
+#include <unicode/utf16.h>
+
+#include <algorithm>
+#include <limits>
+
+#include "library/segmenter_state.h"
+#include "segmenter/segment.h"
+#include "segmenter/segment_command.h"
+#include "segmenter/state.h"
+#include "text/codec.h"
+#include "text/normalise.h"
+
+namespace tavrin {
+
+namespace {
+
+bool hasSurrogates(std::u16string_view text) {
+  return std::any_of(text.begin(), text.end(), [](char16_t c) { return U16_IS_SURROGATE(c); });
+}
+
+// charIndex[i] = the number of code points that begin before code unit i, for i in 0..n.
+void countCodePoints(std::u16string_view text, std::vector<std::size_t>& charIndex) {
+  charIndex.resize(text.size() + 1);
+  std::size_t points = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    charIndex[i] = points;
+    if (!(U16_IS_TRAIL(text[i]) && i > 0 && U16_IS_LEAD(text[i - 1]))) ++points;
+  }
+  // A trail unit shares the code point of its lead; the index above counts it at the lead.
+  for (std::size_t i = 1; i < text.size(); ++i) {
+    if (U16_IS_TRAIL(text[i]) && U16_IS_LEAD(text[i - 1])) charIndex[i] = charIndex[i - 1];
+  }
+  charIndex[text.size()] = points;
+}
+
+}  // namespace
+
+Segmenter::State::State(const Dictionary& d) : dictionary(d), table(d.data_->table) {}
+
+TextDecoder& Segmenter::State::decoder(Encoding encoding) {
+  std::optional<TextDecoder>& d = encoding == Encoding::Gbk ? gbk : utf8;
+  if (!d) d.emplace(encoding);
+  return *d;
+}
+
+void Segmenter::State::decodeAndNormalise(std::string_view input, Encoding encoding,
+                                          bool withOffsets) {
+  if (withOffsets && input.size() >= std::numeric_limits<uint32_t>::max()) {
+    throw Error("a document of 4 GiB or more cannot be tokenised; cut it into lines");
+  }
+  decoded.clear();
+  invalidSequences =
+      decoder(encoding).decodeAppend(input, decoded, withOffsets ? &byteOffsets : nullptr);
+  normaliseInto(decoded, normalised);
+}
+
+void Segmenter::State::collectItems() {
+  // Every item's UTF-8 first, then the views: appending may move the buffer.
+  const SegmentState& st = segmentState;
+  itemBytes.clear();
+  itemEnds.clear();
+  forEachItem(st, [this](std::u16string_view item) {
+    appendUtf8(itemBytes, item);
+    itemEnds.push_back(itemBytes.size());
+  });
+  items.words.clear();
+  items.runs.clear();
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < itemEnds.size(); ++i) {
+    (i < st.resultCount() ? items.words : items.runs)
+        .emplace_back(itemBytes.data() + start, itemEnds[i] - start);
+    start = itemEnds[i];
+  }
+}
+
+Segmenter::Segmenter(const Dictionary& dictionary) : state_(std::make_unique<State>(dictionary)) {}
+Segmenter::~Segmenter() = default;
+Segmenter::Segmenter(Segmenter&&) noexcept = default;
+Segmenter& Segmenter::operator=(Segmenter&&) noexcept = default;
+
+const Dictionary& Segmenter::dictionary() const {
+  return state_->dictionary;
+}
+
+const Items& Segmenter::segment(std::string_view input, Encoding encoding) {
+  State& s = *state_;
+  s.decodeAndNormalise(input, encoding, false);
+  segmentNormalised(s.segmentState, s.table, s.normalised);
+  s.collectItems();
+  return s.items;
+}
+
+const Items& Segmenter::segment(std::u16string_view input) {
+  State& s = *state_;
+  s.invalidSequences = 0;
+  normaliseInto(input, s.normalised);
+  segmentNormalised(s.segmentState, s.table, s.normalised);
+  s.collectItems();
+  return s.items;
+}
+
+namespace {
+
+// Turns the spans of the normalised text into tokens; unitOffset(i) is the caller's offset of code
+// unit i (i may be the text's length).
+template <class UnitOffset>
+const std::vector<Token>& makeTokens(Segmenter::State& s, std::u16string_view decoded,
+                                     UnitOffset unitOffset) {
+  const bool surrogates = hasSurrogates(decoded);
+  if (surrogates) countCodePoints(decoded, s.charIndex);
+  const auto charAt = [&](std::size_t unit) { return surrogates ? s.charIndex[unit] : unit; };
+
+  s.tokenBytes.clear();
+  s.itemEnds.clear();
+  for (const TokenSpan& span : s.spans) {
+    appendUtf8(s.tokenBytes,
+               std::u16string_view(s.normalised).substr(span.start, span.end - span.start));
+    s.itemEnds.push_back(s.tokenBytes.size());
+  }
+  s.tokens.resize(s.spans.size());
+  std::size_t from = 0;
+  for (std::size_t i = 0; i < s.spans.size(); ++i) {
+    const TokenSpan& span = s.spans[i];
+    Token& t = s.tokens[i];
+    t.text = std::string_view(s.tokenBytes.data() + from, s.itemEnds[i] - from);
+    from = s.itemEnds[i];
+    t.kind = span.kind;
+    t.colocated = span.colocated;
+    t.position = span.position;
+    t.start = unitOffset(span.start);
+    t.end = unitOffset(span.end);
+    t.charStart = charAt(span.start);
+    t.charEnd = charAt(span.end);
+  }
+  return s.tokens;
+}
+
+}  // namespace
+
+const std::vector<Token>& Segmenter::tokenize(std::string_view input, const TokenOptions& options,
+                                              Encoding encoding) {
+  State& s = *state_;
+  s.decodeAndNormalise(input, encoding, true);
+  tokenizeNormalised(s.table, s.normalised, options, s.spans, s.longWords);
+  const std::size_t units = s.decoded.size();
+  return makeTokens(s, s.decoded, [&](std::size_t unit) -> std::size_t {
+    return unit < units ? s.byteOffsets[unit] : input.size();
+  });
+}
+
+const std::vector<Token>& Segmenter::tokenize(std::u16string_view input,
+                                              const TokenOptions& options) {
+  State& s = *state_;
+  s.invalidSequences = 0;
+  normaliseInto(input, s.normalised);
+  tokenizeNormalised(s.table, s.normalised, options, s.spans, s.longWords);
+  return makeTokens(s, input, [](std::size_t unit) { return unit; });
+}
+
+std::size_t Segmenter::invalidSequences() const {
+  return state_->invalidSequences;
+}
+
+ClassicOutput Segmenter::segmentCommand(std::u16string_view input) {
+  State& s = *state_;
+  const SegmentCommandResult r = tavrin::segmentCommand(s.table, s.segmentState, input);
+  ClassicOutput out;
+  appendUtf8(out.outputText, r.outputText);
+  appendUtf8(out.statusText, r.statusText);
+  out.itemCount = r.itemCount;
+  return out;
+}
+
+}  // namespace tavrin
+
+namespace tavrin {
+
+ClassicOutput Segmenter::segmentCommand(std::string_view input, Encoding encoding) {
+  State& s = *state_;
+  s.decoded.clear();
+  s.invalidSequences = s.decoder(encoding).decodeAppend(input, s.decoded);
+  return segmentCommand(std::u16string_view(s.decoded));
+}
+
+}  // namespace tavrin

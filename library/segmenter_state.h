@@ -1,0 +1,52 @@
+// The scratch state behind one tavrin::Segmenter: decoders, the decoded and normalised text, the
+// segmentation state and the buffers that the returned items and tokens point into. Every buffer
+// is reused from one call to the next, so a warmed-up segmenter does not allocate. Internal to the
+// library.
+//
+// Ownership: owned by its Segmenter; holds a share of the dictionary.
+// Thread safety: one thread at a time, like its Segmenter.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "library/dictionary_data.h"
+#include "segmenter/state.h"
+#include "segmenter/tokenizer.h"
+#include "tavrin/tavrin.h"
+#include "text/decoder.h"
+
+namespace tavrin {
+
+struct Segmenter::State {
+  explicit State(const Dictionary& d);
+
+  TextDecoder& decoder(Encoding encoding);
+  // Decodes `input` into `decoded` (with byte offsets when asked) and normalises it.
+  void decodeAndNormalise(std::string_view input, Encoding encoding, bool withOffsets);
+  // Fills `items` from the segmentation state.
+  void collectItems();
+
+  Dictionary dictionary;
+  const DictionaryTable& table;
+  std::optional<TextDecoder> utf8, gbk;
+  std::u16string decoded;
+  std::u16string normalised;
+  std::vector<uint32_t> byteOffsets;  // per code unit of `decoded`: where its character starts
+  std::size_t invalidSequences = 0;
+
+  SegmentState segmentState;
+  Items items;
+  std::string itemBytes;  // the UTF-8 text of every item, back to back
+  std::vector<std::size_t> itemEnds;
+
+  std::vector<TokenSpan> spans;
+  std::vector<std::u16string_view> longWords;
+  std::vector<Token> tokens;
+  std::string tokenBytes;
+  std::vector<std::size_t> charIndex;  // per code unit (and one past the end): code points before
+};
+
+}  // namespace tavrin

@@ -1,0 +1,130 @@
+#include "segmenter/tokenizer.h"
+
+#include "segmenter/classes.h"
+#include "segmenter/splitter.h"
+#include "segmenter/word_scan.h"
+
+namespace tavrin {
+
+namespace {
+
+// Builds the tokens of one text; `position` is the position of the next piece.
+class TokenWriter {
+ public:
+  TokenWriter(const DictionaryTable& dictionary, const TokenOptions& options,
+              std::vector<TokenSpan>& out, std::vector<std::u16string_view>& longWords)
+      : dictionary_(dictionary),
+        index_(options.mode == TokenMode::Index),
+        wholeRuns_(options.wholeRuns && options.mode == TokenMode::Index),
+        out_(out),
+        longWords_(longWords) {}
+
+  void addRun(std::u16string_view text, const RunSpan& r) {
+    const std::size_t length = r.end - r.start;
+    switch (r.cls) {
+      case CLASS_NUMBER:
+        piece(r.start, r.end, TokenKind::Number);
+        return;
+      case CLASS_LATIN:
+        piece(r.start, r.end, TokenKind::Latin);
+        return;
+      default:
+        break;
+    }
+    if (length == 1) {
+      piece(r.start, r.end, TokenKind::Character);
+      return;
+    }
+    if (length == 2) {
+      const uint32_t position = position_;
+      piece(r.start, r.end, TokenKind::Run);
+      if (index_ && dictionary_.hmx(text.substr(r.start, 2), wordTag) == 0) {
+        characters(r.start, r.end, position);
+      }
+      return;
+    }
+    addLongHanRun(text.substr(r.start, length), r.start);
+  }
+
+ private:
+  void piece(std::size_t start, std::size_t end, TokenKind kind) {
+    out_.push_back(TokenSpan{start, end, kind, false, position_++});
+  }
+  void colocated(std::size_t start, std::size_t end, TokenKind kind, uint32_t position) {
+    out_.push_back(TokenSpan{start, end, kind, true, position});
+  }
+  // Index mode: each character of a stretch that no word covers, findable by itself.
+  void characters(std::size_t start, std::size_t end, uint32_t position) {
+    for (std::size_t c = start; c < end; ++c) colocated(c, c + 1, TokenKind::Character, position);
+  }
+  void stretch(std::size_t start, std::size_t end) {
+    const uint32_t position = position_;
+    piece(start, end, TokenKind::Stretch);
+    if (index_) characters(start, end, position);
+  }
+
+  // Characters of the run between the last piece and `upTo` that no piece covers. The first scan
+  // reports every gap of two or more characters as a stretch, so what is left is one character;
+  // longer gaps are kept whole all the same, as stretches, so that the pieces always cover the run.
+  void fillGap(std::size_t upTo) {
+    if (upTo == covered_) return;
+    if (upTo - covered_ == 1) {
+      piece(covered_, upTo, TokenKind::Character);
+    } else {
+      stretch(covered_, upTo);
+    }
+    covered_ = upTo;
+  }
+
+  void addLongHanRun(std::u16string_view run, std::size_t base) {
+    if (wholeRuns_) colocated(base, base + run.size(), TokenKind::Run, position_);
+    longWords_.clear();
+    covered_ = base;
+    const auto at = [&](std::u16string_view s) {
+      return base + static_cast<std::size_t>(s.data() - run.data());
+    };
+    const auto onStretch = [&](std::u16string_view s) {
+      fillGap(at(s));
+      stretch(at(s), at(s) + s.size());
+      covered_ = at(s) + s.size();
+    };
+    const auto onWord = [&](std::u16string_view w) {
+      fillGap(at(w));
+      const uint32_t position = position_;
+      piece(at(w), at(w) + w.size(), TokenKind::Word);
+      covered_ = at(w) + w.size();
+      // scanWords has just appended w to longWords when it is long; the words inside it (and
+      // inside those) follow it, colocated.
+      if (index_ && w.size() > 2) {
+        scanInnerWords(dictionary_, longWords_, longWords_.size() - 1,
+                       [&](std::u16string_view inner) {
+                         colocated(at(inner), at(inner) + inner.size(), TokenKind::Word, position);
+                       });
+      }
+    };
+    scanWords(dictionary_, run, longWords_, onStretch, onWord);
+    fillGap(base + run.size());
+  }
+
+  const DictionaryTable& dictionary_;
+  const bool index_;
+  const bool wholeRuns_;
+  std::vector<TokenSpan>& out_;
+  std::vector<std::u16string_view>& longWords_;
+  uint32_t position_ = 0;
+  std::size_t covered_ = 0;  // end of the last piece of the current Han run
+};
+
+}  // namespace
+
+void tokenizeNormalised(const DictionaryTable& dictionary, std::u16string_view text,
+                        const TokenOptions& options, std::vector<TokenSpan>& out,
+                        std::vector<std::u16string_view>& longWords) {
+  out.clear();
+  TokenWriter writer(dictionary, options, out, longWords);
+  for (RunSpan r = nextRun(text, 0); r.start < text.size(); r = nextRun(text, r.end)) {
+    writer.addRun(text, r);
+  }
+}
+
+}  // namespace tavrin

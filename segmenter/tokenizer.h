@@ -1,0 +1,34 @@
+// Tokens of a normalised text: every run and every piece the word matcher finds, each occurrence
+// with its span, kind and phrase position, as include/tavrin/tavrin.h describes them. Spans are
+// code-unit offsets into the normalised text, which are the offsets in the decoded input too,
+// since normalising maps one code unit to one.
+//
+// Ownership: reads the dictionary; writes the caller's lists, which are reused between calls.
+// Thread safety: the dictionary may be shared; each thread passes its own lists.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "dictionary/table.h"
+#include "tavrin/tavrin.h"
+
+namespace tavrin {
+
+struct TokenSpan {
+  std::size_t start = 0;  // code units into the text
+  std::size_t end = 0;
+  TokenKind kind = TokenKind::Word;
+  bool colocated = false;
+  uint32_t position = 0;
+};
+
+// Replaces `out` with the tokens of `text` in the order the public API gives them. `longWords` is
+// scratch.
+void tokenizeNormalised(const DictionaryTable& dictionary, std::u16string_view text,
+                        const TokenOptions& options, std::vector<TokenSpan>& out,
+                        std::vector<std::u16string_view>& longWords);
+
+}  // namespace tavrin

@@ -1,0 +1,103 @@
+#include "text/decoder.h"
+
+#include <unicode/ucnv_err.h>
+
+#include <algorithm>
+#include <string>
+
+#include "tavrin/errors.h"
+
+namespace tavrin {
+
+namespace {
+
+// ICU's functions take 32-bit lengths in places; pieces of this size keep every length small.
+constexpr std::size_t kPieceBytes = std::size_t{1} << 24;
+
+void U_CALLCONV countAndSubstitute(const void* context, UConverterToUnicodeArgs* args,
+                                   const char* codeUnits, int32_t length,
+                                   UConverterCallbackReason reason, UErrorCode* err) {
+  if (reason <= UCNV_IRREGULAR) ++*static_cast<std::size_t*>(const_cast<void*>(context));
+  UCNV_TO_U_CALLBACK_SUBSTITUTE(nullptr, args, codeUnits, length, reason, err);
+}
+
+}  // namespace
+
+const char* encodingName(Encoding encoding) {
+  return encoding == Encoding::Gbk ? "GBK" : "UTF-8";
+}
+
+std::size_t countInvalidSequences(std::string_view bytes, Encoding encoding) {
+  thread_local TextDecoder utf8(Encoding::Utf8);
+  thread_local TextDecoder gbk(Encoding::Gbk);
+  thread_local std::u16string scratch;
+  scratch.clear();
+  const std::size_t bad = (encoding == Encoding::Gbk ? gbk : utf8).decodeAppend(bytes, scratch);
+  if (scratch.capacity() > (std::size_t{1} << 20)) std::u16string().swap(scratch);
+  return bad;
+}
+
+TextDecoder::TextDecoder(Encoding encoding) : encoding_(encoding) {
+  UErrorCode status = U_ZERO_ERROR;
+  converter_.adoptInstead(ucnv_open(encoding == Encoding::Gbk ? "windows-936" : "UTF-8", &status));
+  if (U_FAILURE(status)) {
+    throw Error(std::string("ICU has no converter for ") + encodingName(encoding));
+  }
+  ucnv_setToUCallBack(converter_.getAlias(), countAndSubstitute, &badSequences_, nullptr, nullptr,
+                      &status);
+  if (U_FAILURE(status)) throw Error("cannot set up the ICU converter");
+}
+
+std::size_t TextDecoder::decodeAppend(std::string_view bytes, std::u16string& out,
+                                      std::vector<uint32_t>* byteOffsets) {
+  UConverter* converter = converter_.getAlias();
+  ucnv_resetToUnicode(converter);
+  badSequences_ = 0;
+  const char* const begin = bytes.data();
+  const char* source = begin;
+  const char* const end = begin + bytes.size();
+  const std::size_t first = out.size();
+  std::size_t written = first;
+  if (byteOffsets) byteOffsets->clear();
+  for (;;) {
+    const char* pieceEnd = source + std::min<std::size_t>(kPieceBytes, end - source);
+    const bool last = pieceEnd == end;
+    // Neither encoding makes more code units than bytes (plus one flushed substitution).
+    const std::size_t room = static_cast<std::size_t>(pieceEnd - source) + 2;
+    out.resize(written + room);
+    int32_t* offsets = nullptr;
+    if (byteOffsets) {
+      byteOffsets->resize(written - first + room);
+      offsets = reinterpret_cast<int32_t*>(byteOffsets->data() + (written - first));
+    }
+    const std::size_t pieceBase = static_cast<std::size_t>(source - begin);
+    UErrorCode status = U_ZERO_ERROR;
+    // Bytes of a character cut off at the end of the previous piece, which ICU holds back.
+    const int32_t pending = offsets ? ucnv_toUCountPending(converter, &status) : 0;
+    status = U_ZERO_ERROR;
+    UChar* const targetStart = reinterpret_cast<UChar*>(out.data() + written);
+    UChar* target = targetStart;
+    ucnv_toUnicode(converter, &target, reinterpret_cast<UChar*>(out.data() + out.size()), &source,
+                   pieceEnd, offsets, last, &status);
+    const std::size_t made = static_cast<std::size_t>(target - targetStart);
+    if (offsets) {
+      // ICU counts from the start of this call's source; a unit of the character that began in
+      // the previous piece gets -1, and that character started `pending` bytes before this piece.
+      const std::size_t heldFrom = pieceBase - static_cast<std::size_t>(std::max(pending, 0));
+      for (std::size_t k = 0; k < made; ++k) {
+        const int32_t o = offsets[k];
+        (*byteOffsets)[written - first + k] =
+            static_cast<uint32_t>(o < 0 ? heldFrom : pieceBase + static_cast<std::size_t>(o));
+      }
+    }
+    written += made;
+    if (status == U_BUFFER_OVERFLOW_ERROR) continue;  // the loop grows the buffer and goes on
+    if (U_FAILURE(status)) throw Error("text conversion failed");
+    if (last) break;
+  }
+  out.resize(written);
+  if (byteOffsets) byteOffsets->resize(written - first);
+  return badSequences_;
+}
+
+}  // namespace tavrin

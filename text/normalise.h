@@ -1,0 +1,21 @@
+// Normalising a text before it is segmented: traditional characters to simplified ones (FToJ),
+// then lower case. Both steps map one code unit to one, so a position in the normalised text is the
+// same position in the text as given.
+//
+// Ownership: none; the map is built once, on first use. Thread safety: may be called from any
+// thread.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace tavrin {
+
+// FToJ, then lower-casing.
+std::u16string normaliseText(std::u16string_view input);
+
+// The same, written into `out` (resized to the input's length), so a reused buffer does not
+// allocate.
+void normaliseInto(std::u16string_view input, std::u16string& out);
+
+}  // namespace tavrin
