@@ -30,11 +30,15 @@ Dictionary Dictionary::loadDefault() {
 
 std::filesystem::path Dictionary::defaultFolder() {
   // Beside the executable first, so that a build tree or an unpacked folder uses its own
-  // dictionary; then the folder the installation put it in.
+  // dictionary; then the data folder of the prefix the executable was installed into (wherever
+  // that prefix was moved); then the folder this library was configured to install it in.
   std::error_code ec;
   try {
-    const std::filesystem::path beside = defaultDicDir();
-    if (std::filesystem::exists(beside / "m.dat", ec)) return beside;
+    const std::filesystem::path exe = executableDir();
+    for (const std::filesystem::path& folder :
+         {exe / "dic", exe.parent_path() / "share" / "tavrin" / "dic"}) {
+      if (std::filesystem::exists(folder / "m.dat", ec)) return folder;
+    }
   } catch (const std::exception&) {
     // No executable folder to look in (an unusual /proc); the installed folder is the answer.
   }

@@ -110,8 +110,10 @@ class Dictionary {
   // on when its dictionary cannot be loaded.
   static Dictionary empty();
 
-  // The folder `dic` beside the running executable when it holds m.dat; otherwise the installed
-  // data folder (PREFIX/share/tavrin/dic). Put your own words in that folder's dic.txt.
+  // The first of these that holds m.dat: the folder `dic` beside the running executable;
+  // EXEDIR/../share/tavrin/dic (an installed program); the data folder configured when the library
+  // was built (PREFIX/share/tavrin/dic), which is also the answer when none holds m.dat. Put your
+  // own words in that folder's dic.txt.
   static std::filesystem::path defaultFolder();
 
   // The folder this dictionary was loaded from.

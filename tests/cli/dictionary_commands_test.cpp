@@ -17,7 +17,7 @@ bool contains(const std::string& text, const std::string& part) {
 }
 
 TEST(BuildDicCommandLine, ReportsEveryKindOfLineAndRoundTripsWithLookup) {
-  ScratchDir dir;
+  TempDir dir;
   // A byte order mark, CR LF, blank and space-only lines, a repeat (also after trimming), a word
   // that shares bucket and key with an earlier one, a line that is not UTF-8, and a last line
   // without a line end.
@@ -56,7 +56,7 @@ TEST(BuildDicCommandLine, ReportsEveryKindOfLineAndRoundTripsWithLookup) {
 }
 
 TEST(BuildDicCommandLine, KeepsAnExistingWordListAndWritesNothingWithoutInput) {
-  ScratchDir dir;
+  TempDir dir;
   const fs::path out = dir.path() / "dic";
   fs::create_directories(out);
   dir.write("dic/dic.txt", "user words\n");
@@ -76,7 +76,7 @@ TEST(BuildDicCommandLine, KeepsAnExistingWordListAndWritesNothingWithoutInput) {
 
 // A dic.txt that the load could not read is refused at build time, before anything is written.
 TEST(BuildDicCommandLine, RefusesAWordListThatCannotBeLoaded) {
-  ScratchDir dir;
+  TempDir dir;
   const fs::path words = dir.write("words.txt", "中国\n");
   const fs::path out = dir.path() / "dic";
   fs::create_directories(out / "dic.txt");

@@ -20,7 +20,7 @@ std::size_t lineCount(const std::string& s) {
 }
 
 TEST(CommandLineErrors, DictionaryThatCannotBeLoadedStopsWithStatusTwo) {
-  ScratchDir dir;
+  TempDir dir;
   const fs::path missing = dir.path() / "nowhere";
   const fs::path shortKey = dir.path() / "short-key";
   fs::copy(fixtureDic(), shortKey);
@@ -52,7 +52,7 @@ TEST(CommandLineErrors, DictionaryThatCannotBeLoadedStopsWithStatusTwo) {
 }
 
 TEST(CommandLineErrors, UnreadableInputIsReportedAndTheOthersAreDone) {
-  ScratchDir dir;
+  TempDir dir;
   const std::string a = dir.write("a.txt", "今天天气很好\n").string();
   const std::string b = dir.write("b.txt", "中国\n").string();
   const std::string missing = (dir.path() / "missing.txt").string();
@@ -94,7 +94,7 @@ TEST(CommandLineErrors, BadBytesBecomeReplacementCharactersWithOneWarning) {
 }
 
 TEST(CommandLineErrors, OutputThatCannotBeWrittenIsAFailure) {
-  ScratchDir dir;
+  TempDir dir;
   const fs::path input = dir.write("in.txt", "今天天气很好\n");
   const std::string dic = fixtureDic().string();
   const std::vector<std::string> cases[] = {

@@ -91,7 +91,7 @@ TEST(IndexCommandLine, ReadsDocumentsInGbk) {
 }
 
 TEST(IndexCommandLine, NumbersDocumentsAcrossFilesAndSkipsUnreadableOnes) {
-  ScratchDir dir;
+  TempDir dir;
   const std::string a = dir.write("a.txt", "中国人民\n北京\n").string();
   const std::string b = dir.write("b.txt", "北京 中国").string();  // no line end
   const std::string missing = (dir.path() / "missing.txt").string();

@@ -71,7 +71,7 @@ TEST(SegmentCommandLine, EveryLineEndConventionEndsADocument) {
 // The reader takes a regular file in reads of 1 MiB: a CR LF whose LF opens the second read is
 // still one line end, and a lone CR at the end of a read is one too. Each must give what LF gives.
 TEST(SegmentCommandLine, LineEndAcrossReadsCountsOnce) {
-  ScratchDir dir;
+  TempDir dir;
   const std::string longLine((std::size_t{1} << 20) - 1, 'a');  // ends just before the 1 MiB mark
   const std::pair<std::string, std::string> cases[] = {
       {longLine + "\r\n中国\n", longLine + "\n中国\n"},
@@ -118,7 +118,7 @@ TEST(SegmentCommandLine, ClassicPrintsTheWindowsTexts) {
 }
 
 TEST(SegmentCommandLine, ReadsFilesAndStandardInputInOrder) {
-  ScratchDir dir;
+  TempDir dir;
   const std::string a = dir.write("a.txt", "今天天气很好\n中国").string();
   const std::string b = dir.write("b.txt", "北京大学\n").string();
   const std::string stdinFile = dir.write("stdin", "人民\n").string();
@@ -143,7 +143,7 @@ TEST(SegmentCommandLine, ThreadCountDoesNotChangeTheOutput) {
     input += pieces[(i / 6) % 6];
     input += (i % 5 == 0) ? "\r\n" : "\n";
   }
-  ScratchDir dir;
+  TempDir dir;
   const std::string file = dir.write("many.txt", input).string();
   const ProcessResult one = runTavrin(segmentArgs({"-j", "1", file}));
   const ProcessResult four = runTavrin(segmentArgs({"-j", "4", file}));
@@ -173,7 +173,7 @@ TEST(SegmentCommandLine, HandlesAHundredMegabyteLine) {
   input.reserve((std::size_t{100} << 20) + 64);
   while (input.size() < (std::size_t{100} << 20)) input += piece;
   input += "endmarker999\n今天天气很好";
-  ScratchDir dir;
+  TempDir dir;
   const std::string file = dir.write("long.txt", input).string();
   std::string().swap(input);
   const ProcessResult r = runTavrin(segmentArgs({file}));
