@@ -4,6 +4,7 @@
 #include "dictionary/files.h"
 #include "dictionary/paths.h"
 #include "library/dictionary_data.h"
+#include "text/codec.h"
 #include "text/decoder.h"
 #include "text/normalise.h"
 
@@ -51,6 +52,14 @@ const std::filesystem::path& Dictionary::folder() const {
 
 const std::vector<std::string>& Dictionary::warnings() const {
   return data_->warnings;
+}
+
+std::string normalise(std::string_view text, Encoding encoding) {
+  thread_local TextDecoder utf8(Encoding::Utf8);
+  thread_local TextDecoder gbk(Encoding::Gbk);
+  std::u16string decoded;
+  (encoding == Encoding::Gbk ? gbk : utf8).decodeAppend(text, decoded);
+  return utf16ToUtf8(normaliseText(decoded));
 }
 
 bool Dictionary::contains(std::string_view word, Encoding encoding) const {

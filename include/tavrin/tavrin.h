@@ -92,6 +92,11 @@ namespace tavrin {
 // The library's version, "MAJOR.MINOR.PATCH".
 const char* version();
 
+// The text as lookups see it: traditional characters simplified, letters lower case (one character
+// for one), bytes not valid in the encoding as U+FFFD; UTF-8. For showing what a word was looked
+// up as.
+std::string normalise(std::string_view text, Encoding encoding = Encoding::Utf8);
+
 // A loaded dictionary: the base words (m.dat and key.dat, a prebuilt table) and the user's word
 // list dic.txt on top. It keeps no word text, only a 32-bit key per word, so a lookup also accepts
 // the rare text that shares bucket and key with a stored word.

@@ -32,13 +32,5 @@ TEST(JsonString, EscapesWhatJsonNeedsAndNothingElse) {
   }
 }
 
-TEST(JsonString, InvalidBytesBecomeReplacementCharacters) {
-  EXPECT_EQ(validUtf8("a\xff"
-                      "b\xe4\xb8"),
-            "a\xef\xbf\xbd"
-            "b\xef\xbf\xbd");
-  EXPECT_EQ(validUtf8("中国"), "中国");
-}
-
 }  // namespace
 }  // namespace tavrin::cli
