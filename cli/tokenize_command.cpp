@@ -73,17 +73,18 @@ int runTokenize(const TokenizeOptions& options) {
 
 void addTokenizeCommand(CLI::App& app, int& exitStatus) {
   auto options = std::make_shared<TokenizeOptions>();
-  CLI::App* command = app.add_subcommand(
-      "tokenize", "Tokens for a search index: every occurrence, with position and byte offsets");
+  CLI::App* command =
+      app.add_subcommand("tokenize", "Tokens for a search index, with positions and byte offsets");
   command->footer(
       "Every input line is one document, and one line is written for it, in input order: its "
       "tokens in text order. Index mode (the default) gives every run and word piece at its own "
       "position, and after each long word the shorter words inside it at the same position; "
       "--query gives the pieces only, for what a user types into a search box. Plain output is "
       "the token texts separated by one space; --json gives each token's text, kind (word, "
-      "stretch, char, number, latin, run), position and byte offsets into the input line. Exit "
-      "status 1 when an input cannot be read (the others are still done), 2 when the dictionary "
-      "cannot be loaded.");
+      "stretch, char, number, latin, run), position and byte offsets into the input line. A line "
+      "ends at CR LF, LF or a lone CR. Exit status 0 when all is done; 1 when an input cannot be "
+      "read (the others are still done) or the output cannot be written; 2 when the dictionary "
+      "cannot be loaded or the command line cannot be understood.");
   addDictionaryOption(*command, options->dic);
   command->add_flag("--json", options->json,
                     "Write one JSON object {\"tokens\":[{\"text\":..,\"kind\":..,\"pos\":..,"
