@@ -12,6 +12,9 @@
 
 #include "tavrin_pg.h"
 
+/* The longest blank token: well under PostgreSQL's limit on a token's length (MAXSTRLEN). */
+#define MAX_BLANK_BYTES 1024
+
 typedef struct ParserState
 {
 	const char *text;
@@ -64,6 +67,16 @@ tavrin_parser_gettoken(PG_FUNCTION_ARGS)
 	else
 	{
 		end = state->next < state->count ? state->pieces[state->next].start : state->length;
+		/*
+		 * PostgreSQL drops a token of 2047 bytes or more with a notice, from headlines too, so a
+		 * long blank is given in parts, each cut before a UTF-8 lead byte.
+		 */
+		if (end - state->cursor > MAX_BLANK_BYTES)
+		{
+			end = state->cursor + MAX_BLANK_BYTES;
+			while (end > state->cursor + 1 && (state->text[end] & 0xC0) == 0x80)
+				end--;
+		}
 		type = TAVRIN_TOKEN_BLANK;
 	}
 	*token = (char *) state->text + state->cursor;

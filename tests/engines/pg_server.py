@@ -57,9 +57,9 @@ class Server:
             self.started = False
         shutil.rmtree(self.dir, ignore_errors=True)
 
-    def psql(self, sql, check=True, timeout=120):
+    def psql(self, sql, check=True, timeout=120, database="postgres"):
         """Runs sql in one session; returns its rows as lists of fields (or the finished run)."""
-        done = self.as_user(PG_BIN / "psql", "-h", self.dir, "-U", "postgres", "-d", "postgres",
+        done = self.as_user(PG_BIN / "psql", "-h", self.dir, "-U", "postgres", "-d", database,
                             "-X", "-q", "-A", "-t", "-F", "\t", "-v", "ON_ERROR_STOP=1",
                             input=sql, timeout=timeout)
         if not check:

@@ -96,6 +96,22 @@ class TextSearch(unittest.TestCase):
         self.assertEqual(got, [["stretch", "我和你"], ["blank", ", "], ["latin", "mp3"],
                                ["blank", " "], ["number", "3.14"], ["blank", " "], ["word", "人民币"]])
 
+    def test_long_blank_is_kept(self):
+        # 3000 bytes of commas between two words: indexed without a notice, and the headline
+        # keeps them all.
+        done = self.server.psql(
+            "SELECT to_tsvector('tavrin', '中国' || repeat('，', 1000) || '银行'), "
+            "ts_headline('tavrin', '中国' || repeat('，', 1000) || '銀行', to_tsquery('tavrin', '银行'), "
+            "'HighlightAll=true') = '中国' || repeat('，', 1000) || '<b>銀行</b>';", check=False)
+        self.assertEqual((done.returncode, done.stderr), (0, ""))
+        self.assertEqual(done.stdout, "'中国':1 '银行':2\tt\n")
+
+    def test_needs_a_utf8_database(self):
+        self.server.psql("CREATE DATABASE ascii TEMPLATE template0 ENCODING 'SQL_ASCII' LC_COLLATE 'C' LC_CTYPE 'C';")
+        done = self.server.psql("CREATE EXTENSION tavrin; SELECT to_tsvector('tavrin', 'abc');",
+                                check=False, database="ascii")
+        self.assertIn("needs a UTF8 database", done.stderr)
+
     def test_damaged_dictionary_names_its_fault(self):
         bad = self.server.dir / "bad"
         self.server.as_user("cp", "-r", self.server.dir / "dic", bad)
