@@ -29,7 +29,7 @@ enum {
 };
 
 typedef struct TavrinToken {
-  const char *text; /* normalised (simplified, lower case), UTF-8, not terminated */
+  const char* text; /* normalised (simplified, lower case), UTF-8, not terminated */
   size_t length;
   size_t start; /* byte offsets into the tokenised input */
   size_t end;
@@ -42,17 +42,17 @@ typedef struct TavrinToken {
  * it unless it is already. Returns 0, or -1 with *error set to the dictionary's message (valid
  * until the next call).
  */
-int tavrin_bridge_load(const char *folder, const char **error);
+int tavrin_bridge_load(const char* folder, const char** error);
 
 /*
  * Tokenises UTF-8 text with the dictionary in use: index mode (pieces and the words inside them)
  * when `index_mode` is non-zero, else query mode (pieces only). Returns the number of tokens, or
  * -1 with *error set.
  */
-long tavrin_bridge_tokenize(const char *text, size_t length, int index_mode, const char **error);
+long tavrin_bridge_tokenize(const char* text, size_t length, int index_mode, const char** error);
 
 /* Token i (0 <= i < the count returned) of the last tavrin_bridge_tokenize(). */
-void tavrin_bridge_token(long i, TavrinToken *token);
+void tavrin_bridge_token(long i, TavrinToken* token);
 
 #ifdef __cplusplus
 }

@@ -10,7 +10,7 @@
 #include "bridge.h"
 
 /* The value of tavrin.dic: a dictionary folder, or empty for the installed dictionary. */
-extern char *tavrin_dic_setting;
+extern char* tavrin_dic_setting;
 
 /*
  * Loads the dictionary that tavrin.dic names, unless it is loaded already (once per backend, and
@@ -20,6 +20,6 @@ extern char *tavrin_dic_setting;
 void tavrin_require_dictionary(void);
 
 /* tavrin_bridge_tokenize(), raising an ERROR with its message when it fails. */
-long tavrin_tokenize_or_error(const char *text, size_t length, int index_mode);
+long tavrin_tokenize_or_error(const char* text, size_t length, int index_mode);
 
 #endif
