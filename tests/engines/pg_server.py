@@ -6,6 +6,7 @@ import os
 import pathlib
 import pwd
 import shutil
+import signal
 import subprocess
 import tempfile
 
@@ -51,11 +52,24 @@ class Server:
                                (log.read_text(errors="replace") if log.exists() else ""))
 
     def stop(self):
-        if self.started:
-            self.as_user(PG_BIN / "pg_ctl", "-D", self.dir / "data", "-m", "immediate", "-w",
-                         "stop")
-            self.started = False
+        """Stops the server if it runs (even when start() failed half-way), then removes it all."""
+        pid_file = self.dir / "data" / "postmaster.pid"
+        if pid_file.exists():
+            pid = int(pid_file.read_text().split()[0])
+            done = self.as_user(PG_BIN / "pg_ctl", "-D", self.dir / "data", "-m", "immediate",
+                                "-w", "stop")
+            if done.returncode and self._is_our_postmaster(pid):
+                # pg_ctl could not stop it: end the postmaster this server started, by its id.
+                os.kill(pid, signal.SIGKILL)
+        self.started = False
         shutil.rmtree(self.dir, ignore_errors=True)
+
+    def _is_our_postmaster(self, pid):
+        try:
+            command = pathlib.Path(f"/proc/{pid}/cmdline").read_bytes().split(b"\0")
+        except OSError:
+            return False
+        return str(self.dir / "data").encode() in command
 
     def psql(self, sql, check=True, timeout=120, database="postgres"):
         """Runs sql in one session; returns its rows as lists of fields (or the finished run)."""
