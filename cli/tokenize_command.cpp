@@ -30,13 +30,9 @@ struct TokenizeOptions {
   bool wholeRuns = false;
 };
 
-constexpr std::size_t kStdoutBuffer = std::size_t{1} << 20;
-
 int runTokenize(const TokenizeOptions& options) {
   const std::optional<Dictionary> dictionary = loadCommandDictionary(options.dic);
   if (!dictionary) return kDictionaryExitStatus;
-  std::setvbuf(stdout, nullptr, _IOFBF, kStdoutBuffer);
-  DocumentReader reader(options.input.files);
   const Encoding encoding = options.input.encoding;
   const bool json = options.json;
   TokenOptions tokenOptions;
@@ -52,21 +48,10 @@ int runTokenize(const TokenizeOptions& options) {
       appendPlainTokens(out, tokens);
     }
   };
-  bool writeFailed = false;
-  std::uint64_t badLines = 0;
-  try {
-    badLines = options.whole
-                   ? writeWhole(reader, *dictionary, options.input, write, writeFailed)
-                   : writeEachLine(reader, *dictionary, options.input, write, writeFailed);
-  } catch (const std::exception& e) {
-    reader.finishProgress();
-    std::fflush(stdout);
-    std::fprintf(stderr, "tavrin: tokenize: %s\n", e.what());
-    return 1;
-  }
-  reader.finishProgress();
-  warnBadLines(badLines, options.input.encoding);
-  return reader.failed() || writeFailed ? 1 : 0;
+  return runOverInput("tokenize", options.input, [&](DocumentReader& reader, bool& writeFailed) {
+    if (options.whole) return writeWhole(reader, *dictionary, options.input, write, writeFailed);
+    return writeEachLine(reader, *dictionary, options.input, write, writeFailed);
+  });
 }
 
 }  // namespace
