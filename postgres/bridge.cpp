@@ -5,6 +5,7 @@
 #include <exception>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -27,8 +28,10 @@ Backend& backend() {
 extern "C" int tavrin_bridge_load(const char* folder, const char** error) {
   Backend& b = backend();
   try {
-    std::string wanted = folder ? folder : "";
-    if (b.segmenter && b.folder == wanted) return 0;
+    // Called for every piece: the common case compares without allocating.
+    std::string_view named = folder ? folder : "";
+    if (b.segmenter && b.folder == named) return 0;
+    std::string wanted(named);
     tavrin::Dictionary dictionary =
         wanted.empty() ? tavrin::Dictionary::loadDefault() : tavrin::Dictionary::load(wanted);
     b.tokens = nullptr;
