@@ -145,9 +145,10 @@ int runIndex(const IndexOptions& options) {
 
 void addIndexCommand(CLI::App& app, int& exitStatus) {
   auto options = std::make_shared<IndexOptions>();
-  CLI::App* command = app.add_subcommand(
-      "index",
-      "Index documents: every input line is a document, numbered from 1 across all inputs, and "
+  CLI::App* command =
+      app.add_subcommand("index", "Index documents, then count them or look words up");
+  command->footer(
+      "Every input line is a document, numbered from 1 across all inputs, and "
       "every item that `tavrin segment` gives for it (the words found, then the runs) is added "
       "to a word-occurrence index under its number. Then, for each -q WORD, print one line "
       "\"WORD<TAB>OCCURRENCES<TAB>DOCUMENTS\": how many times the word was added, and the number "
@@ -155,7 +156,10 @@ void addIndexCommand(CLI::App& app, int& exitStatus) {
       "once for every time the word was added in it; the list is empty for a word not in the "
       "index). Without -q, print the numbers of documents, entries (distinct words) and postings "
       "(additions), one \"NAME<TAB>NUMBER\" a line. Words are told apart by their hashes only, so "
-      "a different word with the same hashes answers for an indexed one.");
+      "a different word with the same hashes answers for an indexed one. Exit status 0 when all "
+      "is done; 1 when an input cannot be read (the others are still indexed) or the output "
+      "cannot be written; 2 when the dictionary cannot be loaded or the command line cannot be "
+      "understood.");
   command
       ->add_option("-q,--query", options->queries,
                    "A word to look up after indexing (repeatable; UTF-8). It is simplified, "

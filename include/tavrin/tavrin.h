@@ -279,7 +279,10 @@ struct DictionaryBuildReport {
 // Builds folder/m.dat and folder/key.dat from the bytes of a UTF-8 word list (one word a line;
 // CR LF, CR or LF; a leading byte order mark is skipped; each word normalised as text is, so that
 // it can match), and writes an empty folder/dic.txt unless one exists (the user's own words). Makes
-// the folder when missing. Throws DictionaryError when the folder cannot be written.
+// the folder when missing. The two images are replaced as one pair: a load of the folder, while the
+// build runs or after it failed or was killed, gets the old pair or the new one. Throws
+// DictionaryError when the folder cannot be written, and, before writing anything, when an existing
+// folder/dic.txt could not be loaded (a folder, or a file that cannot be read).
 DictionaryBuildReport buildDictionary(std::string_view wordList,
                                       const std::filesystem::path& folder);
 

@@ -47,6 +47,14 @@ struct Images {
     putInt32(nodes, 5 + 8 * (n - 1), key);
     putInt32(nodes, 9 + 8 * (n - 1), next);
   }
+  // A base dictionary of `count` nodes, node n alone in bucket n, with keys no word has.
+  void fillNodes(int32_t count) {
+    setCount(count);
+    for (int32_t n = 1; n <= count; ++n) {
+      setHead(n, n);
+      setNode(n, -n, 0);
+    }
+  }
   void writeTo(const std::filesystem::path& dir) const {
     writeBytes(dir / "m.dat", heads);
     writeBytes(dir / "key.dat", nodes);

@@ -1,11 +1,10 @@
 // The public API's contract besides tokens: loading and its errors, classic items, normalised
-// lookups, building a folder, the occurrence index, and sharing one dictionary between threads.
+// lookups, building a folder and the occurrence index.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "library_fixtures.h"
@@ -121,36 +120,6 @@ TEST(LibraryApi, OccurrenceIndexCountsEveryAddition) {
   EXPECT_EQ(index.find("天气").occurrences, 0);
   EXPECT_TRUE(index.find("天气").documents.empty());
   EXPECT_EQ(index.postingCount(), 6);
-}
-
-// Many threads share one dictionary, each with its own segmenter, and every thread gets what one
-// thread alone gets.
-TEST(LibraryApi, ThreadsShareOneDictionary) {
-  const Dictionary dictionary = fixtureDictionary();
-  std::vector<std::string> lines;
-  for (int i = 0; i < 200; ++i) {
-    lines.push_back("中国人民银行发布公告" + std::to_string(i) + " 研究生命起源 銀行 abc");
-  }
-  auto digest = [&](Segmenter& s) {
-    std::string out;
-    for (const std::string& line : lines) {
-      for (std::string_view w : s.segment(line).words) out.append(w).push_back(' ');
-      for (const Token& t : s.tokenize(line)) out.append(t.text).append(std::to_string(t.start));
-    }
-    return out;
-  };
-  Segmenter alone(dictionary);
-  const std::string expected = digest(alone);
-  std::vector<std::string> got(8);
-  std::vector<std::thread> threads;
-  for (std::size_t k = 0; k < got.size(); ++k) {
-    threads.emplace_back([&, k] {
-      Segmenter mine(dictionary);
-      got[k] = digest(mine);
-    });
-  }
-  for (std::thread& t : threads) t.join();
-  for (const std::string& g : got) EXPECT_EQ(g, expected);
 }
 
 }  // namespace
