@@ -7,9 +7,10 @@
 // copied then (the files themselves are never written). Own memory comes from calloc, whose large
 // blocks are fresh zero pages, so a table that is then mapped over costs nothing.
 //
-// What it must keep equal: element i is what the vector it replaces would hold, element 0 (unused)
-// included, which reads as zero either way. A mapped file must not be truncated while mapped
-// (build-dic replaces its files by renaming new ones into place, which is safe).
+// What it must keep equal: element i (operator[], data(), begin()..end()) is what the vector it
+// replaces would hold, element 0 (unused) included, which reads as zero either way. A mapped file
+// must not be truncated while mapped (build-dic replaces its files by renaming new ones into place,
+// which is safe).
 //
 // Ownership: owns its memory or its mapping; a copy has memory of its own.
 // Thread safety: as plain memory; concurrent reads are safe.
@@ -72,6 +73,10 @@ class TableArray {
   T* data() { return reinterpret_cast<T*>(memory_.data()); }
   const T* data() const { return reinterpret_cast<const T*>(memory_.data()); }
   std::size_t size() const { return size_; }
+  T* begin() { return data(); }
+  T* end() { return data() + size_; }
+  const T* begin() const { return data(); }
+  const T* end() const { return data() + size_; }
 
   // Elements 1..size() - 1 become the file's bytes from imageOffset on; element 0 reads as zero
   // (the caller clears any file bytes that share it, see clearElementZero). False when the file
