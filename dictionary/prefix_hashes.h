@@ -35,8 +35,10 @@ struct PrefixHashes {
 };
 
 // Fills out.bucket[1..n] and out.key[1..n] for n = text.size(), which must not exceed
-// kMaxHashedPrefix. Unlike hm and hmx it does not trim spaces.
-inline void hashPrefixes(std::u16string_view text, uint8_t tag, PrefixHashes& out) {
+// kMaxHashedPrefix. Unlike hm and hmx it does not trim spaces. Always inlined: out of line, the
+// word matcher's dictionary reads over the 20 MB prose took about 5% longer.
+[[gnu::always_inline]] inline void hashPrefixes(std::u16string_view text, uint8_t tag,
+                                                PrefixHashes& out) {
   const uint32_t n = static_cast<uint32_t>(text.size());
   uint32_t groups = 0, a = 255, b = 127, c = 63;
   // Stores the hashes of the prefix of length len whose m2c value is h.
