@@ -8,10 +8,15 @@ namespace tavrin::python {
 
 namespace {
 
-py::list stringList(const std::vector<std::string_view>& texts) {
+py::str makeString(std::string_view text, StringCache* cache) {
+  return cache != nullptr ? cache->get(text) : utf8String(text);
+}
+
+py::list stringList(const std::vector<std::string_view>& texts, StringCache* cache) {
   py::list list(texts.size());
   for (std::size_t i = 0; i < texts.size(); ++i) {
-    PyList_SET_ITEM(list.ptr(), static_cast<Py_ssize_t>(i), utf8String(texts[i]).release().ptr());
+    PyList_SET_ITEM(list.ptr(), static_cast<Py_ssize_t>(i),
+                    makeString(texts[i], cache).release().ptr());
   }
   return list;
 }
@@ -58,6 +63,18 @@ py::str utf8String(std::string_view text) {
   return py::reinterpret_steal<py::str>(s);
 }
 
+py::str StringCache::get(std::string_view text) {
+  auto [it, added] = strings_.try_emplace(text);
+  if (added) it->second = utf8String(text);
+  return it->second;
+}
+
+GcPause::GcPause() : wasEnabled_(PyGC_Disable() != 0) {}
+
+GcPause::~GcPause() {
+  if (wasEnabled_) PyGC_Enable();
+}
+
 void OwnedItems::assign(const Items& from) {
   items = from;
   bytes.clear();
@@ -80,16 +97,22 @@ void OwnedTokens::assign(const std::vector<Token>& from) {
   }
 }
 
-PyItems toPython(const Items& items) {
-  return PyItems{stringList(items.words), stringList(items.runs)};
+PyItems toPython(const Items& items, StringCache* cache) {
+  return PyItems{stringList(items.words, cache), stringList(items.runs, cache)};
 }
 
-py::list toPython(const std::vector<Token>& tokens) {
+py::list toPython(const std::vector<Token>& tokens, StringCache* cache) {
   py::list list(tokens.size());
   for (std::size_t i = 0; i < tokens.size(); ++i) {
     const Token& t = tokens[i];
-    PyToken token{utf8String(t.text), t.kind,    t.colocated, t.position,
-                  t.charStart,        t.charEnd, t.start,     t.end};
+    PyToken token{makeString(t.text, cache),
+                  t.kind,
+                  t.colocated,
+                  t.position,
+                  t.charStart,
+                  t.charEnd,
+                  t.start,
+                  t.end};
     PyList_SET_ITEM(list.ptr(), static_cast<Py_ssize_t>(i),
                     py::cast(std::move(token)).release().ptr());
   }

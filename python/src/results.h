@@ -12,6 +12,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "tavrin/tavrin.h"
@@ -51,8 +53,32 @@ struct OwnedTokens {
 // A str from text that the library made (always valid UTF-8).
 pybind11::str utf8String(std::string_view text);
 
-PyItems toPython(const Items& items);
-pybind11::list toPython(const std::vector<Token>& tokens);    // of PyToken
+// Makes the str objects for the results of a batch: one str per distinct text, since words
+// repeat. Keys are views into the results, which must outlive the cache. GIL held throughout.
+class StringCache {
+ public:
+  pybind11::str get(std::string_view text);
+
+ private:
+  std::unordered_map<std::string_view, pybind11::str> strings_;
+};
+
+// Keeps Python's cyclic garbage collector from running while a batch's results (many lists,
+// none in a cycle) are made: each collection would walk every object made so far.
+class GcPause {
+ public:
+  GcPause();
+  ~GcPause();
+  GcPause(const GcPause&) = delete;
+  GcPause& operator=(const GcPause&) = delete;
+
+ private:
+  bool wasEnabled_ = false;
+};
+
+// With a cache, equal texts share one str.
+PyItems toPython(const Items& items, StringCache* cache = nullptr);
+pybind11::list toPython(const std::vector<Token>& tokens, StringCache* cache = nullptr);
 pybind11::list tokenTexts(const std::vector<Token>& tokens);  // of str
 
 // Registers Items and Token in the module.

@@ -158,9 +158,11 @@ void bindSegmenter(py::module_& m) {
                          out.assign(s.segment(inputs[i].bytes(), inputs[i].encoding()));
                        });
             }
+            const GcPause pause;
+            StringCache strings;
             py::list list(results.size());
             for (std::size_t i = 0; i < results.size(); ++i) {
-              list[i] = py::cast(toPython(results[i].items));
+              list[i] = py::cast(toPython(results[i].items, &strings));
             }
             return list;
           },
@@ -181,8 +183,12 @@ void bindSegmenter(py::module_& m) {
                          out.assign(s.tokenize(inputs[i].bytes(), options, inputs[i].encoding()));
                        });
             }
+            const GcPause pause;
+            StringCache strings;
             py::list list(results.size());
-            for (std::size_t i = 0; i < results.size(); ++i) list[i] = toPython(results[i].tokens);
+            for (std::size_t i = 0; i < results.size(); ++i) {
+              list[i] = toPython(results[i].tokens, &strings);
+            }
             return list;
           },
           py::arg("texts"), py::arg("mode") = "index", py::arg("whole_runs") = false,

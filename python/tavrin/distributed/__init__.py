@@ -86,10 +86,13 @@ def _read_inputs(files, chunk_bytes, report):
 def _run(client, inputs, submit, progress):
     """Submits submit(chunk) for every chunk and yields (file index, result) in input order.
     Whatever is left when the caller stops (an error, a break) is cancelled."""
-    futures = []
-    for i, (_, chunks) in enumerate(inputs):
-        for chunk in chunks:
-            futures.append((i, submit(chunk)))
+    owners = [i for i, (_, chunks) in enumerate(inputs) for _ in chunks]
+    chunks = [chunk for _, file_chunks in inputs for chunk in file_chunks]
+    # Scattered first: the data goes to the workers straight, not through the scheduler.
+    data = client.scatter(chunks) if chunks else []
+    del chunks
+    futures = [(i, submit(d)) for i, d in zip(owners, data)]
+    del data
     if progress and futures:
         from distributed import progress as show_progress
 
