@@ -173,6 +173,15 @@ def test_segment_many_keeps_order_and_uses_threads(segmenter):
     for threads in (1, 4, None):
         assert segmenter.segment_many(texts, threads=threads) == expected
     assert segmenter.segment_many([]) == []
+    import gc
+
+    assert gc.isenabled()  # paused while the results are made, then on again
+    gc.disable()
+    try:
+        segmenter.segment_many(texts[:10])
+        assert not gc.isenabled()
+    finally:
+        gc.enable()
 
     # While segment_many runs, this thread must get the GIL and see the worker threads.
     baseline = len(os.listdir("/proc/self/task"))
