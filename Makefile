@@ -1,9 +1,15 @@
 # The two commands of the README: `make run` and `make test`. Each installs what is missing first.
 BUILD_DIR ?= build
 ASAN_DIR ?= build-asan
+TSAN_DIR ?= build-tsan
+FUZZ_DIR ?= build-fuzz
+# make fuzz: seconds per target and parallel workers.
+FUZZ_SECONDS ?= 300
+FUZZ_WORKERS ?= $(JOBS)
 JOBS ?= $(shell nproc)
 
-.PHONY: deps build build-asan test test-fast run bench format clean
+.PHONY: deps build build-asan build-tsan build-fuzz test test-fast test-tsan test-fuzz fuzz run \
+  bench format clean
 
 deps:
 	@scripts/install-deps
@@ -18,10 +24,33 @@ build-asan: deps
 	  -DTAVRIN_BENCH=OFF > /dev/null
 	cmake --build $(ASAN_DIR) -j $(JOBS)
 
+# The library's concurrency test under ThreadSanitizer: only what it needs is built.
+build-tsan: deps
+	@cmake -S . -B $(TSAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVRIN_TSAN=ON \
+	  -DTAVRIN_GUI=OFF -DTAVRIN_BENCH=OFF -DTAVRIN_INSTALL=OFF > /dev/null
+	cmake --build $(TSAN_DIR) -j $(JOBS) --target library_tests tavrin_dic
+
+test-tsan: build-tsan
+	cd $(TSAN_DIR) && TSAN_OPTIONS=halt_on_error=1 ./bin/library_tests --gtest_filter='*Thread*'
+
+# The fuzz targets (clang, libFuzzer): `make fuzz` runs each for FUZZ_SECONDS; `make test` runs
+# each for a few seconds from the committed seeds, as a regression check.
+build-fuzz: deps
+	@cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVRIN_FUZZ=ON \
+	  -DCMAKE_CXX_COMPILER=clang++ -DTAVRIN_GUI=OFF -DTAVRIN_TESTS=OFF -DTAVRIN_BENCH=OFF \
+	  -DTAVRIN_INSTALL=OFF > /dev/null
+	cmake --build $(FUZZ_DIR) -j $(JOBS)
+
+test-fuzz: build-fuzz
+	ASAN_OPTIONS=detect_leaks=1 fuzz/run $(FUZZ_DIR) 5
+
+fuzz: build-fuzz
+	ASAN_OPTIONS=detect_leaks=1 fuzz/run $(FUZZ_DIR) $(FUZZ_SECONDS) $(FUZZ_WORKERS)
+
 test-fast: build
 	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
-test: test-fast build-asan
+test: test-fast build-asan test-tsan test-fuzz
 	cd $(ASAN_DIR) && QT_QPA_PLATFORM=offscreen \
 	  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
 	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
@@ -38,4 +67,4 @@ format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i
 
 clean:
-	rm -rf $(BUILD_DIR) $(ASAN_DIR)
+	rm -rf $(BUILD_DIR) $(ASAN_DIR) $(TSAN_DIR) $(FUZZ_DIR)

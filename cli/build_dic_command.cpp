@@ -107,8 +107,10 @@ void addBuildDicCommand(CLI::App& app, int& exitStatus) {
       app.add_subcommand("build-dic", "Build a dictionary folder from a UTF-8 word list");
   command->footer(
       "Writes m.dat, key.dat and an empty dic.txt (an existing dic.txt is kept) and reports "
-      "what happened to the lines of the word list. Exit status 1 when the word list cannot be "
-      "read (nothing is written then), the folder cannot be written or words did not fit.");
+      "what happened to the lines of the word list. Exit status 0 when the folder was written "
+      "with every word; 1 when the word list cannot be read or the folder's dic.txt could not be "
+      "loaded (nothing is written then), the folder or the report cannot be written, or words "
+      "did not fit; 2 for a command line that cannot be understood.");
   command->add_option("WORDLIST", options->wordList, "UTF-8 word list, one word a line")
       ->required();
   CLI::Option* outDir = command->add_option("OUTDIR", options->outDir,

@@ -1,6 +1,7 @@
 #include "cli/document_output.h"
 
 #include <cstdio>
+#include <exception>
 
 #include "cli/document_pipeline.h"
 
@@ -8,6 +9,26 @@ namespace tavrin::cli {
 
 bool writeOut(std::string_view bytes) {
   return std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size();
+}
+
+int runOverInput(const char* name, const InputOptions& input, const InputBody& body) {
+  static constexpr std::size_t kStdoutBuffer = std::size_t{1} << 20;
+  std::setvbuf(stdout, nullptr, _IOFBF, kStdoutBuffer);
+  DocumentReader reader(input.files);
+  bool writeFailed = false;
+  std::uint64_t badLines = 0;
+  try {
+    badLines = body(reader, writeFailed);
+  } catch (const std::exception& e) {
+    reader.finishProgress();
+    std::fflush(stdout);
+    std::fprintf(stderr, "tavrin: %s: %s\n", name, e.what());
+    return 1;
+  }
+  reader.finishProgress();
+  warnBadLines(badLines, input.encoding);
+  // main() reports the failed output.
+  return reader.failed() || writeFailed ? 1 : 0;
 }
 
 std::uint64_t countBadLines(std::string_view bytes, Encoding encoding) {

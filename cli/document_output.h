@@ -35,6 +35,13 @@ std::uint64_t writeWhole(DocumentReader& reader, const Dictionary& dictionary,
 // The number of lines (cut at LF) of `bytes` that hold a sequence not valid in the encoding.
 std::uint64_t countBadLines(std::string_view bytes, Encoding encoding);
 
+// The frame of a subcommand that reads documents: makes the reader over input.files, runs `body`
+// (which returns the number of lines with bad bytes and sets writeFailed), reports an error it
+// throws as "tavrin: NAME: ...", warns about bad lines, and returns the exit status: 0, or 1 when
+// an input could not be read, the output not written or `body` failed.
+using InputBody = std::function<std::uint64_t(DocumentReader& reader, bool& writeFailed)>;
+int runOverInput(const char* name, const InputOptions& input, const InputBody& body);
+
 // Writes bytes to standard output; false when not all of them could be written.
 bool writeOut(std::string_view bytes);
 

@@ -53,6 +53,7 @@ void DocumentReader::closeCurrent() {
   if (fd_ > STDIN_FILENO) close(fd_);
   fd_ = -1;
   pos_ = end_ = 0;
+  afterCr_ = false;
 }
 
 bool DocumentReader::openNext() {
@@ -86,23 +87,44 @@ bool DocumentReader::fill() {
   }
 }
 
+namespace {
+
+// The first CR or LF in [from, to), or `to`. A plain loop: segmenting costs far more per byte.
+const char* findLineEnd(const char* from, const char* to) {
+  while (from != to && *from != '\n' && *from != '\r') ++from;
+  return from;
+}
+
+}  // namespace
+
 bool DocumentReader::appendLine(std::string& buffer) {
   const std::size_t start = buffer.size();
   for (;;) {
     if (fd_ < 0 && !openNext()) return false;
     for (;;) {
       if (pos_ == end_ && !fill()) break;
-      const char* from = buffer_.get() + pos_;
-      const void* lf = std::memchr(from, '\n', end_ - pos_);
-      if (lf == nullptr) {
-        buffer.append(from, end_ - pos_);
-        pos_ = end_;
-        continue;
+      if (afterCr_) {
+        // The previous line ended at a CR that closed a read; an LF opening this one is its pair.
+        afterCr_ = false;
+        if (buffer_[pos_] == '\n') {
+          ++pos_;
+          continue;
+        }
       }
-      const std::size_t n = static_cast<std::size_t>(static_cast<const char*>(lf) - from);
-      buffer.append(from, n);
-      pos_ += n + 1;
-      if (buffer.size() > start && buffer.back() == '\r') buffer.pop_back();
+      const char* from = buffer_.get() + pos_;
+      const char* to = buffer_.get() + end_;
+      const char* lineEnd = findLineEnd(from, to);
+      buffer.append(from, static_cast<std::size_t>(lineEnd - from));
+      pos_ = static_cast<std::size_t>(lineEnd - buffer_.get());
+      if (lineEnd == to) continue;
+      ++pos_;
+      if (*lineEnd == '\r') {
+        if (pos_ == end_) {
+          afterCr_ = true;
+        } else if (buffer_[pos_] == '\n') {
+          ++pos_;
+        }
+      }
       return true;
     }
     // The input has ended: a last line without a line end is still a line.
@@ -115,12 +137,15 @@ void DocumentReader::appendRest(std::string& buffer) {
   for (;;) {
     if (fd_ < 0 && !openNext()) return;
     const std::size_t start = buffer.size();
+    const bool afterCr = afterCr_;
     if (pos_ < end_) buffer.append(buffer_.get() + pos_, end_ - pos_);
     while (fill()) {
       buffer.append(buffer_.get(), end_);
       progress_.update(bytesRead_);
     }
     closeCurrent();
+    // The LF of a CR LF whose CR ended the last line taken with appendLine.
+    if (afterCr && buffer.size() > start && buffer[start] == '\n') buffer.erase(start, 1);
     if (buffer.size() > start && buffer.back() != '\n') buffer += '\n';
   }
 }

@@ -1,6 +1,7 @@
 // Reading the command line's input documents: the named files in order ("-" is standard input, no
-// name at all means standard input), one document per line. LF and CR LF end a line; the end of
-// each input also ends its last line, with or without a line end. Lines may be of any length.
+// name at all means standard input), one document per line. CR LF, LF and a lone CR end a line, as
+// in a word list; the end of each input also ends its last line, with or without a line end. Lines
+// may be of any length.
 //
 // An input that cannot be opened or read is reported on standard error with its name and the
 // system's reason, and the reader goes on with the next one; failed() then tells the caller to exit
@@ -60,6 +61,7 @@ class DocumentReader {
   std::unique_ptr<char[]> buffer_;
   std::size_t pos_ = 0;
   std::size_t end_ = 0;
+  bool afterCr_ = false;  // the last line ended at a CR that was the last byte read
   bool failed_ = false;
   std::uint64_t bytesRead_ = 0;
   ProgressBar progress_;

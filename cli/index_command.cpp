@@ -49,12 +49,17 @@ void appendQueryResult(std::string& out, const OccurrenceIndex& index, const std
                        bool json) {
   const OccurrenceIndex::Postings postings = index.find(query);
   const std::string occurrences = std::to_string(postings.occurrences);
+  // The word as it was looked up, so that the line shows what was counted and stays one line of
+  // valid UTF-8 (a query with a control character is refused when the options are read).
+  std::string word = normalise(query);
+  const std::size_t from = word.find_first_not_of(' ');
+  word = from == std::string::npos ? "" : word.substr(from, word.find_last_not_of(' ') - from + 1);
   if (json) {
     out += "{\"word\":";
-    appendJsonString(out, validUtf8(query));
+    appendJsonString(out, word);
     out += ",\"occurrences\":" + occurrences + ",\"documents\":[";
   } else {
-    out += query;
+    out += word;
     out += '\t' + occurrences + '\t';
   }
   bool first = true;
@@ -140,9 +145,10 @@ int runIndex(const IndexOptions& options) {
 
 void addIndexCommand(CLI::App& app, int& exitStatus) {
   auto options = std::make_shared<IndexOptions>();
-  CLI::App* command = app.add_subcommand(
-      "index",
-      "Index documents: every input line is a document, numbered from 1 across all inputs, and "
+  CLI::App* command =
+      app.add_subcommand("index", "Index documents, then count them or look words up");
+  command->footer(
+      "Every input line is a document, numbered from 1 across all inputs, and "
       "every item that `tavrin segment` gives for it (the words found, then the runs) is added "
       "to a word-occurrence index under its number. Then, for each -q WORD, print one line "
       "\"WORD<TAB>OCCURRENCES<TAB>DOCUMENTS\": how many times the word was added, and the number "
@@ -150,12 +156,25 @@ void addIndexCommand(CLI::App& app, int& exitStatus) {
       "once for every time the word was added in it; the list is empty for a word not in the "
       "index). Without -q, print the numbers of documents, entries (distinct words) and postings "
       "(additions), one \"NAME<TAB>NUMBER\" a line. Words are told apart by their hashes only, so "
-      "a different word with the same hashes answers for an indexed one.");
+      "a different word with the same hashes answers for an indexed one. Exit status 0 when all "
+      "is done; 1 when an input cannot be read (the others are still indexed) or the output "
+      "cannot be written; 2 when the dictionary cannot be loaded or the command line cannot be "
+      "understood.");
   command
       ->add_option("-q,--query", options->queries,
                    "A word to look up after indexing (repeatable; UTF-8). It is simplified, "
-                   "lower-cased and trimmed of spaces as documents are, so 中國 finds 中国")
+                   "lower-cased and trimmed of spaces as documents are, so 中國 finds 中国, and "
+                   "printed in that form; a word holding a control character is refused")
       ->type_name("WORD")
+      ->check(CLI::Validator(
+          [](std::string& word) -> std::string {
+            for (unsigned char c : word) {
+              if (c < 0x20 || c == 0x7F)
+                return "a word holding a control character matches nothing";
+            }
+            return {};
+          },
+          "", "no control characters"))
       // One word per -q, so that a FILE after it stays a file.
       ->allow_extra_args(false);
   addDictionaryOption(*command, options->dic);

@@ -1,6 +1,7 @@
 // `tavrin lookup WORD...`: for each word, one line saying whether the loaded dictionary holds it.
 // Exit status 0 when every word is held, 1 when some word is not, 2 when the dictionary cannot be
-// loaded, so that scripts can test a single word with `tavrin lookup WORD && ...`.
+// loaded, 3 when the answers cannot be written, so that scripts can test a single word with
+// `tavrin lookup WORD && ...` and still tell "not found" from a failure.
 #include <CLI/CLI.hpp>
 #include <cstdio>
 #include <memory>
@@ -9,11 +10,15 @@
 
 #include "cli/commands.h"
 #include "cli/dictionary_option.h"
+#include "cli/standard_output.h"
 #include "tavrin/tavrin.h"
 
 namespace tavrin::cli {
 
 namespace {
+
+// Its own status: 1 already means that a word was not found.
+constexpr int kWriteFailedExitStatus = 3;
 
 struct LookupOptions {
   std::vector<std::string> words;
@@ -29,6 +34,7 @@ int runLookup(const LookupOptions& options) {
     allFound = allFound && found;
     std::printf("%s\t%s\n", word.c_str(), found ? "found" : "not found");
   }
+  if (!flushStandardOutput()) return kWriteFailedExitStatus;
   return allFound ? 0 : 1;
 }
 
@@ -42,8 +48,8 @@ void addLookupCommand(CLI::App& app, int& exitStatus) {
       "Prints one line per word: \"WORD<TAB>found\" or \"WORD<TAB>not found\". The word is "
       "looked up as segmenting looks up text: traditional characters simplified, lower-cased, "
       "spaces at both ends trimmed. Exit status 0 when every word is found, 1 when some word is "
-      "not, "
-      "2 when the dictionary cannot be loaded.");
+      "not, 2 when the dictionary cannot be loaded or the command line cannot be understood, 3 "
+      "when the output cannot be written.");
   command->add_option("WORD", options->words, "Words to look up (UTF-8)")->required();
   addDictionaryOption(*command, options->dic);
   command->callback([options, &exitStatus] { exitStatus = runLookup(*options); });

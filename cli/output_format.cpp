@@ -1,7 +1,5 @@
 #include "cli/output_format.h"
 
-#include <unicode/utf8.h>
-
 #include <charconv>
 #include <cstdint>
 
@@ -25,24 +23,6 @@ void appendJsonList(std::string& out, const std::vector<std::string_view>& list)
 }
 
 }  // namespace
-
-std::string validUtf8(std::string_view bytes) {
-  std::string out;
-  out.reserve(bytes.size());
-  const auto* s = reinterpret_cast<const uint8_t*>(bytes.data());
-  const auto length = static_cast<int32_t>(bytes.size());
-  for (int32_t i = 0; i < length;) {
-    const int32_t from = i;
-    UChar32 c;
-    U8_NEXT(s, i, length, c);
-    if (c < 0) {
-      out += "\xEF\xBF\xBD";
-    } else {
-      out.append(bytes.substr(static_cast<std::size_t>(from), static_cast<std::size_t>(i - from)));
-    }
-  }
-  return out;
-}
 
 void appendJsonString(std::string& out, std::string_view utf8) {
   static constexpr char kHex[] = "0123456789abcdef";

@@ -18,9 +18,6 @@ namespace tavrin::cli {
 // escaped (\n, \r, \t, else \u00XX), everything else as it is.
 void appendJsonString(std::string& out, std::string_view utf8);
 
-// The bytes with every sequence that is not valid UTF-8 replaced by U+FFFD.
-std::string validUtf8(std::string_view bytes);
-
 // The classic items of a document: the words, then the runs, each after one space from the one
 // before. No line end.
 void appendPlainItems(std::string& out, const Items& items);

@@ -28,8 +28,6 @@ struct SegmentOptions {
   bool classic = false;
 };
 
-constexpr std::size_t kStdoutBuffer = std::size_t{1} << 20;
-
 // --classic: the window's output text on stdout, its status line on stderr.
 std::uint64_t segmentClassic(DocumentReader& reader, const Dictionary& dictionary,
                              const SegmentOptions& options, bool& writeFailed) {
@@ -48,8 +46,6 @@ std::uint64_t segmentClassic(DocumentReader& reader, const Dictionary& dictionar
 int runSegment(const SegmentOptions& options) {
   const std::optional<Dictionary> dictionary = loadCommandDictionary(options.dic);
   if (!dictionary) return kDictionaryExitStatus;
-  std::setvbuf(stdout, nullptr, _IOFBF, kStdoutBuffer);
-  DocumentReader reader(options.input.files);
   const Encoding encoding = options.input.encoding;
   const bool json = options.json;
   const DocumentWriter write = [encoding, json](Segmenter& segmenter, std::string_view document,
@@ -61,26 +57,11 @@ int runSegment(const SegmentOptions& options) {
       appendPlainItems(out, items);
     }
   };
-  bool writeFailed = false;
-  std::uint64_t badLines = 0;
-  try {
-    if (options.classic) {
-      badLines = segmentClassic(reader, *dictionary, options, writeFailed);
-    } else if (options.whole) {
-      badLines = writeWhole(reader, *dictionary, options.input, write, writeFailed);
-    } else {
-      badLines = writeEachLine(reader, *dictionary, options.input, write, writeFailed);
-    }
-  } catch (const std::exception& e) {
-    reader.finishProgress();
-    std::fflush(stdout);
-    std::fprintf(stderr, "tavrin: segment: %s\n", e.what());
-    return 1;
-  }
-  reader.finishProgress();
-  warnBadLines(badLines, options.input.encoding);
-  // main() reports the failed output.
-  return reader.failed() || writeFailed ? 1 : 0;
+  return runOverInput("segment", options.input, [&](DocumentReader& reader, bool& writeFailed) {
+    if (options.classic) return segmentClassic(reader, *dictionary, options, writeFailed);
+    if (options.whole) return writeWhole(reader, *dictionary, options.input, write, writeFailed);
+    return writeEachLine(reader, *dictionary, options.input, write, writeFailed);
+  });
 }
 
 }  // namespace
@@ -90,9 +71,10 @@ void addSegmentCommand(CLI::App& app, int& exitStatus) {
   CLI::App* command = app.add_subcommand("segment", "Segment text, one document per input line");
   command->footer(
       "Every input line is one document, and one line is written for it, in input order: the "
-      "words found, then the runs, separated by one space. Output is UTF-8. Exit status 1 when "
-      "an input cannot be read (the others are still done), 2 when the dictionary cannot be "
-      "loaded.");
+      "words found, then the runs, separated by one space. A line ends at CR LF, LF or a lone CR. "
+      "Output is UTF-8. Exit status 0 when all is done; 1 when an input cannot be read (the "
+      "others are still done) or the output cannot be written; 2 when the dictionary cannot be "
+      "loaded or the command line cannot be understood.");
   addDictionaryOption(*command, options->dic);
   CLI::Option* json =
       command->add_flag("--json", options->json,

@@ -30,13 +30,9 @@ struct TokenizeOptions {
   bool wholeRuns = false;
 };
 
-constexpr std::size_t kStdoutBuffer = std::size_t{1} << 20;
-
 int runTokenize(const TokenizeOptions& options) {
   const std::optional<Dictionary> dictionary = loadCommandDictionary(options.dic);
   if (!dictionary) return kDictionaryExitStatus;
-  std::setvbuf(stdout, nullptr, _IOFBF, kStdoutBuffer);
-  DocumentReader reader(options.input.files);
   const Encoding encoding = options.input.encoding;
   const bool json = options.json;
   TokenOptions tokenOptions;
@@ -52,38 +48,28 @@ int runTokenize(const TokenizeOptions& options) {
       appendPlainTokens(out, tokens);
     }
   };
-  bool writeFailed = false;
-  std::uint64_t badLines = 0;
-  try {
-    badLines = options.whole
-                   ? writeWhole(reader, *dictionary, options.input, write, writeFailed)
-                   : writeEachLine(reader, *dictionary, options.input, write, writeFailed);
-  } catch (const std::exception& e) {
-    reader.finishProgress();
-    std::fflush(stdout);
-    std::fprintf(stderr, "tavrin: tokenize: %s\n", e.what());
-    return 1;
-  }
-  reader.finishProgress();
-  warnBadLines(badLines, options.input.encoding);
-  return reader.failed() || writeFailed ? 1 : 0;
+  return runOverInput("tokenize", options.input, [&](DocumentReader& reader, bool& writeFailed) {
+    if (options.whole) return writeWhole(reader, *dictionary, options.input, write, writeFailed);
+    return writeEachLine(reader, *dictionary, options.input, write, writeFailed);
+  });
 }
 
 }  // namespace
 
 void addTokenizeCommand(CLI::App& app, int& exitStatus) {
   auto options = std::make_shared<TokenizeOptions>();
-  CLI::App* command = app.add_subcommand(
-      "tokenize", "Tokens for a search index: every occurrence, with position and byte offsets");
+  CLI::App* command =
+      app.add_subcommand("tokenize", "Tokens for a search index, with positions and byte offsets");
   command->footer(
       "Every input line is one document, and one line is written for it, in input order: its "
       "tokens in text order. Index mode (the default) gives every run and word piece at its own "
       "position, and after each long word the shorter words inside it at the same position; "
       "--query gives the pieces only, for what a user types into a search box. Plain output is "
       "the token texts separated by one space; --json gives each token's text, kind (word, "
-      "stretch, char, number, latin, run), position and byte offsets into the input line. Exit "
-      "status 1 when an input cannot be read (the others are still done), 2 when the dictionary "
-      "cannot be loaded.");
+      "stretch, char, number, latin, run), position and byte offsets into the input line. A line "
+      "ends at CR LF, LF or a lone CR. Exit status 0 when all is done; 1 when an input cannot be "
+      "read (the others are still done) or the output cannot be written; 2 when the dictionary "
+      "cannot be loaded or the command line cannot be understood.");
   addDictionaryOption(*command, options->dic);
   command->add_flag("--json", options->json,
                     "Write one JSON object {\"tokens\":[{\"text\":..,\"kind\":..,\"pos\":..,"

@@ -30,5 +30,7 @@ write_basic_package_version_file(${PROJECT_BINARY_DIR}/tavrinConfigVersion.cmake
 install(FILES ${PROJECT_BINARY_DIR}/tavrinConfig.cmake ${PROJECT_BINARY_DIR}/tavrinConfigVersion.cmake
   DESTINATION ${tavrin_cmake_dir})
 
+# The prefix as a path relative to the .pc file, so that a moved installation still works.
+file(RELATIVE_PATH tavrin_pc_to_prefix "/prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig" "/prefix")
 configure_file(${PROJECT_SOURCE_DIR}/cmake/tavrin.pc.in ${PROJECT_BINARY_DIR}/tavrin.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/tavrin.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)

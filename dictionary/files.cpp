@@ -11,6 +11,7 @@
 #include <cstring>
 #include <system_error>
 
+#include "dictionary/pair_stamp.h"
 #include "dictionary/word_list.h"
 #include "text/codec.h"
 #include "text/normalise.h"
@@ -90,10 +91,10 @@ ssize_t transferAll(Call call, int fd, iovec* iov, int count) {
 }
 
 // Reads the file's first bytes into the vector entries in one go. Fails when the file is missing,
-// unreadable or shorter than `layoutSize`, which the vector entries add up to; longer files are
-// fine.
-void readImage(const fs::path& file, iovec* iov, int count, std::size_t layoutSize,
-               const char* layoutName) {
+// unreadable or shorter than `layoutSize`, which the leading vector entries add up to; longer files
+// are fine. Returns the bytes read (more than `layoutSize` when the entries reach past the layout).
+std::size_t readImage(const fs::path& file, iovec* iov, int count, std::size_t layoutSize,
+                      const char* layoutName) {
   FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
   if (fd.get() < 0) failSystem(file, "cannot open", errno);
   struct stat info {};
@@ -109,11 +110,30 @@ void readImage(const fs::path& file, iovec* iov, int count, std::size_t layoutSi
     failDamaged(file, "ends after " + std::to_string(n) + " bytes, short of the " +
                           std::to_string(layoutSize) + " bytes of " + layoutName);
   }
+  return static_cast<std::size_t>(n);
+}
+
+// Reads m.dat (or the file given in its place) into the heads and returns the stamp behind them.
+PairStamp readHeads(DictionaryTable& table, const fs::path& file) {
+  PairStamp stamp;
+  iovec heads[] = {{table.bucketHeads.data() + 1, kHeadBytes},
+                   {stamp.bytes.data(), kPairStampSize}};
+  const std::size_t n = readImage(file, heads, 2, kBucketFileSize, "a bucket table");
+  return n == kBucketFileSize + kPairStampSize && stamp.present() ? stamp : PairStamp{};
+}
+
+// Where a build keeps an image until it publishes it.
+fs::path pendingName(const fs::path& file) {
+  fs::path pending = file;
+  pending += ".tmp";
+  return pending;
 }
 
 // Checks what hmx and hm rely on: the count lies within the node table, every head and link names a
 // node in use, and each node lies on one chain only (which also rules out cycles), so every walk
-// ends. One pass over the heads and one visit per node in use.
+// ends; and that the chains reach every node in use, so that no word is silently lost (a zeroed
+// m.dat beside a valid key.dat has sound, empty chains). One pass over the heads and one visit per
+// node in use.
 void validateTable(const DictionaryTable& table, const fs::path& headsFile,
                    const fs::path& nodesFile) {
   const int32_t count = table.keyNodeCount;
@@ -125,6 +145,7 @@ void validateTable(const DictionaryTable& table, const fs::path& headsFile,
   std::vector<int32_t> chainOf(static_cast<std::size_t>(count) + 1, 0);  // bucket that reached it
   const int32_t* heads = table.bucketHeads.data();
   const KeyNode* nodes = table.keyNodes.data();
+  int32_t reached = 0;
   for (int32_t b = 1; b <= kBucketCount; ++b) {
     int32_t node = heads[b];
     if (node <= 0) continue;
@@ -139,6 +160,7 @@ void validateTable(const DictionaryTable& table, const fs::path& headsFile,
     }
     for (;;) {
       chainOf[node] = b;
+      ++reached;
       const int32_t next = nodes[node].next;
       if (next <= 0) break;
       if (next > count) {
@@ -157,6 +179,12 @@ void validateTable(const DictionaryTable& table, const fs::path& headsFile,
       }
       node = next;
     }
+  }
+  if (reached != count) {
+    failDamaged(headsFile,
+                "the chains reach " + std::to_string(reached) + " of the " + std::to_string(count) +
+                    (count == 1 ? " node that " : " nodes that ") + nodesFile.filename().string() +
+                    (count == 1 ? " says is in use" : " says are in use"));
   }
 }
 
@@ -239,22 +267,45 @@ void insertWordList(DictionaryTable& table, const fs::path& listFile, LoadReport
   }
 }
 
-// Writes the image to a temporary file beside it and renames it into place, so that a failed write
-// never leaves a half-written dictionary behind.
-void writeImage(const fs::path& file, iovec* iov, int count, std::size_t size) {
-  fs::path temporary = file;
-  temporary += ".tmp";
-  FileDescriptor fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+// Writes the image in full to its pending name beside `file` and syncs it to the disk; `file`
+// itself is not touched. On failure the pending file is removed.
+void writePending(const fs::path& file, iovec* iov, int count, std::size_t size) {
+  const fs::path pending = pendingName(file);
+  FileDescriptor fd(::open(pending.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
   if (fd.get() < 0) failSystem(file, "cannot write", errno);
   const ssize_t n = transferAll(::writev, fd.get(), iov, count);
   int error = n < 0 ? errno : (static_cast<std::size_t>(n) < size ? ENOSPC : 0);
+  if (error == 0 && ::fsync(fd.get()) != 0) error = errno;
   const int closeError = fd.close();
   if (error == 0) error = closeError;
-  if (error == 0 && std::rename(temporary.c_str(), file.c_str()) != 0) error = errno;
   if (error != 0) {
     std::error_code ignored;
-    fs::remove(temporary, ignored);
+    fs::remove(pending, ignored);
     failSystem(file, "cannot write", error);
+  }
+}
+
+void removePending(const fs::path& headsFile, const fs::path& nodesFile) {
+  std::error_code ignored;
+  fs::remove(pendingName(headsFile), ignored);
+  fs::remove(pendingName(nodesFile), ignored);
+}
+
+// An earlier build that stopped between its two renames left the pair's m.dat under its pending
+// name, where loads find it; move it into place before this build reuses the name.
+void finishInterruptedPublication(const fs::path& headsFile, const fs::path& nodesFile) {
+  const PairStamp nodes = readPairStamp(nodesFile, kKeyFileSize);
+  if (nodes.present() && readPairStamp(headsFile, kBucketFileSize) != nodes &&
+      readPairStamp(pendingName(headsFile), kBucketFileSize) == nodes) {
+    std::rename(pendingName(headsFile).c_str(), headsFile.c_str());
+  }
+}
+
+// Makes the renames durable. A file system that cannot sync folders (EINVAL) is no failure.
+void syncFolder(const fs::path& dicDir) {
+  FileDescriptor fd(::open(dicDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (fd.get() < 0 || (::fsync(fd.get()) != 0 && errno != EINVAL)) {
+    failSystem(dicDir, "cannot sync the folder", errno);
   }
 }
 
@@ -266,16 +317,45 @@ LoadReport loadDictionary(DictionaryTable& table, const std::filesystem::path& d
   const fs::path headsFile = dicDir / "m.dat";
   const fs::path nodesFile = dicDir / "key.dat";
 
-  iovec heads[] = {{table.bucketHeads.data() + 1, kHeadBytes}};
-  readImage(headsFile, heads, 1, kBucketFileSize, "a bucket table");
+  PairStamp headsStamp = readHeads(table, headsFile);
 
   uint8_t unused = 0;
+  PairStamp nodesStamp;
   iovec nodes[] = {{&table.keyNodeCount, sizeof table.keyNodeCount},
                    {&unused, 1},
-                   {table.keyNodes.data() + 1, kNodeBytes}};
-  readImage(nodesFile, nodes, 3, kKeyFileSize, "a node table");
+                   {table.keyNodes.data() + 1, kNodeBytes},
+                   {nodesStamp.bytes.data(), kPairStampSize}};
+  if (readImage(nodesFile, nodes, 4, kKeyFileSize, "a node table") !=
+          kKeyFileSize + kPairStampSize ||
+      !nodesStamp.present()) {
+    nodesStamp = PairStamp{};
+  }
 
-  validateTable(table, headsFile, nodesFile);
+  // A build publishes key.dat first and m.dat after it, so the new pair is in force from the first
+  // rename on. Until the second one (for good, when the build failed or was killed in between) its
+  // m.dat is under the pending name; and a load that raced the build read the old m.dat before the
+  // new key.dat. Either way the m.dat that belongs with this key.dat is one of the two.
+  fs::path headsRead = headsFile;
+  if (headsStamp != nodesStamp) {
+    for (const fs::path& candidate : {pendingName(headsFile), headsFile}) {
+      if (!nodesStamp.present()) break;
+      try {
+        headsStamp = readHeads(table, candidate);
+      } catch (const DictionaryError&) {
+        continue;
+      }
+      if (headsStamp == nodesStamp) {
+        headsRead = candidate;
+        break;
+      }
+    }
+    if (headsStamp != nodesStamp) {
+      failDamaged(headsFile, "does not belong with " + nodesFile.filename().string() +
+                                 " (the two come from different builds)");
+    }
+  }
+
+  validateTable(table, headsRead, nodesFile);
 
   LoadReport report;
   report.baseNodeCount = table.keyNodeCount;
@@ -283,22 +363,49 @@ LoadReport loadDictionary(DictionaryTable& table, const std::filesystem::path& d
   return report;
 }
 
-void writeDictionaryImages(const DictionaryTable& table, const std::filesystem::path& dicDir) {
+void writeDictionaryImages(const DictionaryTable& table, const std::filesystem::path& dicDir,
+                           const PublishHook& afterStep) {
   checkTableShape(table);
   std::error_code ec;
   fs::create_directories(dicDir, ec);
   if (ec) throw DictionaryError(dicDir.string() + ": cannot create the folder: " + ec.message());
+  const fs::path headsFile = dicDir / "m.dat";
+  const fs::path nodesFile = dicDir / "key.dat";
+  const auto step = [&afterStep](PublishStep s) {
+    if (afterStep) afterStep(s);
+  };
+  finishInterruptedPublication(headsFile, nodesFile);
 
+  // Both images in full first: until key.dat is renamed, a failure leaves the old pair in force.
+  PairStamp stamp = makePairStamp(table);
   // const_cast only because iovec has no const form; writev does not modify the memory.
-  iovec heads[] = {{const_cast<int32_t*>(table.bucketHeads.data() + 1), kHeadBytes}};
-  writeImage(dicDir / "m.dat", heads, 1, kBucketFileSize);
-
+  iovec heads[] = {{const_cast<int32_t*>(table.bucketHeads.data() + 1), kHeadBytes},
+                   {stamp.bytes.data(), kPairStampSize}};
   int32_t count = table.keyNodeCount;
   uint8_t unused = 0;
   iovec nodes[] = {{&count, sizeof count},
                    {&unused, 1},
-                   {const_cast<KeyNode*>(table.keyNodes.data() + 1), kNodeBytes}};
-  writeImage(dicDir / "key.dat", nodes, 3, kKeyFileSize);
+                   {const_cast<KeyNode*>(table.keyNodes.data() + 1), kNodeBytes},
+                   {stamp.bytes.data(), kPairStampSize}};
+  try {
+    writePending(headsFile, heads, 2, kBucketFileSize + kPairStampSize);
+    writePending(nodesFile, nodes, 4, kKeyFileSize + kPairStampSize);
+    step(PublishStep::kImagesWritten);
+    if (std::rename(pendingName(nodesFile).c_str(), nodesFile.c_str()) != 0) {
+      failSystem(nodesFile, "cannot write", errno);
+    }
+  } catch (...) {
+    removePending(headsFile, nodesFile);
+    throw;
+  }
+  // The new pair is in force; its m.dat stays under the pending name, where loads look for it,
+  // until the rename below succeeds.
+  step(PublishStep::kKeyFilePublished);
+  if (std::rename(pendingName(headsFile).c_str(), headsFile.c_str()) != 0) {
+    failSystem(headsFile, "cannot write", errno);
+  }
+  syncFolder(dicDir);
+  step(PublishStep::kPublished);
 }
 
 }  // namespace tavrin

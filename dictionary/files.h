@@ -6,8 +6,9 @@
 //   m.dat    offset 0: bucketHeads[1..900,000]                     3,600,000 bytes
 //   key.dat  offset 0: keyNodeCount; offset 4: one unused byte;
 //            offset 5: keyNodes[1..400,000], key then next         3,200,005 bytes
-// Longer files load the same tables; shorter ones, and any damage that would make a lookup crash or
-// hang, are refused with a DictionaryError that names the file and the fault.
+// Longer files load the same tables; shorter ones, any damage that would make a lookup crash or
+// hang or leave a node in use off every chain, and images of two different builds side by side, are
+// refused with a DictionaryError that names the file and the fault.
 //
 // dic.txt: one word per line; lines end at CR LF, a lone CR or a lone LF. GBK, unless the file
 // opens with the UTF-8 byte order mark. Lines that are not valid in that encoding are skipped with
@@ -21,6 +22,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -50,9 +52,23 @@ struct LoadReport {
 // unspecified and should not be used.
 LoadReport loadDictionary(DictionaryTable& table, const std::filesystem::path& dicDir);
 
+// The steps of writeDictionaryImages, after each of which it calls its hook.
+enum class PublishStep {
+  kImagesWritten,     // both images written in full under pending names and synced; the old pair
+                      // is still in force
+  kKeyFilePublished,  // key.dat renamed into place: the new pair is in force, its m.dat still
+                      // under the pending name m.dat.tmp, where loads find it
+  kPublished,         // m.dat renamed into place too and the folder synced
+};
+// Tests throw from it to fail between the steps.
+using PublishHook = std::function<void(PublishStep)>;
+
 // Writes dicDir/m.dat and dicDir/key.dat so that loading them gives back the same tables (the
-// unused byte of key.dat is 0). Creates dicDir when missing; each file is replaced only once it has
-// been written in full. Throws DictionaryError when a file cannot be written.
-void writeDictionaryImages(const DictionaryTable& table, const std::filesystem::path& dicDir);
+// unused byte of key.dat is 0), each followed by the pair's stamp (dictionary/pair_stamp.h).
+// Creates dicDir when missing. The pair is replaced as one: a load, during the write or after a
+// failure or a kill at any point of it, gets either the old pair or the new pair, never one image
+// of each. Throws DictionaryError when a file cannot be written.
+void writeDictionaryImages(const DictionaryTable& table, const std::filesystem::path& dicDir,
+                           const PublishHook& afterStep = {});
 
 }  // namespace tavrin

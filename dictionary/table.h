@@ -14,8 +14,8 @@
 
 namespace tavrin {
 
-inline constexpr int32_t kBucketCount = 900000;
-inline constexpr int32_t kKeyNodeCapacity = 400000;
+inline constexpr int32_t kBucketCount = 900000;      // buckets of m.dat, chosen by m2c mod this
+inline constexpr int32_t kKeyNodeCapacity = 400000;  // nodes of key.dat: the most words it holds
 
 // The tag under which every dictionary word is inserted and looked up.
 inline constexpr uint8_t wordTag = 3;

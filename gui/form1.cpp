@@ -41,16 +41,15 @@ constexpr TwipsLine kArrowLines[] = {
 };
 constexpr int kArrowPenWidth = 6;
 
-// The paragraph under the output box. Its speed figures were measured on this machine, one thread:
-// bench/frontend_bench's BM_SegmentCommand segments the 15 pages of bench/corpus/zh.txt (300,638
-// characters, 533 KB) in 21.2 ms, that is 8.5e8 characters a minute and about 700 pages a second;
-// bench/segment-throughput gives 24 MB/s for `tavrin segment -j 1`, the same rate. The base list
-// has 349,021 words. The label reaches below the client area, so the text keeps to the three
-// lines that show.
+// The paragraph under the output box. Its speed figures were measured on the development machine,
+// one thread, on 2026-12-22: bench/frontend_bench's BM_SegmentCommand segments the 15 pages of
+// bench/corpus/zh.txt (300,638 characters, 533 KB) in 17.6 ms, that is about 1.0e9 characters a
+// minute and about 850 pages a second. The base list gives 347,615 words. The label reaches below
+// the client area, so the text keeps to the three lines that show.
 const char* const kLabel4Text =
     "Tavrin中文分词器主要用于网络蜘蛛（爬虫）所抓取网页的分词，支持繁体中文、简体中文和英文，"
-    "是通用及垂直搜索引擎的核心组件。本机实测：TXT文本每分钟约8亿字，网页每秒约700个。"
-    "基础词库34.9万词，扩展词库dic.txt可手工加词。可作为库tavrin_core或经命令行tavrin调用。";
+    "是通用及垂直搜索引擎的核心组件。本机实测：TXT文本每分钟约10亿字，网页每秒约850个。"
+    "基础词库34.8万词，扩展词库dic.txt可手工加词。可作为库libtavrin或经命令行tavrin调用。";
 
 // Label3 asks for 宋体 10.5 pt, normal weight, like the rest of a GB2312 desktop. Where 宋体 is not
 // installed the next families in the list stand in, so the label never falls back to a font

@@ -20,6 +20,7 @@
 
 namespace tavrin {
 
+// Buckets of the index, chosen by m2c mod this.
 inline constexpr int32_t kWordBucketCount = 2000000;
 
 struct WordEntry {

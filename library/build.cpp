@@ -1,6 +1,13 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <string>
 #include <system_error>
 
 #include "dictionary/builder.h"
@@ -10,17 +17,36 @@
 
 namespace tavrin {
 
+namespace {
+
+// An existing dic.txt is kept and loaded beside the new images, so it must be a file the load can
+// read. Returns why it is not, or an empty text (also when there is none yet).
+std::string unusableWordList(const std::filesystem::path& file) {
+  struct stat info {};
+  if (::stat(file.c_str(), &info) != 0) return errno == ENOENT ? "" : std::strerror(errno);
+  if (S_ISDIR(info.st_mode)) return "a folder, not a word list";
+  const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return std::string("cannot be read: ") + std::strerror(errno);
+  ::close(fd);
+  return "";
+}
+
+}  // namespace
+
 DictionaryBuildReport buildDictionary(std::string_view wordList,
                                       const std::filesystem::path& folder) {
   DictionaryTable table;
   DictionaryBuilder builder(table);
   builder.addWordList(wordList, Encoding::Utf8);
 
+  const std::filesystem::path wordListFile = folder / "dic.txt";
+  if (const std::string reason = unusableWordList(wordListFile); !reason.empty()) {
+    throw DictionaryError(wordListFile.string() + ": " + reason + "; nothing was written");
+  }
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
   if (ec) throw DictionaryError(folder.string() + ": " + ec.message());
   writeDictionaryImages(table, folder);
-  const std::filesystem::path wordListFile = folder / "dic.txt";
   DictionaryBuildReport report;
   report.keptWordList = std::filesystem::exists(wordListFile);
   if (!report.keptWordList && !std::ofstream(wordListFile, std::ios::binary)) {

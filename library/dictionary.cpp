@@ -4,6 +4,7 @@
 #include "dictionary/files.h"
 #include "dictionary/paths.h"
 #include "library/dictionary_data.h"
+#include "text/codec.h"
 #include "text/decoder.h"
 #include "text/normalise.h"
 
@@ -30,11 +31,15 @@ Dictionary Dictionary::loadDefault() {
 
 std::filesystem::path Dictionary::defaultFolder() {
   // Beside the executable first, so that a build tree or an unpacked folder uses its own
-  // dictionary; then the folder the installation put it in.
+  // dictionary; then the data folder of the prefix the executable was installed into (wherever
+  // that prefix was moved); then the folder this library was configured to install it in.
   std::error_code ec;
   try {
-    const std::filesystem::path beside = defaultDicDir();
-    if (std::filesystem::exists(beside / "m.dat", ec)) return beside;
+    const std::filesystem::path exe = executableDir();
+    for (const std::filesystem::path& folder :
+         {exe / "dic", exe.parent_path() / "share" / "tavrin" / "dic"}) {
+      if (std::filesystem::exists(folder / "m.dat", ec)) return folder;
+    }
   } catch (const std::exception&) {
     // No executable folder to look in (an unusual /proc); the installed folder is the answer.
   }
@@ -47,6 +52,14 @@ const std::filesystem::path& Dictionary::folder() const {
 
 const std::vector<std::string>& Dictionary::warnings() const {
   return data_->warnings;
+}
+
+std::string normalise(std::string_view text, Encoding encoding) {
+  thread_local TextDecoder utf8(Encoding::Utf8);
+  thread_local TextDecoder gbk(Encoding::Gbk);
+  std::u16string decoded;
+  (encoding == Encoding::Gbk ? gbk : utf8).decodeAppend(text, decoded);
+  return utf16ToUtf8(normaliseText(decoded));
 }
 
 bool Dictionary::contains(std::string_view word, Encoding encoding) const {

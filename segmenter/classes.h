@@ -10,10 +10,10 @@
 
 namespace tavrin {
 
-inline constexpr uint8_t CLASS_OTHER = 0;
-inline constexpr uint8_t CLASS_HAN = 3;
-inline constexpr uint8_t CLASS_NUMBER = 4;
-inline constexpr uint8_t CLASS_LATIN = 5;
+inline constexpr uint8_t CLASS_OTHER = 0;  // starts no run and ends every run: separators, capitals
+inline constexpr uint8_t CLASS_HAN = 3;    // a Han character (U+4E00..U+9FA5, U+F900..U+FA2D)
+inline constexpr uint8_t CLASS_NUMBER = 4;  // a digit 0-9, which starts a number run
+inline constexpr uint8_t CLASS_LATIN = 5;   // a lower-case letter a-z, which starts a Latin run
 
 // Class of the first character: CLASS_HAN, CLASS_NUMBER, CLASS_LATIN or CLASS_OTHER.
 uint8_t ban(std::u16string_view hds);

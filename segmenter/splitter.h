@@ -12,6 +12,7 @@
 
 namespace tavrin {
 
+// The longest run the splitter records; a longer stretch of one kind goes on as a further run.
 inline constexpr std::size_t kMaxRunLength = 38;
 
 // One run of one kind of character: text[start, end), of class CLASS_HAN, CLASS_NUMBER or

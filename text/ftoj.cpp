@@ -1,10 +1,10 @@
 #include "text/ftoj.h"
 
+#include <unicode/localpointer.h>
 #include <unicode/ucnv.h>
 #include <unicode/uset.h>
 
 #include <array>
-#include <memory>
 #include <stdexcept>
 
 namespace tavrin {
@@ -26,10 +26,15 @@ class CodeUnitMap {
  public:
   CodeUnitMap() {
     markRepresentable();
+    // Every pair applies as written, and a character is converted once: in a chain such as
+    // 薴 -> 苧 and 苧 -> 苎, 薴 becomes 苧 (not 苎), so each pair is checked against the code page
+    // alone, never against what an earlier pair did.
+    const std::array<char16_t, 0x10000> representable = map_;
     for (const TsPair& p : kTsPairs) {
       // The generator keeps only pairs that code page 936 can represent; a hand-edited table with
       // other pairs must not turn a "?" back into a character.
-      if (map_[p.traditional] == p.traditional && map_[p.simplified] == p.simplified) {
+      if (representable[p.traditional] == p.traditional &&
+          representable[p.simplified] == p.simplified) {
         map_[p.traditional] = p.simplified;
       }
     }
@@ -43,15 +48,14 @@ class CodeUnitMap {
   // the substitution character of the conversion through the code page.
   void markRepresentable() {
     UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<UConverter, decltype(&ucnv_close)> conv(ucnv_open("windows-936", &status),
-                                                            &ucnv_close);
+    icu::LocalUConverterPointer conv(ucnv_open("windows-936", &status));
     if (U_FAILURE(status)) throw std::runtime_error("ICU has no windows-936 converter");
-    std::unique_ptr<USet, decltype(&uset_close)> set(uset_openEmpty(), &uset_close);
-    ucnv_getUnicodeSet(conv.get(), set.get(), UCNV_ROUNDTRIP_SET, &status);
+    icu::LocalUSetPointer set(uset_openEmpty());
+    ucnv_getUnicodeSet(conv.getAlias(), set.getAlias(), UCNV_ROUNDTRIP_SET, &status);
     if (U_FAILURE(status)) throw std::runtime_error("ICU cannot list the windows-936 characters");
     for (UChar32 c = 0; c <= 0xFFFF; ++c) {
       const bool surrogate = c >= 0xD800 && c <= 0xDFFF;
-      map_[c] = !surrogate && uset_contains(set.get(), c) ? static_cast<char16_t>(c) : u'?';
+      map_[c] = !surrogate && uset_contains(set.getAlias(), c) ? static_cast<char16_t>(c) : u'?';
     }
   }
 

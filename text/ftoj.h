@@ -12,6 +12,7 @@
 
 namespace tavrin {
 
+// The text with traditional characters made simplified and characters that GBK lacks made "?".
 std::u16string FToJ(std::u16string_view Str);
 
 // The same conversion, in place.

@@ -92,6 +92,11 @@ namespace tavrin {
 // The library's version, "MAJOR.MINOR.PATCH".
 const char* version();
 
+// The text as lookups see it: traditional characters simplified, letters lower case (one character
+// for one), bytes not valid in the encoding as U+FFFD; UTF-8. For showing what a word was looked
+// up as.
+std::string normalise(std::string_view text, Encoding encoding = Encoding::Utf8);
+
 // A loaded dictionary: the base words (m.dat and key.dat, a prebuilt table) and the user's word
 // list dic.txt on top. It keeps no word text, only a 32-bit key per word, so a lookup also accepts
 // the rare text that shares bucket and key with a stored word.
@@ -110,8 +115,10 @@ class Dictionary {
   // on when its dictionary cannot be loaded.
   static Dictionary empty();
 
-  // The folder `dic` beside the running executable when it holds m.dat; otherwise the installed
-  // data folder (PREFIX/share/tavrin/dic). Put your own words in that folder's dic.txt.
+  // The first of these that holds m.dat: the folder `dic` beside the running executable;
+  // EXEDIR/../share/tavrin/dic (an installed program); the data folder configured when the library
+  // was built (PREFIX/share/tavrin/dic), which is also the answer when none holds m.dat. Put your
+  // own words in that folder's dic.txt.
   static std::filesystem::path defaultFolder();
 
   // The folder this dictionary was loaded from.
@@ -272,7 +279,10 @@ struct DictionaryBuildReport {
 // Builds folder/m.dat and folder/key.dat from the bytes of a UTF-8 word list (one word a line;
 // CR LF, CR or LF; a leading byte order mark is skipped; each word normalised as text is, so that
 // it can match), and writes an empty folder/dic.txt unless one exists (the user's own words). Makes
-// the folder when missing. Throws DictionaryError when the folder cannot be written.
+// the folder when missing. The two images are replaced as one pair: a load of the folder, while the
+// build runs or after it failed or was killed, gets the old pair or the new one. Throws
+// DictionaryError when the folder cannot be written, and, before writing anything, when an existing
+// folder/dic.txt could not be loaded (a folder, or a file that cannot be read).
 DictionaryBuildReport buildDictionary(std::string_view wordList,
                                       const std::filesystem::path& folder);
 

@@ -17,7 +17,7 @@ bool contains(const std::string& text, const std::string& part) {
 }
 
 TEST(BuildDicCommandLine, ReportsEveryKindOfLineAndRoundTripsWithLookup) {
-  ScratchDir dir;
+  TempDir dir;
   // A byte order mark, CR LF, blank and space-only lines, a repeat (also after trimming), a word
   // that shares bucket and key with an earlier one, a line that is not UTF-8, and a last line
   // without a line end.
@@ -36,8 +36,9 @@ TEST(BuildDicCommandLine, ReportsEveryKindOfLineAndRoundTripsWithLookup) {
   EXPECT_TRUE(contains(built.out, "低乏乎 = 乎乎住")) << built.out;
   EXPECT_TRUE(contains(built.out, "did not fit (the node table is full): 0")) << built.out;
   EXPECT_TRUE(contains(built.err, "1 line of " + words.string())) << built.err;
-  EXPECT_EQ(fs::file_size(out / "m.dat"), 3600000u);
-  EXPECT_EQ(fs::file_size(out / "key.dat"), 3200005u);
+  // The layouts and the 16-byte stamp that ties the pair together.
+  EXPECT_EQ(fs::file_size(out / "m.dat"), 3600000u + 16);
+  EXPECT_EQ(fs::file_size(out / "key.dat"), 3200005u + 16);
   EXPECT_EQ(fs::file_size(out / "dic.txt"), 0u);
 
   const ProcessResult found =
@@ -55,7 +56,7 @@ TEST(BuildDicCommandLine, ReportsEveryKindOfLineAndRoundTripsWithLookup) {
 }
 
 TEST(BuildDicCommandLine, KeepsAnExistingWordListAndWritesNothingWithoutInput) {
-  ScratchDir dir;
+  TempDir dir;
   const fs::path out = dir.path() / "dic";
   fs::create_directories(out);
   dir.write("dic/dic.txt", "user words\n");
@@ -71,6 +72,20 @@ TEST(BuildDicCommandLine, KeepsAnExistingWordListAndWritesNothingWithoutInput) {
   EXPECT_EQ(unreadable.status, 1);
   EXPECT_TRUE(contains(unreadable.err, "missing.txt: No such file or directory")) << unreadable.err;
   EXPECT_FALSE(fs::exists(other));
+}
+
+// A dic.txt that the load could not read is refused at build time, before anything is written.
+TEST(BuildDicCommandLine, RefusesAWordListThatCannotBeLoaded) {
+  TempDir dir;
+  const fs::path words = dir.write("words.txt", "中国\n");
+  const fs::path out = dir.path() / "dic";
+  fs::create_directories(out / "dic.txt");
+  const ProcessResult built = runTavrin({"build-dic", words.string(), out.string()});
+  EXPECT_EQ(built.status, 1);
+  EXPECT_EQ(built.err, "tavrin: build-dic: " + (out / "dic.txt").string() +
+                           ": a folder, not a word list; nothing was written\n");
+  EXPECT_FALSE(fs::exists(out / "m.dat"));
+  EXPECT_FALSE(fs::exists(out / "key.dat"));
 }
 
 TEST(LookupCommandLine, UsesTheDictionaryBesideTheExecutable) {

@@ -20,7 +20,7 @@ std::size_t lineCount(const std::string& s) {
 }
 
 TEST(CommandLineErrors, DictionaryThatCannotBeLoadedStopsWithStatusTwo) {
-  ScratchDir dir;
+  TempDir dir;
   const fs::path missing = dir.path() / "nowhere";
   const fs::path shortKey = dir.path() / "short-key";
   fs::copy(fixtureDic(), shortKey);
@@ -52,7 +52,7 @@ TEST(CommandLineErrors, DictionaryThatCannotBeLoadedStopsWithStatusTwo) {
 }
 
 TEST(CommandLineErrors, UnreadableInputIsReportedAndTheOthersAreDone) {
-  ScratchDir dir;
+  TempDir dir;
   const std::string a = dir.write("a.txt", "今天天气很好\n").string();
   const std::string b = dir.write("b.txt", "中国\n").string();
   const std::string missing = (dir.path() / "missing.txt").string();
@@ -94,20 +94,27 @@ TEST(CommandLineErrors, BadBytesBecomeReplacementCharactersWithOneWarning) {
 }
 
 TEST(CommandLineErrors, OutputThatCannotBeWrittenIsAFailure) {
-  ScratchDir dir;
+  TempDir dir;
   const fs::path input = dir.write("in.txt", "今天天气很好\n");
   const std::string dic = fixtureDic().string();
   const std::vector<std::string> cases[] = {
       {"segment", "--dic", dic, input.string()},
       {"segment", "--dic", dic, "--classic", input.string()},
       {"lookup", "--dic", dic, "今天"},
+      {"lookup", "--dic", dic, "今天", "qqqq"},
+      {"--version"},
+      {"--help"},
+      {"segment", "--help"},
+      {"lookup", "--help"},
   };
   for (const auto& args : cases) {
-    SCOPED_TRACE(args[0] + " " + args[3]);
+    SCOPED_TRACE(args[0] + " " + args.back());
     const ProcessResult r = runTavrin(args, {}, "/dev/full");
-    EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("cannot write to standard output: No space left on device"),
-              std::string::npos)
+    // lookup's status 1 means a word not found, so a write failure has a status of its own there.
+    const bool lookup = args[0] == "lookup" && args.back() != "--help";
+    EXPECT_EQ(r.status, lookup ? 3 : 1);
+    EXPECT_TRUE(
+        r.err.ends_with("tavrin: cannot write to standard output: No space left on device\n"))
         << r.err;
   }
 }
@@ -134,12 +141,38 @@ TEST(CommandLineErrors, UsageErrorsGiveTheUsageAndStatusTwo) {
   }
 }
 
+TEST(CommandLineErrors, UnknownSubcommandIsNamed) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"frobnicate"}, {"tokenise", "--help"}, {"--version", "frob"}}) {
+    SCOPED_TRACE(args[0]);
+    const std::string word = args[0] == "--version" ? args[1] : args[0];
+    const ProcessResult r = runTavrin(args);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_TRUE(
+        r.err.starts_with("tavrin: unknown subcommand '" + word +
+                          "'; the subcommands are segment, tokenize, build-dic, lookup, index\n"))
+        << r.err;
+  }
+}
+
 TEST(CommandLineErrors, HelpAndVersionSucceed) {
   const ProcessResult help = runTavrin({"--help"});
   EXPECT_EQ(help.status, 0);
-  for (const char* command : {"segment", "build-dic", "lookup"}) {
-    EXPECT_NE(help.out.find(command), std::string::npos) << help.out;
+  // One line per subcommand; the details and exit statuses are in each one's own --help.
+  for (const char* command : {"segment", "tokenize", "build-dic", "lookup", "index"}) {
+    const std::size_t at = help.out.find(std::string("\n  ") + command + " ");
+    ASSERT_NE(at, std::string::npos) << help.out;
+    EXPECT_LT(help.out.find('\n', at + 1) - at, 100u) << command;
   }
+  EXPECT_NE(help.out.find("Exit status"), std::string::npos) << help.out;
+  for (const char* command : {"segment", "tokenize", "build-dic", "lookup", "index"}) {
+    const ProcessResult own = runTavrin({command, "--help"});
+    EXPECT_EQ(own.status, 0);
+    EXPECT_NE(own.out.find("Exit status"), std::string::npos) << own.out;
+  }
+  EXPECT_NE(runTavrin({"lookup", "--help"}).out.find("3 when the output cannot be written"),
+            std::string::npos);
   const ProcessResult segmentHelp = runTavrin({"segment", "--help"});
   EXPECT_EQ(segmentHelp.status, 0);
   EXPECT_NE(segmentHelp.out.find("--encoding"), std::string::npos) << segmentHelp.out;

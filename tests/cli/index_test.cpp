@@ -28,11 +28,15 @@ TEST(IndexCommandLine, QueriesListOccurrencesAndDocuments) {
   };
   const Case cases[] = {
       {"中国", "中国\t3\t1 3 4"},
-      {"中國", "中國\t3\t1 3 4"},      // simplified like the documents
-      {" 中国 ", " 中国 \t3\t1 3 4"},  // trimmed like the documents
+      // Each query is looked up as documents are, and printed as it was looked up.
+      {"中國", "中国\t3\t1 3 4"},    // simplified
+      {" 中国 ", "中国\t3\t1 3 4"},  // trimmed
       {"人民", "人民\t1\t1"},
       {"中国人民", "中国人民\t1\t1"},
-      {"ABC", "ABC\t1\t3"},  // lower-cased like the documents
+      {"ABC", "abc\t1\t3"},  // lower-cased
+      // An invalid byte is read as U+FFFD, which the traditional-to-simplified step, like every
+      // character that GBK lacks, turns into "?".
+      {"中\xff", "中?\t0\t"},
       {"中国人", "中国人\t1\t4"},
       {"乎乎住", "乎乎住\t2\t5 6"},
       {"低乏乎", "低乏乎\t2\t5 6"},
@@ -76,9 +80,20 @@ TEST(IndexCommandLine, JsonGivesOneObjectPerQuery) {
       indexArgs({"--json", "-q", "中國", "-q", "上海", "-q", "a\"b"}), kDocuments);
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out,
-            "{\"word\":\"中國\",\"occurrences\":3,\"documents\":[1,3,4]}\n"
+            "{\"word\":\"中国\",\"occurrences\":3,\"documents\":[1,3,4]}\n"
             "{\"word\":\"上海\",\"occurrences\":0,\"documents\":[]}\n"
             "{\"word\":\"a\\\"b\",\"occurrences\":0,\"documents\":[]}\n");
+}
+
+TEST(IndexCommandLine, RefusesAQueryWithAControlCharacter) {
+  // A tab or a line end would break the one-line, tab-separated answer; no item holds one.
+  for (const char* word : {"中\t国", "中国\n", "\x7f"}) {
+    SCOPED_TRACE(word);
+    const ProcessResult r = runTavrinWithInput(indexArgs({"-q", word}), kDocuments);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("control character"), std::string::npos) << r.err;
+  }
 }
 
 TEST(IndexCommandLine, ReadsDocumentsInGbk) {
@@ -91,7 +106,7 @@ TEST(IndexCommandLine, ReadsDocumentsInGbk) {
 }
 
 TEST(IndexCommandLine, NumbersDocumentsAcrossFilesAndSkipsUnreadableOnes) {
-  ScratchDir dir;
+  TempDir dir;
   const std::string a = dir.write("a.txt", "中国人民\n北京\n").string();
   const std::string b = dir.write("b.txt", "北京 中国").string();  // no line end
   const std::string missing = (dir.path() / "missing.txt").string();

@@ -50,6 +50,42 @@ TEST(SegmentCommandLine, WritesOneLinePerInputLine) {
   }
 }
 
+// A document ends at CR LF, LF or a lone CR, as a word-list line does; each convention, and a mix,
+// gives the same documents.
+TEST(SegmentCommandLine, EveryLineEndConventionEndsADocument) {
+  const std::string expected = "今天 天气 很好 今天天气很好\n\n中国\n北京 大学 北京大学\n";
+  const std::pair<const char*, std::string> cases[] = {
+      {"LF", "今天天气很好\n\n中国\n北京大学\n"},
+      {"CR LF", "今天天气很好\r\n\r\n中国\r\n北京大学"},
+      {"CR", "今天天气很好\r\r中国\r北京大学\r"},
+      {"mixed", "今天天气很好\r\n\r中国\n北京大学\r"},
+  };
+  for (const auto& [name, input] : cases) {
+    SCOPED_TRACE(name);
+    const ProcessResult r = runTavrinWithInput(segmentArgs({}), input);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, expected);
+  }
+}
+
+// The reader takes a regular file in reads of 1 MiB: a CR LF whose LF opens the second read is
+// still one line end, and a lone CR at the end of a read is one too. Each must give what LF gives.
+TEST(SegmentCommandLine, LineEndAcrossReadsCountsOnce) {
+  TempDir dir;
+  const std::string longLine((std::size_t{1} << 20) - 1, 'a');  // ends just before the 1 MiB mark
+  const std::pair<std::string, std::string> cases[] = {
+      {longLine + "\r\n中国\n", longLine + "\n中国\n"},
+      {longLine + "\r\r中国", longLine + "\n\n中国\n"},
+  };
+  for (const auto& [input, withLf] : cases) {
+    SCOPED_TRACE(input.substr(longLine.size()));
+    const ProcessResult r = runTavrin(segmentArgs({dir.write("in.txt", input).string()}));
+    const ProcessResult expected = runTavrin(segmentArgs({dir.write("lf.txt", withLf).string()}));
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, expected.out);
+  }
+}
+
 TEST(SegmentCommandLine, WholeInputIsOneDocument) {
   // The second line repeats the first: as one document its runs and words are seen already.
   const std::string input = "今天天气很好\n今天天气很好 中国\n";
@@ -82,7 +118,7 @@ TEST(SegmentCommandLine, ClassicPrintsTheWindowsTexts) {
 }
 
 TEST(SegmentCommandLine, ReadsFilesAndStandardInputInOrder) {
-  ScratchDir dir;
+  TempDir dir;
   const std::string a = dir.write("a.txt", "今天天气很好\n中国").string();
   const std::string b = dir.write("b.txt", "北京大学\n").string();
   const std::string stdinFile = dir.write("stdin", "人民\n").string();
@@ -107,7 +143,7 @@ TEST(SegmentCommandLine, ThreadCountDoesNotChangeTheOutput) {
     input += pieces[(i / 6) % 6];
     input += (i % 5 == 0) ? "\r\n" : "\n";
   }
-  ScratchDir dir;
+  TempDir dir;
   const std::string file = dir.write("many.txt", input).string();
   const ProcessResult one = runTavrin(segmentArgs({"-j", "1", file}));
   const ProcessResult four = runTavrin(segmentArgs({"-j", "4", file}));
@@ -137,7 +173,7 @@ TEST(SegmentCommandLine, HandlesAHundredMegabyteLine) {
   input.reserve((std::size_t{100} << 20) + 64);
   while (input.size() < (std::size_t{100} << 20)) input += piece;
   input += "endmarker999\n今天天气很好";
-  ScratchDir dir;
+  TempDir dir;
   const std::string file = dir.write("long.txt", input).string();
   std::string().swap(input);
   const ProcessResult r = runTavrin(segmentArgs({file}));

@@ -27,31 +27,10 @@ std::string readFile(const std::filesystem::path& file) {
   return s.str();
 }
 
-ScratchDir::ScratchDir() {
-  static std::atomic<int> counter{0};
-  path_ = std::filesystem::temp_directory_path() /
-          ("tavrin-cli-test-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
-  std::filesystem::remove_all(path_);
-  std::filesystem::create_directories(path_);
-}
-
-ScratchDir::~ScratchDir() {
-  std::error_code ec;
-  std::filesystem::remove_all(path_, ec);
-}
-
-std::filesystem::path ScratchDir::write(const std::string& name, const std::string& bytes) const {
-  const std::filesystem::path file = path_ / name;
-  std::ofstream out(file, std::ios::binary);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (!out) throw std::runtime_error("cannot write " + file.string());
-  return file;
-}
-
 ProcessResult runTavrin(const std::vector<std::string>& args,
                         const std::filesystem::path& stdinFile,
                         const std::filesystem::path& stdoutFile) {
-  ScratchDir capture;
+  TempDir capture;
   const std::string outFile =
       stdoutFile.empty() ? (capture.path() / "stdout").string() : stdoutFile.string();
   const std::string errFile = (capture.path() / "stderr").string();
@@ -88,7 +67,7 @@ ProcessResult runTavrin(const std::vector<std::string>& args,
 }
 
 const std::filesystem::path& fixtureDic() {
-  static const ScratchDir dir;
+  static const TempDir dir;
   static const std::filesystem::path dic = [] {
     const std::filesystem::path words = dir.write("words.txt", kFixtureWords);
     const ProcessResult built =
@@ -100,7 +79,7 @@ const std::filesystem::path& fixtureDic() {
 }
 
 ProcessResult runTavrinWithInput(const std::vector<std::string>& args, const std::string& input) {
-  ScratchDir dir;
+  TempDir dir;
   return runTavrin(args, dir.write("stdin", input));
 }
 

@@ -3,6 +3,8 @@
 // Also a scratch folder per test and a small dictionary built with `tavrin build-dic`.
 #pragma once
 
+#include "temp_dir.h"
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -27,21 +29,7 @@ ProcessResult runTavrin(const std::vector<std::string>& args,
 // Runs tavrin with `input` as its standard input.
 ProcessResult runTavrinWithInput(const std::vector<std::string>& args, const std::string& input);
 
-// A fresh folder under the system's temporary folder, removed by the destructor.
-class ScratchDir {
- public:
-  ScratchDir();
-  ~ScratchDir();
-  ScratchDir(const ScratchDir&) = delete;
-  ScratchDir& operator=(const ScratchDir&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-  // Writes `bytes` to path()/name and returns its path.
-  std::filesystem::path write(const std::string& name, const std::string& bytes) const;
-
- private:
-  std::filesystem::path path_;
-};
-
+// The whole content of a file.
 std::string readFile(const std::filesystem::path& file);
 
 // The words of the fixture dictionary, one a line.

@@ -16,29 +16,9 @@
 
 #include "dictionary/files.h"
 #include "dictionary/table.h"
+#include "temp_dir.h"
 
 namespace tavrin::test {
-
-// A fresh folder under the system's temporary directory, removed with everything in it at the end.
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tavrin-test-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  ~TempDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  const std::filesystem::path& path() const { return path_; }
-  std::string file(std::string_view name) const { return (path_ / name).string(); }
-
- private:
-  std::filesystem::path path_;
-};
 
 inline void writeBytes(const std::filesystem::path& path, std::string_view bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -66,6 +46,14 @@ struct Images {
   void setNode(int32_t n, int32_t key, int32_t next) {
     putInt32(nodes, 5 + 8 * (n - 1), key);
     putInt32(nodes, 9 + 8 * (n - 1), next);
+  }
+  // A base dictionary of `count` nodes, node n alone in bucket n, with keys no word has.
+  void fillNodes(int32_t count) {
+    setCount(count);
+    for (int32_t n = 1; n <= count; ++n) {
+      setHead(n, n);
+      setNode(n, -n, 0);
+    }
   }
   void writeTo(const std::filesystem::path& dir) const {
     writeBytes(dir / "m.dat", heads);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -221,7 +222,7 @@ TEST(DictionaryFiles, FullTableCountsTheWordsLeftOut) {
     SCOPED_TRACE(c.baseCount);
     TempDir dir;
     Images images;
-    images.setCount(c.baseCount);
+    images.fillNodes(c.baseCount);
     images.writeTo(dir.path());
     // The repeated 中华 finds itself present, which needs no node even when the table is full.
     writeBytes(dir.file("dic.txt"), utf16ToGbk(u"中华\r\n人民\r\n中华\r\n计算机\r\n中国\r\n"));
@@ -274,9 +275,68 @@ TEST(DictionaryFiles, WriterProducesTheExactLayout) {
   TempDir dir;
   writeDictionaryImages(*table, dir.path() / "made" / "here");
   const Images expected = oneWordImages();
-  EXPECT_EQ(test::readBytes(dir.path() / "made/here/m.dat"), expected.heads);
-  EXPECT_EQ(test::readBytes(dir.path() / "made/here/key.dat"), expected.nodes);
+  // The layouts, then the same 16-byte stamp behind each.
+  const std::string heads = test::readBytes(dir.path() / "made/here/m.dat");
+  const std::string nodes = test::readBytes(dir.path() / "made/here/key.dat");
+  ASSERT_EQ(heads.size(), kBucketFileSize + 16);
+  ASSERT_EQ(nodes.size(), kKeyFileSize + 16);
+  EXPECT_TRUE(heads.starts_with(expected.heads));
+  EXPECT_TRUE(nodes.starts_with(expected.nodes));
+  EXPECT_EQ(heads.substr(kBucketFileSize, 8), "tavrinP1");
+  EXPECT_EQ(heads.substr(kBucketFileSize), nodes.substr(kKeyFileSize));
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "made/here/m.dat.tmp"));
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "made/here/key.dat.tmp"));
+}
+
+struct StopPublishing {};
+
+// Writes the images of a table holding `word`, stopping with an exception right after `stopAfter`
+// (nothing stops it when absent), as a failure or a kill there would.
+void writeImagesOf(std::u16string_view word, const std::filesystem::path& dir,
+                   std::optional<PublishStep> stopAfter = {}) {
+  auto table = newTable();
+  table->hm(word, wordTag);
+  try {
+    writeDictionaryImages(*table, dir, [stopAfter](PublishStep step) {
+      if (step == stopAfter) throw StopPublishing{};
+    });
+  } catch (const StopPublishing&) {
+  }
+}
+
+// A build of the folder holding 中国 by one holding 计算机, stopped after each step: a load then
+// gets the whole old pair or the whole new pair.
+TEST(DictionaryFiles, InterruptedWriteLeavesTheOldPairOrTheNewOne) {
+  struct Case {
+    const char* name;
+    std::vector<std::optional<PublishStep>> builds;  // of 计算机, each stopped after this step
+    bool newPair;
+  };
+  const Case cases[] = {
+      {"stopped before any rename", {PublishStep::kImagesWritten}, false},
+      {"stopped between the renames", {PublishStep::kKeyFilePublished}, true},
+      {"stopped after both renames", {PublishStep::kPublished}, true},
+      // The next build first moves the earlier build's pending m.dat into place, so that its own
+      // failure does not take away the m.dat that goes with the key.dat in force.
+      {"stopped between the renames, then the next build before them",
+       {PublishStep::kKeyFilePublished, PublishStep::kImagesWritten},
+       true},
+      {"stopped between the renames, then the next build done",
+       {PublishStep::kKeyFilePublished, std::nullopt},
+       true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    writeImagesOf(u"中国", dir.path());
+    writeBytes(dir.file("dic.txt"), "");
+    for (const auto& stopAfter : c.builds) writeImagesOf(u"计算机", dir.path(), stopAfter);
+    auto table = newTable();
+    loadFolder(*table, dir);
+    EXPECT_EQ(table->hmx(u"中国", wordTag), c.newPair ? 0 : 1);
+    EXPECT_EQ(table->hmx(u"计算机", wordTag), c.newPair ? 1 : 0);
+    EXPECT_EQ(table->keyNodeCount, 1);
+  }
 }
 
 TEST(DictionaryFiles, WrittenImagesLoadBackTheSameTables) {
@@ -318,6 +378,16 @@ struct DamageCase {
 };
 
 const char* const kRebuild = "; rebuild it with 'tavrin build-dic'";
+
+// Replaces the folder's image `name` with that of a build holding only 计算机 (one node, as in the
+// folder's own pair, but in another bucket).
+void copyImageOfOtherBuild(const TempDir& dir, const char* name) {
+  auto other = newTable();
+  other->hm(u"计算机", wordTag);
+  writeDictionaryImages(*other, dir.path() / "other");
+  std::filesystem::copy_file(dir.path() / "other" / name, dir.file(name),
+                             std::filesystem::copy_options::overwrite_existing);
+}
 
 TEST(DictionaryFiles, DamagedFoldersAreRefusedWithOneClearError) {
   const DamageCase cases[] = {
@@ -390,6 +460,40 @@ TEST(DictionaryFiles, DamagedFoldersAreRefusedWithOneClearError) {
        },
        false,
        std::string("key.dat: node 3 links to node 2, which lies on the chain of bucket 259354") +
+           kRebuild},
+      // Sound chains that leave nodes in use unreached: every word of those nodes would be lost.
+      {"zeroed m.dat", [](const TempDir&, Images& i) { i.setHead(259354, 0); }, false,
+       std::string("m.dat: the chains reach 0 of the 1 node that key.dat says is in use") +
+           kRebuild},
+      {"all-0xFF m.dat", [](const TempDir&, Images& i) { i.heads.assign(kBucketFileSize, '\xFF'); },
+       false,
+       std::string("m.dat: the chains reach 0 of the 1 node that key.dat says is in use") +
+           kRebuild},
+      {"node in use on no chain",
+       [](const TempDir&, Images& i) {
+         i.setCount(2);
+         i.setNode(2, 8460572, 0);
+       },
+       false,
+       std::string("m.dat: the chains reach 1 of the 2 nodes that key.dat says are in use") +
+           kRebuild},
+      // Images of two different builds side by side, as an interrupted build once left them: here
+      // the chains are sound, so only the stamps that a build writes after the layout tell.
+      {"m.dat of another build",
+       [](const TempDir& d, Images&) { copyImageOfOtherBuild(d, "m.dat"); }, true,
+       std::string("m.dat: does not belong with key.dat (the two come from different builds)") +
+           kRebuild},
+      {"stamped pair with m.dat of another build",
+       [](const TempDir& d, Images&) {
+         writeImagesOf(u"中国", d.path());
+         copyImageOfOtherBuild(d, "m.dat");
+       },
+       true,
+       std::string("m.dat: does not belong with key.dat (the two come from different builds)") +
+           kRebuild},
+      {"key.dat of another build",
+       [](const TempDir& d, Images&) { copyImageOfOtherBuild(d, "key.dat"); }, true,
+       std::string("m.dat: does not belong with key.dat (the two come from different builds)") +
            kRebuild},
   };
   for (const auto& c : cases) {

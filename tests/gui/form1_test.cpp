@@ -139,7 +139,7 @@ class Form1Test : public QObject {
         QStringLiteral("网络蜘蛛"), QStringLiteral("繁体中文"),     QStringLiteral("简体中文"),
         QStringLiteral("英文"),     QStringLiteral("垂直搜索引擎"), QStringLiteral("本机"),
         QStringLiteral("每分钟"),   QStringLiteral("每秒"),         QStringLiteral("基础词库"),
-        QStringLiteral("dic.txt"),  QStringLiteral("tavrin_core"),  QStringLiteral("tavrin调用"),
+        QStringLiteral("dic.txt"),  QStringLiteral("libtavrin"),    QStringLiteral("tavrin调用"),
     };
     qsizetype at = 0;
     for (const QString& part : inOrder) {

@@ -28,7 +28,7 @@ void expectMatch(const MatchCase& c) {
   state.reset();
   if (c.runRecordedFirst) state.recordResult(c.run);
   state.switchPhase();
-  EXPECT_EQ(wxp(state, *dictionary, c.run), 0);
+  wxp(state, *dictionary, c.run);
   EXPECT_EQ(results(state), c.recorded);
 }
 

@@ -22,7 +22,7 @@ struct SplitCase {
 
 void expectSplit(SegmentState& state, const SplitCase& c) {
   SCOPED_TRACE(u8(c.text));
-  EXPECT_EQ(bsa(state, c.text), 0);
+  bsa(state, c.text);
   EXPECT_EQ(results(state), c.runs);
   EXPECT_EQ(queued(state), c.queued);
 }

@@ -32,8 +32,9 @@ struct RecordCase {
 };
 
 TEST(SegmentState, RecordsEveryDistinctStringOnce) {
-  // "fv"/"aad" share a slot of the old 9,000-slot table and "中大"/"中活" even share the bucket
-  // hash; different strings must all be recorded.
+  // "fv"/"aad" would share a slot in a 9,000-slot table keyed by the bucket hash, and "中大"/"中活"
+  // share the bucket hash itself; the seen set compares texts, so different strings must all be
+  // recorded.
   ASSERT_EQ(hashSlot(m2c(u"fv"), 9000), hashSlot(m2c(u"aad"), 9000));
   ASSERT_EQ(m2c(u"中大"), m2c(u"中活"));
   const RecordCase cases[] = {

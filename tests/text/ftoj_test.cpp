@@ -33,6 +33,10 @@ TEST(FToJ, ReplacesTraditionalCharactersAndKeepsTheRest) {
       {u"\t國 ，。", u"\t国 ，。"},
       // First simplified form of a character with several.
       {u"乾髮", u"干发"},
+      // A chain of pairs (薴 -> 苧, 苧 -> 苎): each pair applies as written, once.
+      {u"薴", u"苧"},
+      {u"苧", u"苎"},
+      {u"薴苧", u"苧苎"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(u8(c.text));

@@ -1,0 +1,98 @@
+// The public API over real text, one call per line as an indexer makes them, single thread:
+// classic items (Segmenter::segment) beside tokens in index mode and in query mode
+// (Segmenter::tokenize). Reports MB/s of UTF-8 input, tokens or items a second, and heap
+// allocations per document once the segmenter has warmed up (target: none).
+//
+// Needs bench/corpus/zh.txt (run bench/make-corpus) and the shipped dictionary that the build puts
+// beside the executables.
+#include <benchmark/benchmark.h>
+
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "count_allocations.h"
+#include "tavrin/tavrin.h"
+
+namespace tavrin {
+namespace {
+
+struct Corpus {
+  std::vector<std::string> lines;
+  std::size_t bytes = 0;
+  std::string error;
+};
+
+const Corpus& corpus() {
+  static const Corpus c = [] {
+    Corpus out;
+    const std::string path = std::string(TAVRIN_BENCH_DIR) + "/corpus/zh.txt";
+    std::ifstream in(path);
+    if (!in) out.error = path + " not found; build it with bench/make-corpus";
+    for (std::string line; std::getline(in, line);) {
+      out.bytes += line.size();
+      out.lines.push_back(std::move(line));
+    }
+    return out;
+  }();
+  return c;
+}
+
+// Runs `document` over every line once per iteration; the first pass warms the segmenter up and
+// is not counted. `document` returns how many items or tokens it gave.
+template <typename Document>
+void overCorpus(benchmark::State& st, Document document) {
+  const Corpus& c = corpus();
+  std::optional<Dictionary> dictionary;
+  try {
+    dictionary = Dictionary::load(TAVRIN_DIC_DIR);
+  } catch (const Error& e) {
+    st.SkipWithError(e.what());
+    return;
+  }
+  if (!c.error.empty()) {
+    st.SkipWithError(c.error.c_str());
+    return;
+  }
+  Segmenter segmenter(*dictionary);
+  for (const std::string& line : c.lines) document(segmenter, line);
+  const std::size_t before = bench::allocationCount.load();
+  std::size_t produced = 0;
+  for (auto _ : st) {
+    bench::countingAllocations = true;
+    for (const std::string& line : c.lines) produced += document(segmenter, line);
+    bench::countingAllocations = false;
+  }
+  const double documents = static_cast<double>(st.iterations()) * c.lines.size();
+  const double bytes = static_cast<double>(st.iterations()) * c.bytes;
+  st.SetBytesProcessed(static_cast<int64_t>(bytes));
+  st.counters["MB/s"] = benchmark::Counter(bytes / 1e6, benchmark::Counter::kIsRate);
+  st.counters["out/s"] =
+      benchmark::Counter(static_cast<double>(produced), benchmark::Counter::kIsRate);
+  st.counters["allocs/doc"] = (bench::allocationCount.load() - before) / documents;
+}
+
+void ClassicItems(benchmark::State& st) {
+  overCorpus(st, [](Segmenter& s, const std::string& line) { return s.segment(line).size(); });
+}
+
+void IndexTokens(benchmark::State& st) {
+  overCorpus(st, [](Segmenter& s, const std::string& line) { return s.tokenize(line).size(); });
+}
+
+void QueryTokens(benchmark::State& st) {
+  const TokenOptions query{TokenMode::Query, false};
+  overCorpus(st, [&query](Segmenter& s, const std::string& line) {
+    return s.tokenize(line, query).size();
+  });
+}
+
+BENCHMARK(ClassicItems)->Unit(benchmark::kMillisecond);
+BENCHMARK(IndexTokens)->Unit(benchmark::kMillisecond);
+BENCHMARK(QueryTokens)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace tavrin
+
+BENCHMARK_MAIN();

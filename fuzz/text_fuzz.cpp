@@ -1,0 +1,86 @@
+// Fuzzes the text path through the public API: any bytes, as UTF-8 or GBK, segmented into classic
+// items and tokenised in both modes, written in both output forms. What must hold for every input:
+// nothing crashes or leaks; a reused segmenter gives what a fresh one gives; token offsets lie
+// inside the input, on character boundaries, and query pieces never overlap; the JSON output is
+// one valid JSON value.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "cli/output_format.h"
+#include "dictionary_path.h"
+#include "json_check.h"
+#include "tavrin/tavrin.h"
+
+namespace {
+
+using namespace tavrin;
+
+[[noreturn]] void fail(const char* what) {
+  std::fprintf(stderr, "text_fuzz: %s\n", what);
+  std::abort();
+}
+
+std::string describe(const Items& items, const std::vector<Token>& tokens) {
+  std::string out;
+  cli::appendJsonItems(out, items);
+  cli::appendJsonTokens(out, tokens);
+  return out;
+}
+
+// Whether byte i of a UTF-8 text may start a character (not a continuation byte).
+bool utf8Start(std::string_view text, std::size_t i) {
+  return (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+  static const Dictionary dictionary = Dictionary::load(fuzz::shippedDictionary());
+  static Segmenter reused(dictionary);
+  if (size == 0) return 0;
+  // The first byte chooses the encoding and the options; the rest is the document.
+  const uint8_t control = data[0];
+  const std::string_view input(reinterpret_cast<const char*>(data + 1), size - 1);
+  const Encoding encoding = (control & 1) ? Encoding::Gbk : Encoding::Utf8;
+  const TokenOptions index{TokenMode::Index, (control & 2) != 0};
+  const TokenOptions query{TokenMode::Query, false};
+
+  Segmenter fresh(dictionary);
+  const std::string fromFresh =
+      describe(fresh.segment(input, encoding), fresh.tokenize(input, index, encoding));
+  const std::string fromReused =
+      describe(reused.segment(input, encoding), reused.tokenize(input, index, encoding));
+  if (fromFresh != fromReused) fail("a reused segmenter differs from a fresh one");
+
+  for (const Token& t : fresh.tokenize(input, index, encoding)) {
+    if (t.start >= t.end || t.end > input.size()) fail("token offsets outside the input");
+    if (t.charStart >= t.charEnd || t.charEnd > input.size()) fail("bad code point offsets");
+    // A token covers whole characters: its bytes start a character and are valid on their own
+    // (a cut character would not be).
+    const std::string_view source = input.substr(t.start, t.end - t.start);
+    if ((encoding == Encoding::Utf8 && !utf8Start(input, t.start)) ||
+        countInvalidSequences(source, encoding) != 0) {
+      fail("token offsets not on character boundaries");
+    }
+    if (t.text.empty()) fail("an empty token");
+  }
+  std::size_t lastEnd = 0;
+  for (const Token& t : fresh.tokenize(input, query, encoding)) {
+    if (t.colocated || t.start < lastEnd) fail("query pieces overlap");
+    lastEnd = t.end;
+  }
+
+  std::string json;
+  cli::appendJsonItems(json, fresh.segment(input, encoding));
+  if (!fuzz::JsonCheck::isOneValue(json)) fail("items JSON does not parse");
+  json.clear();
+  cli::appendJsonTokens(json, fresh.tokenize(input, index, encoding));
+  if (!fuzz::JsonCheck::isOneValue(json)) fail("tokens JSON does not parse");
+  std::string plain;
+  cli::appendPlainItems(plain, fresh.segment(input, encoding));
+  cli::appendPlainTokens(plain, fresh.tokenize(input, query, encoding));
+  return 0;
+}

@@ -1,0 +1,81 @@
+// `tavrin tokenize` run as a process: both output forms, both modes, offsets into GBK lines, and
+// the same input options as `tavrin segment`.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "cli/tavrin_process.h"
+
+namespace tavrin::test {
+namespace {
+
+std::vector<std::string> tokenizeArgs(std::vector<std::string> extra) {
+  std::vector<std::string> args{"tokenize", "--dic", fixtureDic().string()};
+  args.insert(args.end(), extra.begin(), extra.end());
+  return args;
+}
+
+TEST(TokenizeCommandLine, WritesTheTokensOfEachLine) {
+  struct Case {
+    std::vector<std::string> options;
+    std::string expected;
+  };
+  // Traditional and upper case, a blank line, repeats, and a last line without a line end.
+  const std::string input = "北京大學 ABC\n\n大学 大学";
+  const Case cases[] = {
+      {{}, "北京大学 北京 大学 abc\n\n大学 大学\n"},
+      {{"--query"}, "北京大学 abc\n\n大学 大学\n"},
+      {{"--whole-runs"}, "北京大学 北京大学 北京 大学 abc\n\n大学 大学\n"},
+      {{"--json"},
+       "{\"tokens\":[{\"text\":\"北京大学\",\"kind\":\"word\",\"pos\":0,\"start\":0,\"end\":12},"
+       "{\"text\":\"北京\",\"kind\":\"word\",\"pos\":0,\"start\":0,\"end\":6},"
+       "{\"text\":\"大学\",\"kind\":\"word\",\"pos\":0,\"start\":6,\"end\":12},"
+       "{\"text\":\"abc\",\"kind\":\"latin\",\"pos\":1,\"start\":13,\"end\":16}]}\n"
+       "{\"tokens\":[]}\n"
+       "{\"tokens\":[{\"text\":\"大学\",\"kind\":\"run\",\"pos\":0,\"start\":0,\"end\":6},"
+       "{\"text\":\"大学\",\"kind\":\"run\",\"pos\":1,\"start\":7,\"end\":13}]}\n"},
+      {{"--whole"}, "北京大学 北京 大学 abc 大学 大学\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.options.empty() ? "plain" : c.options[0]);
+    const ProcessResult r = runTavrinWithInput(tokenizeArgs(c.options), input);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, c.expected);
+    EXPECT_EQ(r.err, "");
+  }
+}
+
+TEST(TokenizeCommandLine, OffsetsCountTheBytesOfAGbkLine) {
+  // 北京 in GBK is four bytes; a lead byte without its trail byte ends the line and is warned
+  // about once.
+  const ProcessResult r =
+      runTavrinWithInput(tokenizeArgs({"--json", "--encoding", "gbk"}), "\xb1\xb1\xbe\xa9 x\x81\n");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out,
+            "{\"tokens\":[{\"text\":\"北京\",\"kind\":\"run\",\"pos\":0,\"start\":0,\"end\":4},"
+            "{\"text\":\"x\",\"kind\":\"latin\",\"pos\":1,\"start\":5,\"end\":6}]}\n");
+  EXPECT_NE(r.err.find("1 line had bytes that are not valid GBK"), std::string::npos) << r.err;
+}
+
+TEST(TokenizeCommandLine, SharesTheInputOptionsAndStatusesOfSegment) {
+  TempDir dir;
+  std::string many;
+  for (int i = 0; i < 3000; ++i) many += "北京大学" + std::to_string(i) + "人民\n";
+  const std::string file = dir.write("many.txt", many).string();
+  const ProcessResult one = runTavrin(tokenizeArgs({"--json", "-j", "1", file}));
+  const ProcessResult four = runTavrin(tokenizeArgs({"--json", "-j", "4", file}));
+  EXPECT_EQ(one.status, 0);
+  EXPECT_EQ(one.out, four.out);
+  // An unreadable input is reported and the others are still done; a bad dictionary is status 2.
+  const ProcessResult missing = runTavrin(tokenizeArgs({(dir.path() / "none").string(), file}));
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.out, one.out.empty() ? "" : runTavrin(tokenizeArgs({file})).out);
+  const ProcessResult noDic =
+      runTavrinWithInput({"tokenize", "--dic", (dir.path() / "nodic").string()}, "x\n");
+  EXPECT_EQ(noDic.status, 2);
+  EXPECT_EQ(noDic.out, "");
+}
+
+}  // namespace
+}  // namespace tavrin::test

@@ -1,0 +1,126 @@
+// The public API's contract besides tokens: loading and its errors, classic items, normalised
+// lookups, building a folder and the occurrence index.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "library_fixtures.h"
+#include "tavrin/tavrin.h"
+
+namespace tavrin {
+namespace {
+
+using test::fixtureDictionary;
+using test::TempDir;
+
+std::vector<std::string> strings(const std::vector<std::string_view>& views) {
+  return {views.begin(), views.end()};
+}
+
+TEST(LibraryApi, SegmentGivesTheClassicItems) {
+  struct Case {
+    std::string text;
+    std::vector<std::string> words, runs;
+  };
+  const Case cases[] = {
+      {"今天天氣很好abc123", {"今天", "天气", "很好"}, {"今天天气很好", "abc123"}},
+      // The run is recorded first, so the word equal to it is not recorded again.
+      {"中国人民银行 中国人民银行", {"中国", "人民银行", "人民", "银行"}, {"中国人民银行"}},
+      {"", {}, {}},
+  };
+  Segmenter segmenter(fixtureDictionary());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const Items& items = segmenter.segment(c.text);
+    EXPECT_EQ(strings(items.words), c.words);
+    EXPECT_EQ(strings(items.runs), c.runs);
+    EXPECT_EQ(items.size(), c.words.size() + c.runs.size());
+  }
+  // GBK bytes and UTF-16 give the same items.
+  EXPECT_EQ(strings(segmenter.segment("\xbd\xf1\xcc\xec", Encoding::Gbk).runs),
+            std::vector<std::string>{"今天"});
+  EXPECT_EQ(strings(segmenter.segment(u"今天天氣").words),
+            (std::vector<std::string>{"今天", "天气"}));
+}
+
+TEST(LibraryApi, CountsInvalidSequencesOfTheLastInput) {
+  Segmenter segmenter(fixtureDictionary());
+  segmenter.segment("ab\xff\xfe中国");
+  EXPECT_EQ(segmenter.invalidSequences(), 2u);
+  EXPECT_EQ(strings(segmenter.segment("ab\xff中国").runs),
+            (std::vector<std::string>{"ab", "中国"}));
+  segmenter.segment("中国");
+  EXPECT_EQ(segmenter.invalidSequences(), 0u);
+  EXPECT_EQ(countInvalidSequences("\xff ok \xfe", Encoding::Utf8), 2u);
+}
+
+TEST(LibraryApi, SegmentCommandGivesTheWindowsTexts) {
+  Segmenter segmenter(fixtureDictionary());
+  const ClassicOutput out = segmenter.segmentCommand(u"今天天氣很好abc123");
+  EXPECT_EQ(out.outputText, "-今天-天气-很好\r\n今天天气很好\r\nabc123");
+  EXPECT_EQ(out.itemCount, 5u);
+  EXPECT_TRUE(out.statusText.starts_with("获得词语+句子5个，耗时:"));
+  EXPECT_TRUE(out.statusText.ends_with("毫秒"));
+}
+
+TEST(LibraryApi, DictionaryErrorsCarryTheLoadersMessage) {
+  TempDir dir;
+  try {
+    Dictionary::load(dir.path() / "missing");
+    FAIL() << "a missing folder loaded";
+  } catch (const DictionaryError& e) {
+    EXPECT_NE(std::string(e.what()).find((dir.path() / "missing").string()), std::string::npos);
+  }
+  dir.write("m.dat", "short");
+  dir.write("key.dat", "short");
+  EXPECT_THROW(Dictionary::load(dir.path()), DictionaryError);
+  // Every error is a tavrin::Error.
+  EXPECT_THROW(Dictionary::load(dir.path()), Error);
+}
+
+TEST(LibraryApi, WordsAreStoredAndLookedUpNormalised) {
+  TempDir dir;
+  // Capitals and traditional characters in the list; a repeat once normalised.
+  const DictionaryBuildReport report =
+      buildDictionary("iPhone手机\nT恤\n一夥人\n象徵\n象征\n\n", dir.path());
+  EXPECT_EQ(report.wordsAdded, 4u);
+  EXPECT_EQ(report.repeatedLines, 1u);
+  EXPECT_EQ(report.blankLines, 1u);
+  EXPECT_FALSE(report.keptWordList);
+  // The user's own dic.txt is normalised too (GBK: 中國 and ABC中国).
+  std::ofstream(dir.path() / "dic.txt", std::ios::binary)
+      << "\xd6\xd0\x87\xf8\nABC\xd6\xd0\xb9\xfa\n";
+  const Dictionary dictionary = Dictionary::load(dir.path());
+  for (const char* word : {"iphone手机", "IPHONE手機", "t恤", "一伙人", "象征", "中国", "中國"}) {
+    EXPECT_TRUE(dictionary.contains(word)) << word;
+  }
+  EXPECT_FALSE(dictionary.contains("手机"));
+  EXPECT_FALSE(dictionary.contains("\xff"));
+  Segmenter segmenter(dictionary);
+  EXPECT_EQ(strings(segmenter.segment("一夥人").words), std::vector<std::string>{});
+  EXPECT_EQ(strings(segmenter.segment("一夥人象徵").words),
+            (std::vector<std::string>{"一伙人", "象征"}));
+  EXPECT_TRUE(buildDictionary("x\n", dir.path()).keptWordList);
+}
+
+TEST(LibraryApi, OccurrenceIndexCountsEveryAddition) {
+  Segmenter segmenter(fixtureDictionary());
+  OccurrenceIndex index;
+  segmenter.segment("中国人民 银行");
+  index.addItems(segmenter, 1);
+  segmenter.segment("银行");
+  index.addItems(segmenter, 2);
+  index.add("银行", 2);
+  const OccurrenceIndex::Postings bank = index.find("銀行");
+  EXPECT_EQ(bank.occurrences, 3);
+  EXPECT_EQ(bank.documents, (std::vector<int32_t>{1, 2, 2}));
+  EXPECT_EQ(index.find("天气").occurrences, 0);
+  EXPECT_TRUE(index.find("天气").documents.empty());
+  EXPECT_EQ(index.postingCount(), 6);
+}
+
+}  // namespace
+}  // namespace tavrin

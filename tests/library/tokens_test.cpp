@@ -1,0 +1,228 @@
+// Tokens through the public API: the pieces and colocated words of index mode, the pieces of query
+// mode, positions for phrase queries, and offsets into the caller's bytes.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "library_fixtures.h"
+#include "tavrin/tavrin.h"
+
+namespace tavrin {
+namespace {
+
+using test::fixtureDictionary;
+
+// One token as "text/kind/position", with a leading "+" when it is colocated.
+std::string describe(const Token& t) {
+  return std::string(t.colocated ? "+" : "") + std::string(t.text) + "/" + tokenKindName(t.kind) +
+         "/" + std::to_string(t.position);
+}
+
+std::vector<std::string> describeAll(const std::vector<Token>& tokens) {
+  std::vector<std::string> out;
+  for (const Token& t : tokens) out.push_back(describe(t));
+  return out;
+}
+
+struct TokenCase {
+  std::string text;
+  TokenOptions options;
+  std::vector<std::string> tokens;
+};
+
+constexpr TokenOptions kIndex{TokenMode::Index, false};
+constexpr TokenOptions kQuery{TokenMode::Query, false};
+constexpr TokenOptions kWholeRuns{TokenMode::Index, true};
+
+TEST(Tokens, FollowTheRulesOfEachMode) {
+  const TokenCase cases[] = {
+      {"", kIndex, {}},
+      // A long word, then the words inside it, colocated, in the order the inner scan finds them.
+      {"中国人民银行发布公告",
+       kIndex,
+       {"中国人民银行/word/0", "+中国/word/0", "+人民银行/word/0", "+人民/word/0", "+银行/word/0",
+        "发布公告/word/1", "+发布/word/1", "+公告/word/1"}},
+      {"中国人民银行发布公告", kQuery, {"中国人民银行/word/0", "发布公告/word/1"}},
+      {"中国人民银行发布公告",
+       kWholeRuns,
+       {"+中国人民银行发布公告/run/0", "中国人民银行/word/0", "+中国/word/0", "+人民银行/word/0",
+        "+人民/word/0", "+银行/word/0", "发布公告/word/1", "+发布/word/1", "+公告/word/1"}},
+      // Repeats are kept, each at its own position; traditional input gives simplified tokens.
+      {"银行 银行 銀行", kIndex, {"银行/run/0", "银行/run/1", "银行/run/2"}},
+      // No word: the stretch, and each of its characters findable alone.
+      {"甲乙丙", kIndex, {"甲乙丙/stretch/0", "+甲/char/0", "+乙/char/0", "+丙/char/0"}},
+      {"甲乙丙", kQuery, {"甲乙丙/stretch/0"}},
+      // A single character between words is a piece of its own.
+      {"研究生命起源", kIndex, {"研究生/word/0", "+研究/word/0", "命/char/1", "起源/word/2"}},
+      {"甲中国乙丙",
+       kIndex,
+       {"甲/char/0", "中国/word/1", "乙丙/stretch/2", "+乙/char/2", "+丙/char/2"}},
+      // Short Han runs: one character, two characters (a word, or not).
+      {"我 中国 乙丙",
+       kIndex,
+       {"我/char/0", "中国/run/1", "乙丙/run/2", "+乙/char/2", "+丙/char/2"}},
+      // Mixed scripts, lower-cased; punctuation and spaces separate runs.
+      {"MP3播放器，3.14 abc",
+       kIndex,
+       {"mp3/latin/0", "播放器/word/1", "+播放/word/1", "3.14/number/2", "abc/latin/3"}},
+      // Text after U+0000 is text like any other.
+      {std::string("中国\0人民", 13), kIndex, {"中国/run/0", "人民/run/1"}},
+  };
+  Segmenter segmenter(fixtureDictionary());
+  for (const TokenCase& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(describeAll(segmenter.tokenize(c.text, c.options)), c.tokens);
+  }
+}
+
+TEST(Tokens, CutALongRunIntoPiecesOfThirtyEight) {
+  std::string text;
+  for (int i = 0; i < 40; ++i) text += "甲";
+  Segmenter segmenter(fixtureDictionary());
+  const std::vector<Token>& tokens = segmenter.tokenize(text, kQuery);
+  ASSERT_EQ(tokens.size(), 2u);
+  EXPECT_EQ(tokens[0].charEnd - tokens[0].charStart, 38u);
+  EXPECT_EQ(tokens[1].kind, TokenKind::Run);
+  EXPECT_EQ(tokens[1].start, 38u * 3);
+  EXPECT_EQ(tokens[1].end, 40u * 3);
+}
+
+// What a search engine does with the two modes: a query, tokenised in query mode, matches a
+// document tokenised in index mode as a phrase when its tokens occur at consecutive positions.
+bool phraseMatches(Segmenter& segmenter, const std::string& document, const std::string& query) {
+  std::vector<std::pair<std::string, uint32_t>> doc;
+  for (const Token& t : segmenter.tokenize(document, kIndex)) doc.emplace_back(t.text, t.position);
+  std::vector<std::string> words;
+  for (const Token& t : segmenter.tokenize(query, kQuery)) words.emplace_back(t.text);
+  if (words.empty()) return false;
+  for (const auto& [text, position] : doc) {
+    if (text != words[0]) continue;
+    bool all = true;
+    for (std::size_t k = 1; k < words.size() && all; ++k) {
+      bool found = false;
+      for (const auto& [other, p] : doc) found = found || (other == words[k] && p == position + k);
+      all = found;
+    }
+    if (all) return true;
+  }
+  return false;
+}
+
+TEST(Tokens, QueryModeMatchesIndexModeAsAPhrase) {
+  struct Search {
+    std::string document, query;
+    bool found;
+  };
+  const Search searches[] = {
+      {"中国人民银行发布公告", "人民银行", true},
+      {"中国人民银行发布公告", "银行发布", true},
+      {"中国人民银行发布公告", "人民银行发布", true},
+      {"中国人民银行发布公告", "中國", true},
+      {"我和你", "我", true},
+      {"中国人民银行发布公告", "发布银行", false},
+      {"中国人民银行发布公告", "天气", false},
+  };
+  Segmenter segmenter(fixtureDictionary());
+  for (const Search& s : searches) {
+    SCOPED_TRACE(s.document + " / " + s.query);
+    EXPECT_EQ(phraseMatches(segmenter, s.document, s.query), s.found);
+  }
+}
+
+struct OffsetCase {
+  std::string name;
+  std::string input;  // bytes as the caller passes them
+  Encoding encoding;
+  // text, byte start, byte end, code point start, code point end
+  std::vector<std::tuple<std::string, std::size_t, std::size_t, std::size_t, std::size_t>> tokens;
+};
+
+TEST(Tokens, OffsetsPointAtTheCallersBytes) {
+  const OffsetCase cases[] = {
+      {"utf-8", "ab 中国", Encoding::Utf8, {{"ab", 0, 2, 0, 2}, {"中国", 3, 9, 3, 5}}},
+      {"traditional", "中國人民", Encoding::Utf8, {{"中国", 0, 6, 0, 2}, {"人民", 6, 12, 2, 4}}},
+      {"gbk", "\xd6\xd0\xb9\xfa x", Encoding::Gbk, {{"中国", 0, 4, 0, 2}, {"x", 5, 6, 3, 4}}},
+      // An invalid byte counts as one character and separates runs.
+      {"invalid", "ab\xff中国", Encoding::Utf8, {{"ab", 0, 2, 0, 2}, {"中国", 3, 9, 3, 5}}},
+      // A character outside the BMP is one code point but two UTF-16 units.
+      {"supplementary", "\xf0\x9f\x98\x80中国", Encoding::Utf8, {{"中国", 4, 10, 1, 3}}},
+  };
+  Segmenter segmenter(fixtureDictionary());
+  for (const OffsetCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<Token>& tokens = segmenter.tokenize(c.input, kIndex, c.encoding);
+    ASSERT_EQ(tokens.size(), c.tokens.size());
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+      const auto& [text, start, end, charStart, charEnd] = c.tokens[i];
+      EXPECT_EQ((tokens[i].colocated ? "+" : "") + std::string(tokens[i].text), text);
+      EXPECT_EQ(tokens[i].start, start);
+      EXPECT_EQ(tokens[i].end, end);
+      EXPECT_EQ(tokens[i].charStart, charStart);
+      EXPECT_EQ(tokens[i].charEnd, charEnd);
+    }
+  }
+}
+
+TEST(Tokens, Utf16InputGivesCodeUnitOffsets) {
+  Segmenter segmenter(fixtureDictionary());
+  const std::vector<Token>& tokens = segmenter.tokenize(u"\U0001F600中國", kQuery);
+  ASSERT_EQ(tokens.size(), 1u);
+  EXPECT_EQ(tokens[0].text, "中国");
+  EXPECT_EQ(tokens[0].start, 2u);
+  EXPECT_EQ(tokens[0].end, 4u);
+  EXPECT_EQ(tokens[0].charStart, 1u);
+}
+
+// Generated text of the fixture's words, other Han characters, Latin, digits, traditional
+// characters and separators.
+std::string generatedText(std::mt19937& rng) {
+  static const char* const kPieces[] = {
+      "中国", "人民", "银行", "人民银行", "中国人民银行", "发布", "公告", "研究生", "起源",
+      "甲",   "乙",   "丙",   "國",       "銀",           "我",   "abc",  "X",      "3",
+      ".",    "14",   " ",    "，",       "\xff"};
+  std::uniform_int_distribution<std::size_t> length(0, 40), pick(0, std::size(kPieces) - 1);
+  std::string text;
+  for (std::size_t n = length(rng); n > 0; --n) text += kPieces[pick(rng)];
+  return text;
+}
+
+TEST(Tokens, WithWholeRunsTheTextsAreTheClassicItemsPlusSingleCharacters) {
+  std::mt19937 rng(20261222);
+  Segmenter segmenter(fixtureDictionary());
+  for (int round = 0; round < 3000; ++round) {
+    const std::string text = generatedText(rng);
+    SCOPED_TRACE(text);
+    std::set<std::string> classic;
+    const Items& items = segmenter.segment(text);
+    for (const auto* list : {&items.words, &items.runs}) {
+      for (std::string_view item : *list) classic.emplace(item);
+    }
+    std::set<std::string> texts, expected = classic;
+    for (const Token& t : segmenter.tokenize(text, kWholeRuns)) {
+      texts.emplace(t.text);
+      if (t.kind == TokenKind::Character) expected.emplace(t.text);
+      ASSERT_LE(t.start, t.end);
+      ASSERT_LE(t.end, text.size());
+    }
+    EXPECT_EQ(texts, expected);
+    // Query pieces are index pieces without the colocated tokens, and never overlap.
+    std::vector<std::string> pieces;
+    for (const Token& t : segmenter.tokenize(text, kIndex)) {
+      if (!t.colocated) pieces.push_back(describe(t));
+    }
+    std::size_t lastEnd = 0;
+    std::vector<std::string> query;
+    for (const Token& t : segmenter.tokenize(text, kQuery)) {
+      EXPECT_GE(t.start, lastEnd);
+      lastEnd = t.end;
+      query.push_back(describe(t));
+    }
+    EXPECT_EQ(query, pieces);
+  }
+}
+
+}  // namespace
+}  // namespace tavrin
