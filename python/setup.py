@@ -1,8 +1,8 @@
 """Builds the extension tavrin._tavrin with the project's CMake (the folder above this one) and
 puts it, with the shipped dictionary in tavrin/dic, into the package that pip installs.
 
-CMake builds only the library, the dictionary and the extension (no window, command line, tests
-or benchmarks), with the Python that runs this script. Set TAVRIN_CMAKE_BUILD_DIR to keep the
+CMake builds only the library, the command line (which builds the dictionary) and the extension
+(no window, tests or benchmarks), with the Python that runs this script. Set TAVRIN_CMAKE_BUILD_DIR to keep the
 CMake build folder somewhere else than setuptools' temporary folder.
 """
 
@@ -34,7 +34,7 @@ class CMakeBuild(build_ext):
             ["cmake", "-S", str(SOURCE), "-B", str(build), *generator,
              "-DCMAKE_BUILD_TYPE=Release",
              "-DTAVRIN_PYTHON=ON", "-DTAVRIN_GUI=OFF", "-DTAVRIN_TESTS=OFF",
-             "-DTAVRIN_BENCH=OFF", "-DTAVRIN_CLI=OFF", "-DTAVRIN_INSTALL=OFF",
+             "-DTAVRIN_BENCH=OFF", "-DTAVRIN_INSTALL=OFF",
              f"-DPython3_EXECUTABLE={sys.executable}",
              f"-DTAVRIN_PYTHON_PACKAGE_DIR={package}"],
             check=True,

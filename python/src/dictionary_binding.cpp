@@ -42,6 +42,15 @@ void bindDictionary(py::module_& m) {
         return d.contains(input.bytes(), input.encoding());
       });
   m.def(
+      "normalise",
+      [](py::handle text, const std::optional<std::string>& encoding) {
+        const TextInput input(text, parseEncoding(encoding), encoding.has_value());
+        return normalise(input.bytes(), input.encoding());
+      },
+      py::arg("text"), py::arg("encoding") = py::none(),
+      "The text as lookups see it: traditional characters simplified, letters lower case (one "
+      "character for one), bytes not valid in the encoding as U+FFFD.");
+  m.def(
       "default_folder", [] { return Dictionary::defaultFolder().string(); },
       "The library's own default: the dic folder beside the running executable when it holds "
       "m.dat, else the installed one (PREFIX/share/tavrin/dic).");

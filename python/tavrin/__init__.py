@@ -24,6 +24,7 @@ from ._tavrin import (
     OccurrenceIndex,
     Token,
     __version__,
+    normalise,
 )
 from ._dictionary import Dictionary, DictionaryWarning, default_folder, shared_dictionary
 from ._segmenter import Segmenter
@@ -44,6 +45,7 @@ __all__ = [
     "default_folder",
     "lcut",
     "lcut_for_search",
+    "normalise",
     "shared_dictionary",
     "tokenize",
 ]

@@ -85,7 +85,7 @@ def test_index_equals_the_command_line(client, corpus, dic_path, run_cli, tmp_pa
     index, documents, report = job.index_files(client, files, dictionary=dic_path,
                                                chunk_bytes=CHUNK)
     assert report.failed_files == [(files[1], "No such file or directory")]
-    queries = [q.encode() for q in ("中国", "银行", "mp3", "中國", "研究生", "不在")]
+    queries = [q.encode() for q in ("中国", " 银行 ", "MP3", "中國", "研究生", "不在")]
     for json in (False, True):
         flags = [a for q in queries for a in ("-q", q.decode())] + (["--json"] if json else [])
         expected = run_cli("index", *files, *flags, check=False)

@@ -40,6 +40,8 @@ def _json_string(text):
 def index_output(index, documents, queries, json):
     """What `tavrin index` prints: one line per query (bytes, as given on the command line), or
     the numbers of documents, entries and postings."""
+    from tavrin import normalise
+
     lines = []
     if not queries:
         e, p = index.entry_count, index.posting_count
@@ -50,15 +52,17 @@ def index_output(index, documents, queries, json):
         return b"".join(lines)
     for query in queries:
         occurrences, docs = index.find(query)
+        # The word as it was looked up: normalised and trimmed of spaces.
+        word = normalise(query).strip(" ")
         if json:
-            word = _json_string(query.decode("utf-8", "replace"))
             numbers = ",".join(map(str, docs))
             lines.append(
-                f'{{"word":{word},"occurrences":{occurrences},"documents":[{numbers}]}}\n'.encode()
+                f'{{"word":{_json_string(word)},"occurrences":{occurrences},'
+                f'"documents":[{numbers}]}}\n'.encode()
             )
         else:
             numbers = " ".join(map(str, docs))
-            lines.append(query + f"\t{occurrences}\t{numbers}\n".encode())
+            lines.append(f"{word}\t{occurrences}\t{numbers}\n".encode())
     return b"".join(lines)
 
 
@@ -132,7 +136,11 @@ def main(argv=None):
     import tavrin
     from tavrin import distributed as job
 
-    args = _parser().parse_args(argv)
+    parser = _parser()
+    args = parser.parse_args(argv)
+    for q in args.query if args.command == "index" else []:
+        if any(ord(c) < 0x20 or ord(c) == 0x7F for c in q):
+            parser.error(f"-q {q!r}: a word holding a control character matches nothing")
     if args.command == "tokenize" and args.query and args.whole_runs:
         print("tavrin: --whole-runs applies without --query only", file=sys.stderr)
         return EXIT_DICTIONARY
