@@ -40,6 +40,7 @@ __all__ = [
     "OccurrenceIndex",
     "Segmenter",
     "Token",
+    "__version__",
     "cut",
     "cut_for_search",
     "default_folder",

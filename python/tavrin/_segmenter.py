@@ -3,7 +3,7 @@
 import os
 
 from . import _tavrin
-from ._dictionary import Dictionary, shared_dictionary
+from ._dictionary import shared_dictionary
 
 
 class Segmenter(_tavrin.Segmenter):
