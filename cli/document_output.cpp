@@ -1,5 +1,9 @@
 #include "cli/document_output.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <exception>
 
@@ -11,9 +15,27 @@ bool writeOut(std::string_view bytes) {
   return std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size();
 }
 
+namespace {
+
+constexpr std::size_t kStdoutBuffer = std::size_t{1} << 20;
+
+// A pipe holds 64 KiB by default, so a fast writer would wait for its reader every 64 KiB; as
+// large as the output buffer, the pipe takes each flush whole. A pipe that cannot grow (the
+// system's limit) stays as it is.
+void widenStdoutPipe() {
+#ifdef F_SETPIPE_SZ
+  struct stat st;
+  if (fstat(STDOUT_FILENO, &st) == 0 && S_ISFIFO(st.st_mode)) {
+    fcntl(STDOUT_FILENO, F_SETPIPE_SZ, static_cast<int>(kStdoutBuffer));
+  }
+#endif
+}
+
+}  // namespace
+
 int runOverInput(const char* name, const InputOptions& input, const InputBody& body) {
-  static constexpr std::size_t kStdoutBuffer = std::size_t{1} << 20;
   std::setvbuf(stdout, nullptr, _IOFBF, kStdoutBuffer);
+  widenStdoutPipe();
   DocumentReader reader(input.files);
   bool writeFailed = false;
   std::uint64_t badLines = 0;

@@ -7,19 +7,71 @@
 
 #include <algorithm>
 #include <memory>
+#include <mutex>
 
 namespace tavrin::cli {
 
 namespace {
 
-// A batch ends after this many bytes or lines, whichever comes first: large enough that the
+// A batch holds this many bytes of whole lines (more for a longer line): large enough that the
 // pipeline's own cost per batch does not show, small enough to keep every thread busy.
 constexpr std::size_t kBatchBytes = std::size_t{256} << 10;
-constexpr std::size_t kBatchLines = 2048;
-// Batches in flight per thread.
-constexpr std::size_t kTokensPerThread = 4;
+// Batches in flight per thread: two keep every thread busy (as fast as four, measured with 15),
+// and each batch with its output holds about 1 MB, which bounds the memory of a run.
+constexpr std::size_t kTokensPerThread = 2;
+
+template <typename Vector>
+void clearOrFree(Vector& v, std::size_t maxBytes) {
+  if (v.capacity() * sizeof(v[0]) > maxBytes) {
+    Vector().swap(v);
+  } else {
+    v.clear();
+  }
+}
+
+// The batches of one run: made when none is free, handed back once written. The reading and the
+// writing stage may run at the same time on two threads, hence the lock (taken once per batch).
+class BatchPool {
+ public:
+  DocumentBatch* take() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (!free_.empty()) {
+        DocumentBatch* batch = free_.back();
+        free_.pop_back();
+        return batch;
+      }
+    }
+    auto batch = std::make_unique<DocumentBatch>();
+    DocumentBatch* taken = batch.get();
+    std::lock_guard<std::mutex> lock(mutex_);
+    all_.push_back(std::move(batch));
+    return taken;
+  }
+  void give(DocumentBatch* batch) {
+    batch->reset(kBatchBytes);
+    std::lock_guard<std::mutex> lock(mutex_);
+    free_.push_back(batch);
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<std::unique_ptr<DocumentBatch>> all_;  // owns every batch, in flight or free
+  std::vector<DocumentBatch*> free_;
+};
 
 }  // namespace
+
+void DocumentBatch::reset(std::size_t usualBytes) {
+  const std::size_t most = 4 * usualBytes;
+  if (block.capacity() > most) block.release();
+  clearOrFree(lines, usualBytes);
+  linesWithBadBytes = 0;
+  clearOrFree(output, most);
+  clearOrFree(itemsPerDocument, usualBytes);
+  clearOrFree(itemBytes, most);
+  clearOrFree(itemEnds, most);
+}
 
 unsigned defaultThreadCount() {
   const int n = tbb::info::default_concurrency();
@@ -33,34 +85,25 @@ std::uint64_t runDocumentPipeline(DocumentReader& reader, const Dictionary& dict
   // oneTBB runs no more threads than there are cores, so more tokens would only hold memory.
   const std::size_t tokens = std::min(threads, defaultThreadCount()) * kTokensPerThread;
   tbb::enumerable_thread_specific<std::unique_ptr<Segmenter>> segmenters;
+  BatchPool pool;
   std::uint64_t nextDocument = 1;
   std::uint64_t badLines = 0;
-  bool inputDone = false;
 
   auto read = [&](tbb::flow_control& control) -> DocumentBatch* {
-    if (inputDone) {
+    DocumentBatch* batch = pool.take();
+    if (!reader.readLines(batch->block, kBatchBytes)) {
+      pool.give(batch);
       control.stop();
       return nullptr;
     }
-    auto batch = std::make_unique<DocumentBatch>();
-    batch->firstDocument = nextDocument;
-    while (batch->bytes.size() < kBatchBytes && batch->ends.size() < kBatchLines) {
-      if (!reader.appendLine(batch->bytes)) {
-        inputDone = true;
-        break;
-      }
-      batch->ends.push_back(batch->bytes.size());
-    }
-    if (batch->ends.empty()) {
-      control.stop();
-      return nullptr;
-    }
-    nextDocument += batch->ends.size();
     batch->inputBytesRead = reader.bytesRead();
-    return batch.release();
+    return batch;
   };
 
   auto segment = [&](DocumentBatch* batch) -> DocumentBatch* {
+    LineSplitter splitter(batch->block.bytes());
+    std::string_view line;
+    while (splitter.next(line)) batch->lines.push_back(line);
     std::unique_ptr<Segmenter>& segmenter = segmenters.local();
     if (!segmenter) segmenter = std::make_unique<Segmenter>(dictionary);
     work(*segmenter, *batch);
@@ -68,10 +111,12 @@ std::uint64_t runDocumentPipeline(DocumentReader& reader, const Dictionary& dict
   };
 
   auto write = [&](DocumentBatch* batch) {
-    std::unique_ptr<DocumentBatch> owned(batch);
+    batch->firstDocument = nextDocument;
+    nextDocument += batch->size();
     badLines += batch->linesWithBadBytes;
     emit(*batch);
     reader.reportProgress(batch->inputBytesRead);
+    pool.give(batch);
   };
 
   tbb::task_arena arena(static_cast<int>(threads));

@@ -1,9 +1,11 @@
-// The command line's batch engine: lines are read in batches on one thread, each batch is worked on
-// by any of the worker threads, and the batches come out in input order, through oneTBB's
-// parallel_pipeline. Every worker thread has its own tavrin::Segmenter; all of them share the one
-// read-only dictionary.
+// The command line's batch engine: lines are read in blocks on one thread, each block is cut into
+// its lines and worked on by any of the worker threads, and the batches come out in input order,
+// through oneTBB's parallel_pipeline. Every worker thread has its own tavrin::Segmenter; all of
+// them share the one read-only dictionary. The reading thread only reads: finding the lines is
+// left to the workers, so that it does not limit how many of them keep busy. Batches are kept in a
+// pool once written, so that in the steady state no batch, block or output buffer is allocated.
 //
-// Ownership: the pipeline owns the batches while they are in flight and the per-thread segmenters
+// Ownership: the pipeline owns the batches (in flight and pooled) and the per-thread segmenters
 // for the length of one run. Thread safety: `work` runs on many threads at once, each call with its
 // own batch and its own thread's segmenter; `emit` runs on one thread at a time, in input order.
 #pragma once
@@ -21,10 +23,10 @@
 namespace tavrin::cli {
 
 struct DocumentBatch {
-  std::uint64_t firstDocument = 1;   // 1-based number of the batch's first line among all inputs
-  std::uint64_t inputBytesRead = 0;  // bytes of input read when the batch was complete
-  std::string bytes;                 // the lines back to back, without line ends
-  std::vector<std::size_t> ends;     // where each line ends in `bytes`
+  std::uint64_t firstDocument = 1;      // 1-based number of the batch's first line among all inputs
+  std::uint64_t inputBytesRead = 0;     // bytes of input read when the batch was complete
+  LineBlock block;                      // the lines as read, line ends and all
+  std::vector<std::string_view> lines;  // the lines in `block`, without their line ends
   std::size_t linesWithBadBytes = 0;
   std::string output;  // what the work step wants written, in order
 
@@ -34,11 +36,12 @@ struct DocumentBatch {
   std::string itemBytes;
   std::vector<std::size_t> itemEnds;
 
-  std::size_t size() const { return ends.size(); }
-  std::string_view line(std::size_t i) const {
-    const std::size_t from = i == 0 ? 0 : ends[i - 1];
-    return std::string_view(bytes).substr(from, ends[i] - from);
-  }
+  std::size_t size() const { return lines.size(); }
+  std::string_view line(std::size_t i) const { return lines[i]; }
+
+  // Empties the batch for the next block, keeping its buffers unless one grew far past the usual
+  // size (after a very long line), so that the pool does not hold on to it.
+  void reset(std::size_t usualBytes);
 };
 
 struct PipelineOptions {

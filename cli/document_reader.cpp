@@ -4,14 +4,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 
 namespace tavrin::cli {
 
 namespace {
 
-constexpr std::size_t kBufferSize = std::size_t{1} << 20;
+// The reads of whole mode.
+constexpr std::size_t kChunkSize = std::size_t{1} << 20;
 
 bool isStdin(const std::string& name) {
   return name == "-";
@@ -37,7 +40,6 @@ std::uint64_t knownInputSize(const std::vector<std::string>& names) {
 
 DocumentReader::DocumentReader(std::vector<std::string> names)
     : names_(names.empty() ? std::vector<std::string>{"-"} : std::move(names)),
-      buffer_(new char[kBufferSize]),
       progress_(knownInputSize(names_)) {}
 
 DocumentReader::~DocumentReader() {
@@ -52,8 +54,6 @@ void DocumentReader::reportError(const std::string& name, int error) {
 void DocumentReader::closeCurrent() {
   if (fd_ > STDIN_FILENO) close(fd_);
   fd_ = -1;
-  pos_ = end_ = 0;
-  afterCr_ = false;
 }
 
 bool DocumentReader::openNext() {
@@ -71,81 +71,115 @@ bool DocumentReader::openNext() {
   return false;
 }
 
-bool DocumentReader::fill() {
+std::size_t DocumentReader::readSome(char* to, std::size_t count) {
   for (;;) {
-    const ssize_t n = read(fd_, buffer_.get(), kBufferSize);
+    const ssize_t n = read(fd_, to, count);
     if (n > 0) {
-      pos_ = 0;
-      end_ = static_cast<std::size_t>(n);
       bytesRead_ += static_cast<std::uint64_t>(n);
-      return true;
+      return static_cast<std::size_t>(n);
     }
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) reportError(currentName_, errno);
-    pos_ = end_ = 0;
-    return false;
+    return 0;
   }
+}
+
+void LineBlock::reserveMore(std::size_t count) {
+  if (storage_.size() - size_ >= count) return;
+  storage_.resize(std::max(size_ + count, storage_.size() * 2));
 }
 
 namespace {
 
-// The first CR or LF in [from, to), or `to`. A plain loop: segmenting costs far more per byte.
-const char* findLineEnd(const char* from, const char* to) {
-  while (from != to && *from != '\n' && *from != '\r') ++from;
-  return from;
+// Where a block may end: just after the last line end in [from, size), but not after a CR that is
+// the last byte read, since an LF may follow it in the next read. 0 when there is none.
+std::size_t lastCut(const char* bytes, std::size_t from, std::size_t size) {
+  std::size_t i = size;
+  if (i > from && bytes[i - 1] == '\r') --i;
+  while (i > from) {
+    const char c = bytes[i - 1];
+    if (c == '\n' || c == '\r') return i;
+    --i;
+  }
+  return 0;
 }
+
+// The bytes asked for in one read at least: a long line does not take many small reads.
+constexpr std::size_t kMinRead = std::size_t{64} << 10;
 
 }  // namespace
 
-bool DocumentReader::appendLine(std::string& buffer) {
-  const std::size_t start = buffer.size();
-  for (;;) {
-    if (fd_ < 0 && !openNext()) return false;
-    for (;;) {
-      if (pos_ == end_ && !fill()) break;
-      if (afterCr_) {
-        // The previous line ended at a CR that closed a read; an LF opening this one is its pair.
-        afterCr_ = false;
-        if (buffer_[pos_] == '\n') {
-          ++pos_;
-          continue;
-        }
-      }
-      const char* from = buffer_.get() + pos_;
-      const char* to = buffer_.get() + end_;
-      const char* lineEnd = findLineEnd(from, to);
-      buffer.append(from, static_cast<std::size_t>(lineEnd - from));
-      pos_ = static_cast<std::size_t>(lineEnd - buffer_.get());
-      if (lineEnd == to) continue;
-      ++pos_;
-      if (*lineEnd == '\r') {
-        if (pos_ == end_) {
-          afterCr_ = true;
-        } else if (buffer_[pos_] == '\n') {
-          ++pos_;
-        }
-      }
-      return true;
-    }
-    // The input has ended: a last line without a line end is still a line.
-    closeCurrent();
-    if (buffer.size() > start) return true;
+bool DocumentReader::readLines(LineBlock& block, std::size_t targetBytes) {
+  block.size_ = 0;
+  if (!carry_.empty()) {
+    block.reserveMore(carry_.size());
+    std::memcpy(block.data(), carry_.data(), carry_.size());
+    block.size_ = carry_.size();
+    carry_.clear();
   }
+  std::size_t searchFrom = 0;  // no line end before this, but for a CR the last byte read
+  while (fd_ >= 0 || openNext()) {
+    bool inputEnded = false;
+    std::size_t want = std::max(targetBytes, block.size_ + 1);
+    for (;;) {
+      while (block.size_ < want) {
+        const std::size_t count = std::max(want - block.size_, kMinRead);
+        block.reserveMore(count);
+        const std::size_t n = readSome(block.data() + block.size_, count);
+        if (n == 0) {
+          inputEnded = true;
+          break;
+        }
+        block.size_ += n;
+      }
+      if (inputEnded) break;
+      const std::size_t cut = lastCut(block.data(), searchFrom, block.size_);
+      if (cut != 0) {
+        carry_.assign(block.data() + cut, block.size_ - cut);
+        block.size_ = cut;
+        return true;
+      }
+      // One line longer than the block so far: read on until it ends.
+      searchFrom = block.size_ - 1;
+      want = block.size_ + std::max(block.size_, kMinRead);
+    }
+    // The input has ended, and so has its last line, with or without a line end. An LF after a
+    // last CR makes a CR LF, still one line end, that cannot pair with an LF of the next input.
+    closeCurrent();
+    if (block.size_ > 0 && block.data()[block.size_ - 1] != '\n') block.push('\n');
+    if (block.size_ >= targetBytes) return true;
+    searchFrom = block.size_;
+  }
+  return block.size_ > 0;
+}
+
+bool LineSplitter::next(std::string_view& line) {
+  if (rest_.empty()) return false;
+  const std::size_t size = rest_.size();
+  std::size_t i = 0;
+  while (i != size && rest_[i] != '\n' && rest_[i] != '\r') ++i;
+  line = rest_.substr(0, i);
+  if (i == size) {
+    rest_ = {};
+  } else {
+    const bool crLf = rest_[i] == '\r' && i + 1 != size && rest_[i + 1] == '\n';
+    rest_.remove_prefix(i + (crLf ? 2 : 1));
+  }
+  return true;
 }
 
 void DocumentReader::appendRest(std::string& buffer) {
+  const std::unique_ptr<char[]> chunk(new char[kChunkSize]);
   for (;;) {
     if (fd_ < 0 && !openNext()) return;
     const std::size_t start = buffer.size();
-    const bool afterCr = afterCr_;
-    if (pos_ < end_) buffer.append(buffer_.get() + pos_, end_ - pos_);
-    while (fill()) {
-      buffer.append(buffer_.get(), end_);
+    buffer += carry_;
+    carry_.clear();
+    while (const std::size_t n = readSome(chunk.get(), kChunkSize)) {
+      buffer.append(chunk.get(), n);
       progress_.update(bytesRead_);
     }
     closeCurrent();
-    // The LF of a CR LF whose CR ended the last line taken with appendLine.
-    if (afterCr && buffer.size() > start && buffer[start] == '\n') buffer.erase(start, 1);
     if (buffer.size() > start && buffer.back() != '\n') buffer += '\n';
   }
 }

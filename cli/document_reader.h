@@ -8,18 +8,47 @@
 // with status 1. While reading it feeds the progress bar, which shows for large files on a
 // terminal.
 //
-// Ownership: the reader owns its read buffer and the open file. Thread safety: one thread at a
-// time.
+// Line mode reads in blocks of whole lines (readLines), straight into the caller's buffer: the only
+// copy is the kernel's, and the caller splits the block into lines where the work is spread over
+// threads (LineSplitter). Whole mode takes all the rest at once (appendRest).
+//
+// Ownership: the reader owns the open file and the start of a line that a block left over. Thread
+// safety: one thread at a time; LineSplitter may be used on any thread.
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cli/progress_bar.h"
 
 namespace tavrin::cli {
+
+// A block of whole lines from DocumentReader::readLines. Its storage is kept from one block to the
+// next, so that a reused block reads without allocating.
+class LineBlock {
+ public:
+  std::string_view bytes() const { return {storage_.data(), size_}; }
+  std::size_t capacity() const { return storage_.size(); }
+  // Frees the storage (after a block that a very long line made large).
+  void release() {
+    std::string().swap(storage_);
+    size_ = 0;
+  }
+
+ private:
+  friend class DocumentReader;
+  char* data() { return storage_.data(); }
+  void reserveMore(std::size_t count);  // room for `count` more bytes after size_
+  void push(char c) {
+    reserveMore(1);
+    storage_[size_++] = c;
+  }
+
+  std::string storage_;  // its size is the capacity: growing it zero-fills only the new part
+  std::size_t size_ = 0;
+};
 
 class DocumentReader {
  public:
@@ -28,9 +57,12 @@ class DocumentReader {
   DocumentReader(const DocumentReader&) = delete;
   DocumentReader& operator=(const DocumentReader&) = delete;
 
-  // Appends the next line, without its line end, to `buffer`. Returns false, leaving `buffer` as it
-  // was, when every input is done.
-  bool appendLine(std::string& buffer);
+  // Replaces `block` with whole lines, line ends and all: at least `targetBytes` of them unless
+  // the inputs end first, more when a line is longer. The block ends with a line end, so that
+  // LineSplitter finds every line in it; a line without a line end at the end of an input is
+  // given an LF. A CR LF is never cut in two. Returns false, with `block` empty, when every input
+  // is done. The capacity of `block` is kept, so that a reused block reads without allocating.
+  bool readLines(LineBlock& block, std::size_t targetBytes);
 
   // Appends all that is left of every input, line ends and all, to `buffer`. An input whose last
   // line has no line end is followed by an LF, so that it does not run into the next one.
@@ -50,7 +82,8 @@ class DocumentReader {
 
  private:
   bool openNext();  // opens the next input; false when there is none
-  bool fill();      // refills the buffer; false at the end (or a read error) of the current input
+  // Reads up to `count` bytes of the current input into `to`; 0 at its end or on a read error.
+  std::size_t readSome(char* to, std::size_t count);
   void closeCurrent();
   void reportError(const std::string& name, int error);
 
@@ -58,13 +91,22 @@ class DocumentReader {
   std::size_t nextName_ = 0;
   int fd_ = -1;
   std::string currentName_;
-  std::unique_ptr<char[]> buffer_;
-  std::size_t pos_ = 0;
-  std::size_t end_ = 0;
-  bool afterCr_ = false;  // the last line ended at a CR that was the last byte read
+  std::string carry_;  // the start of a line that the last block could not hold whole
   bool failed_ = false;
   std::uint64_t bytesRead_ = 0;
   ProgressBar progress_;
+};
+
+// Cuts a block from DocumentReader::readLines into its lines, without their line ends: CR LF, LF
+// and a lone CR each end one.
+class LineSplitter {
+ public:
+  explicit LineSplitter(std::string_view block) : rest_(block) {}
+  // Sets `line` to the next line; false after the last one.
+  bool next(std::string_view& line);
+
+ private:
+  std::string_view rest_;
 };
 
 // The sizes of the inputs when every one that exists is a regular file, else 0 (size unknown).

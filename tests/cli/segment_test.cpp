@@ -68,8 +68,9 @@ TEST(SegmentCommandLine, EveryLineEndConventionEndsADocument) {
   }
 }
 
-// The reader takes a regular file in reads of 1 MiB: a CR LF whose LF opens the second read is
-// still one line end, and a lone CR at the end of a read is one too. Each must give what LF gives.
+// A line longer than a block is read on until it ends, here in reads that end at 1 MiB, just
+// after the CR: a CR LF whose LF opens the next read is still one line end, and a lone CR at the
+// end of a read is one too. Each must give what LF gives.
 TEST(SegmentCommandLine, LineEndAcrossReadsCountsOnce) {
   TempDir dir;
   const std::string longLine((std::size_t{1} << 20) - 1, 'a');  // ends just before the 1 MiB mark
