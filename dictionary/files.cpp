@@ -148,10 +148,50 @@ fs::path pendingName(const fs::path& file) {
 // Checks what hmx and hm rely on: the count lies within the node table, every head and link names a
 // node in use, and each node lies on one chain only (which also rules out cycles), so every walk
 // ends; and that the chains reach every node in use, so that no word is silently lost (a zeroed
-// m.dat beside a valid key.dat has sound, empty chains). One pass over the heads and one visit per
-// node in use.
-void validateTable(const DictionaryTable& table, const fs::path& headsFile,
-                   const fs::path& nodesFile) {
+// m.dat beside a valid key.dat has sound, empty chains).
+//
+// A table that hm built links each node only to a later one, and then all of that holds exactly
+// when every head and link is within the count and every node in use is named once, by one head
+// or one link: with links pointing forward there is no cycle, so following the names back from
+// any node ends at a head, the one chain it lies on. That is checked first, in one pass over the
+// heads and one over the nodes in order, with one bit per node. A table it does not pass is walked
+// chain by chain (walkChains), which tells what is wrong, or accepts links that point back.
+bool forwardChainsSound(const DictionaryTable& table) {
+  const int32_t count = table.keyNodeCount;
+  if (count < 0 || count > kKeyNodeCapacity) return false;
+  const auto lastNode = static_cast<uint32_t>(count);
+  // One bit per node (50 KB, which stays in cache); bit 0 takes the heads and links of 0 or less.
+  // Which heads are empty is not predictable, so the loops do not branch on it.
+  std::vector<uint64_t> named((lastNode >> 6) + 1, 0);
+  uint64_t twice = 0;  // nonzero once a node is named a second time
+  uint32_t names = 0;
+  auto name = [&](uint32_t node) {
+    uint64_t& word = named[node >> 6];
+    const uint64_t bit = uint64_t{1} << (node & 63);
+    twice |= word & bit & (node != 0 ? ~uint64_t{0} : 0);
+    word |= bit;
+    names += node != 0;
+  };
+  const int32_t* heads = table.bucketHeads.data();
+  for (int32_t b = 1; b <= kBucketCount; ++b) {
+    const uint32_t node = heads[b] > 0 ? static_cast<uint32_t>(heads[b]) : 0;
+    if (node > lastNode) return false;
+    name(node);
+  }
+  const KeyNode* nodes = table.keyNodes.data();
+  for (uint32_t n = 1; n <= lastNode; ++n) {
+    const int32_t link = nodes[n].next;
+    const uint32_t next = link > 0 ? static_cast<uint32_t>(link) : 0;
+    if (next > lastNode || (next != 0 && next <= n)) return false;
+    name(next);
+  }
+  // Named at most once each, as often as there are nodes: every node exactly once.
+  return twice == 0 && names == lastNode;
+}
+
+// The full check of validateTable, chain by chain, with the reason for what is wrong.
+void walkChains(const DictionaryTable& table, const fs::path& headsFile,
+                const fs::path& nodesFile) {
   const int32_t count = table.keyNodeCount;
   if (count < 0 || count > kKeyNodeCapacity) {
     failDamaged(nodesFile, "the node count " + std::to_string(count) + " lies outside 0.." +
@@ -202,6 +242,11 @@ void validateTable(const DictionaryTable& table, const fs::path& headsFile,
                     (count == 1 ? " node that " : " nodes that ") + nodesFile.filename().string() +
                     (count == 1 ? " says is in use" : " says are in use"));
   }
+}
+
+void validateTable(const DictionaryTable& table, const fs::path& headsFile,
+                   const fs::path& nodesFile) {
+  if (!forwardChainsSound(table)) walkChains(table, headsFile, nodesFile);
 }
 
 void checkTableShape(const DictionaryTable& table) {

@@ -461,6 +461,42 @@ TEST(DictionaryFiles, DamagedFoldersAreRefusedWithOneClearError) {
        false,
        std::string("key.dat: node 3 links to node 2, which lies on the chain of bucket 259354") +
            kRebuild},
+      // The same faults with every link pointing forward, as in a table that hm built; in the
+      // first two a node named twice leaves another unnamed, so the names still add up.
+      {"forward chains joining",
+       [](const TempDir&, Images& i) {
+         i.setCount(4);
+         i.setNode(1, 8657175, 3);
+         i.setHead(400000, 2);
+         i.setNode(2, 77, 3);
+         i.setNode(3, 78, 0);
+         i.setNode(4, 79, 0);
+       },
+       false,
+       std::string("key.dat: node 2 links to node 3, which lies on the chain of bucket 259354") +
+           kRebuild},
+      {"head on a node a forward link names",
+       [](const TempDir&, Images& i) {
+         i.setCount(3);
+         i.setNode(1, 8657175, 3);
+         i.setHead(400000, 3);
+         i.setNode(2, 77, 0);
+         i.setNode(3, 78, 0);
+       },
+       false,
+       std::string("m.dat: bucket 400000 starts at node 3, which lies on the chain of bucket "
+                   "259354") +
+           kRebuild},
+      {"forward chains missing a node",
+       [](const TempDir&, Images& i) {
+         i.setCount(3);
+         i.setNode(1, 8657175, 3);
+         i.setNode(2, 77, 0);
+         i.setNode(3, 78, 0);
+       },
+       false,
+       std::string("m.dat: the chains reach 2 of the 3 nodes that key.dat says are in use") +
+           kRebuild},
       // Sound chains that leave nodes in use unreached: every word of those nodes would be lost.
       {"zeroed m.dat", [](const TempDir&, Images& i) { i.setHead(259354, 0); }, false,
        std::string("m.dat: the chains reach 0 of the 1 node that key.dat says is in use") +
@@ -512,6 +548,24 @@ TEST(DictionaryFiles, DamagedFoldersAreRefusedWithOneClearError) {
       EXPECT_EQ(e.what(), dir.file(c.message));
     }
   }
+}
+
+// The loader checks chains whose links all point forward in one pass; a file may also link back
+// to earlier nodes, and such chains, when sound, load as they are.
+TEST(DictionaryFiles, SoundChainsThatLinkBackLoad) {
+  TempDir dir;
+  Images images;
+  images.setCount(3);
+  images.setHead(259354, 3);
+  images.setNode(3, 77, 1);
+  images.setNode(1, 78, 2);
+  images.setNode(2, 8657175, 0);
+  images.writeTo(dir.path());
+  writeBytes(dir.file("dic.txt"), "");
+  auto table = newTable();
+  loadFolder(*table, dir);
+  EXPECT_EQ(table->keyNodeCount, 3);
+  EXPECT_EQ(table->hmx(u"中国", wordTag), 1);
 }
 
 TEST(DictionaryFiles, MissingOrWrongFolderIsRefused) {
