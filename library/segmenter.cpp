@@ -155,6 +155,9 @@ const std::vector<Token>& Segmenter::tokenize(std::string_view input, const Toke
 
 const std::vector<Token>& Segmenter::tokenize(std::u16string_view input,
                                               const TokenOptions& options) {
+  if (input.size() >= std::numeric_limits<uint32_t>::max()) {
+    throw Error("a document of 4G code units or more cannot be tokenised; cut it into lines");
+  }
   State& s = *state_;
   s.invalidSequences = 0;
   s.surrogates = indexCodePoints(input, s.charIndex);
