@@ -1,0 +1,35 @@
+-- The tavrin text search parser, its dictionary template and dictionary, and the configuration
+-- tavrin for documents and queries: each piece and the words inside it at one position.
+\echo Use "CREATE EXTENSION tavrin" to load this file. \quit
+
+CREATE FUNCTION tavrin_parser_start(internal, integer) RETURNS internal
+  AS 'MODULE_PATHNAME' LANGUAGE C STRICT;
+CREATE FUNCTION tavrin_parser_gettoken(internal, internal, internal) RETURNS internal
+  AS 'MODULE_PATHNAME' LANGUAGE C STRICT;
+CREATE FUNCTION tavrin_parser_end(internal) RETURNS void
+  AS 'MODULE_PATHNAME' LANGUAGE C STRICT;
+CREATE FUNCTION tavrin_parser_lextype(internal) RETURNS internal
+  AS 'MODULE_PATHNAME' LANGUAGE C STRICT;
+CREATE FUNCTION tavrin_headline(internal, internal, tsquery) RETURNS internal
+  AS 'MODULE_PATHNAME' LANGUAGE C STRICT;
+
+CREATE TEXT SEARCH PARSER tavrin (
+  START = tavrin_parser_start,
+  GETTOKEN = tavrin_parser_gettoken,
+  END = tavrin_parser_end,
+  LEXTYPES = tavrin_parser_lextype,
+  HEADLINE = tavrin_headline
+);
+
+CREATE FUNCTION tavrin_dict_init(internal) RETURNS internal
+  AS 'MODULE_PATHNAME' LANGUAGE C STRICT;
+CREATE FUNCTION tavrin_dict_lexize(internal, internal, internal, internal) RETURNS internal
+  AS 'MODULE_PATHNAME' LANGUAGE C STRICT;
+
+CREATE TEXT SEARCH TEMPLATE tavrin (INIT = tavrin_dict_init, LEXIZE = tavrin_dict_lexize);
+CREATE TEXT SEARCH DICTIONARY tavrin (TEMPLATE = tavrin);
+
+CREATE TEXT SEARCH CONFIGURATION tavrin (PARSER = tavrin);
+ALTER TEXT SEARCH CONFIGURATION tavrin
+  ADD MAPPING FOR word, stretch, char, run, number, latin WITH tavrin;
+

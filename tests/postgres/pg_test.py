@@ -1,0 +1,151 @@
+"""The PostgreSQL extension tavrin in a real server of its own.
+
+The test installs the PGXS build into the server's folders (make install; root only, else it is
+skipped), starts a private server (initdb in a temporary folder, a Unix socket in that folder, no
+TCP; run as the unprivileged user `nobody`), runs CREATE EXTENSION tavrin and the query table of
+tests/engines/cases.py against a GIN index, then stops the server whatever happened.
+
+Needs TAVRIN_PG_BUILD (the folder of the PGXS build), TAVRIN_PG_MAKE (the make command line that
+built it, to which `install` is added) and TAVRIN_DIC (the build's dictionary folder)."""
+
+import os
+import pathlib
+import shlex
+import signal
+import sys
+import unittest
+
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent / "engines"))
+import cases  # noqa: E402
+from pg_server import PG_BIN, Server, install_extension  # noqa: E402
+
+SKIP = 77  # ctest's SKIP_RETURN_CODE for this test
+
+
+def sql_text(s):
+    return "'" + s.replace("'", "''") + "'"
+
+
+def ts_query(text, how):
+    """What the user typed as a tsquery: a phrase, or a prefix (text:*)."""
+    if how == "prefix":
+        return f"to_tsquery('tavrin', {sql_text(text + ':*')})"
+    return f"phraseto_tsquery('tavrin', {sql_text(text)})"
+
+
+class TextSearch(unittest.TestCase):
+    server = None
+
+    @classmethod
+    def setUpClass(cls):
+        cls.server.psql("CREATE EXTENSION tavrin;\n"
+                        "CREATE TABLE docs (id integer PRIMARY KEY, body text);\n" +
+                        "".join(f"INSERT INTO docs VALUES ({i}, {sql_text(t)});\n"
+                                for i, t in cases.documents()) +
+                        "CREATE INDEX docs_body ON docs USING gin (to_tsvector('tavrin', body));\n"
+                        "ANALYZE docs;\n")
+
+    def rows(self, tsquery):
+        # Sequential scans off, so the answer comes through the GIN index.
+        return self.server.psql(f"SET enable_seqscan = off; SELECT id FROM docs WHERE "
+                                f"to_tsvector('tavrin', body) @@ {tsquery} ORDER BY id;")
+
+    def test_queries_find_their_rows_through_the_index(self):
+        plan = self.server.psql("SET enable_seqscan = off; EXPLAIN SELECT id FROM docs WHERE "
+                                "to_tsvector('tavrin', body) @@ phraseto_tsquery('tavrin', '银行');")
+        self.assertIn("docs_body", "\n".join(r[0] for r in plan))
+        for name, text, how, expected, engines in cases.QUERIES:
+            if "postgres" in engines:
+                with self.subTest(name, query=text):
+                    got = {int(r[0]) for r in self.rows(ts_query(text, how))}
+                    self.assertEqual(got, expected)
+
+    def test_phrase_wants_the_lexemes_of_a_piece_at_one_position(self):
+        # The query's piece 人民银行 gives three ANDed lexemes; 13 holds each of them, and 银行
+        # just before 发布, but not all three at the position before 发布.
+        [[query]] = self.server.psql("SELECT phraseto_tsquery('tavrin', '人民银行发布');")
+        self.assertEqual(query, "( '人民银行' & '人民' & '银行' ) <-> '发布'")
+        self.assertEqual([int(r[0]) for r in self.rows(ts_query("人民银行发布", "phrase"))], [1])
+
+    def test_vector_keeps_positions_and_repeats(self):
+        [[vector]] = self.server.psql("SELECT to_tsvector('tavrin', '銀行 银行，中国人民银行发布公告');")
+        self.assertEqual(vector, "'中国':3 '中国人民银行':3 '人民':3 '人民银行':3 '公告':4 "
+                                 "'发布':4 '发布公告':4 '银行':1,2,3")
+
+    def test_rank_puts_more_repeats_first(self):
+        order = self.server.psql(
+            "SELECT id FROM docs, to_tsquery('tavrin', '熊猫') q "
+            "WHERE to_tsvector('tavrin', body) @@ q ORDER BY ts_rank(to_tsvector('tavrin', body), q) DESC;")
+        self.assertEqual([int(r[0]) for r in order], [11, 10, 9])
+
+    def test_headline_marks_the_source_text(self):
+        table = [
+            (3, "电脑", "臺灣的<b>電腦</b>市場今年成長迅速。"),
+            (1, "人民银行发布", "<b>中国人民银行</b><b>发布公告</b>，下调存款准备金率。"),
+            (5, "linux", "新版<b>Linux</b>内核支持更多硬件。"),
+        ]
+        for row, query, expected in table:
+            with self.subTest(query=query):
+                [[got]] = self.server.psql(
+                    f"SELECT ts_headline('tavrin', body, {ts_query(query, 'phrase')}) "
+                    f"FROM docs WHERE id = {row};")
+                self.assertEqual(got, expected)
+
+    def test_parser_tokens_cover_the_text(self):
+        got = self.server.psql("SELECT alias, token FROM ts_debug('tavrin', '我和你, mp3 3.14 人民币');")
+        self.assertEqual(got, [["stretch", "我和你"], ["blank", ", "], ["latin", "mp3"],
+                               ["blank", " "], ["number", "3.14"], ["blank", " "], ["word", "人民币"]])
+
+    def test_long_blank_is_kept(self):
+        # 3000 bytes of commas between two words: indexed without a notice, and the headline
+        # keeps them all.
+        done = self.server.psql(
+            "SELECT to_tsvector('tavrin', '中国' || repeat('，', 1000) || '银行'), "
+            "ts_headline('tavrin', '中国' || repeat('，', 1000) || '銀行', to_tsquery('tavrin', '银行'), "
+            "'HighlightAll=true') = '中国' || repeat('，', 1000) || '<b>銀行</b>';", check=False)
+        self.assertEqual((done.returncode, done.stderr), (0, ""))
+        self.assertEqual(done.stdout, "'中国':1 '银行':2\tt\n")
+
+    def test_needs_a_utf8_database(self):
+        self.server.psql("CREATE DATABASE ascii TEMPLATE template0 ENCODING 'SQL_ASCII' LC_COLLATE 'C' LC_CTYPE 'C';")
+        done = self.server.psql("CREATE EXTENSION tavrin; SELECT to_tsvector('tavrin', 'abc');",
+                                check=False, database="ascii")
+        self.assertIn("needs a UTF8 database", done.stderr)
+
+    def test_damaged_dictionary_names_its_fault(self):
+        bad = self.server.dir / "bad"
+        self.server.as_user("cp", "-r", self.server.dir / "dic", bad)
+        self.server.as_user("truncate", "-s", "100", bad / "key.dat")
+        for folder, message in [(bad, "key.dat"), (self.server.dir / "missing", "does not exist")]:
+            with self.subTest(folder=str(folder)):
+                done = self.server.psql(f"SET tavrin.dic = {sql_text(str(folder))}; "
+                                        "SELECT to_tsvector('tavrin', '中国');", check=False)
+                self.assertNotEqual(done.returncode, 0)
+                self.assertIn(message, done.stderr)
+        # The session that failed is gone; a new one reads the configured folder again.
+        self.assertEqual(self.server.psql("SELECT to_tsvector('tavrin', '中国');"), [["'中国':1"]])
+
+
+def main():
+    if os.geteuid() != 0:
+        print("SKIPPED: the PostgreSQL test installs the extension into the server's folders "
+              "(make install) and runs the server as 'nobody'; run it as root.")
+        return SKIP
+    if not (PG_BIN / "initdb").exists():
+        print(f"SKIPPED: no PostgreSQL server programs in {PG_BIN} (scripts/install-deps)")
+        return SKIP
+    install_extension(shlex.split(os.environ["TAVRIN_PG_MAKE"]), os.environ["TAVRIN_PG_BUILD"])
+    server = Server(os.environ["TAVRIN_DIC"], ["fsync=off"])
+    # A ctest timeout sends SIGTERM: stop the server then too.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
+    try:
+        server.start()
+        TextSearch.server = server
+        result = unittest.main(exit=False).result
+        return 0 if result.wasSuccessful() else 1
+    finally:
+        server.stop()
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,168 @@
+"""The FTS5 tokenizer tavrin, loaded into the real SQLite: Debian's python3 sqlite3 module and the
+sqlite3 shell. Needs TAVRIN_SQLITE_EXTENSION (the built libtavrin_sqlite.so) and TAVRIN_DIC (the
+build's dictionary folder)."""
+
+import os
+import pathlib
+import shutil
+import sqlite3
+import subprocess
+import sys
+import tempfile
+import unittest
+
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent / "engines"))
+import cases  # noqa: E402
+
+EXTENSION = os.environ["TAVRIN_SQLITE_EXTENSION"]
+DIC = os.environ["TAVRIN_DIC"]
+
+
+def sql_text(s):
+    return "'" + s.replace("'", "''") + "'"
+
+
+def match_string(text, how):
+    """The FTS5 query for what the user typed: a quoted string (a phrase), starred for a prefix."""
+    return '"' + text.replace('"', '""') + '"' + ("*" if how == "prefix" else "")
+
+
+def tokenize_option(folder):
+    return "tokenize = \"tavrin '" + folder.replace("'", "''") + "'\""
+
+
+def connect():
+    db = sqlite3.connect(":memory:")
+    db.enable_load_extension(True)
+    db.load_extension(EXTENSION)
+    db.enable_load_extension(False)
+    return db
+
+
+class Fts5Tokenizer(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.db = connect()
+        cls.db.execute(f"CREATE VIRTUAL TABLE docs USING fts5(body, {tokenize_option(DIC)})")
+        cls.db.executemany("INSERT INTO docs(rowid, body) VALUES (?, ?)", cases.documents())
+
+    def rows(self, match):
+        return {r[0] for r in self.db.execute(
+            "SELECT rowid FROM docs WHERE docs MATCH ?", (match,))}
+
+    def test_queries_find_their_rows(self):
+        for name, text, how, expected, engines in cases.QUERIES:
+            if "sqlite" in engines:
+                with self.subTest(name, query=text):
+                    self.assertEqual(self.rows(match_string(text, how)), expected)
+
+    def test_bareword_query_is_a_phrase(self):
+        # FTS5 gives a bareword of several tokens to the tokenizer whole: the pieces, in order.
+        self.assertEqual(self.rows("人民银行发布"), {1})
+        self.assertEqual(self.rows("人民*"), {1, 2, 7, 12, 13})
+
+    def test_phrase_separated_from_prefix(self):
+        # A finished phrase, then the start of the next word.
+        self.assertEqual(self.rows('"中国人民银行 发"*'), {1})
+
+    def test_highlight_marks_the_source_text(self):
+        table = [
+            ("电脑", 3, "臺灣的[電腦]市場今年成長迅速。"),
+            ("人民银行", 1, "[中国人民银行]发布公告，下调存款准备金率。"),
+            ("人民银行发布", 1, "[中国人民银行发布公告]，下调存款准备金率。"),
+            ("3.14", 6, "圆周率约等于[3.14]，常用于计算。"),
+            ("linux", 5, "新版[Linux]内核支持更多硬件。"),
+        ]
+        for query, row, expected in table:
+            with self.subTest(query=query):
+                (got,) = self.db.execute(
+                    "SELECT highlight(docs, 0, '[', ']') FROM docs WHERE docs MATCH ? AND rowid = ?",
+                    (match_string(query, "phrase"), row)).fetchone()
+                self.assertEqual(got, expected)
+
+    def test_snippet_keeps_whole_characters(self):
+        (got,) = self.db.execute(
+            "SELECT snippet(docs, 0, '[', ']', '…', 3) FROM docs WHERE docs MATCH '发布' AND rowid = 2"
+        ).fetchone()
+        self.assertEqual(got, "人民银行昨日[发布]…")
+
+    def test_bm25_puts_more_repeats_first(self):
+        order = [r[0] for r in self.db.execute(
+            "SELECT rowid FROM docs WHERE docs MATCH '熊猫' ORDER BY bm25(docs)")]
+        self.assertEqual(order, [11, 10, 9])
+
+    def test_odd_documents(self):
+        db = connect()
+        db.execute(f"CREATE VIRTUAL TABLE t USING fts5(body, {tokenize_option(DIC)})")
+        db.executemany("INSERT INTO t(rowid, body) VALUES (?, ?)", [
+            (1, ""), (2, None), (3, b"\xff\xe4\xb8\x96\xe4\xb8\x8a\xff"), (4, "，。！" * 100),
+            (5, "银" * 500), (6, "中国人民银行" * 200)])
+        self.assertEqual({r[0] for r in db.execute("SELECT rowid FROM t WHERE t MATCH '世上'")}, {3})
+        self.assertEqual({r[0] for r in db.execute("SELECT rowid FROM t WHERE t MATCH '人民银行'")},
+                         {6})
+        db.execute("INSERT INTO t(t) VALUES ('integrity-check')")
+
+    def test_tables_and_connections_share_one_dictionary(self):
+        other = connect()
+        # The same folder named another way: one cache entry, the same absolute folder.
+        relative = os.path.relpath(DIC)
+        other.execute(f"CREATE VIRTUAL TABLE a USING fts5(body, {tokenize_option(relative)})")
+        other.execute(f"CREATE VIRTUAL TABLE b USING fts5(x, y, {tokenize_option(DIC)})")
+        other.execute("INSERT INTO a(rowid, body) VALUES (1, '中国人民银行发布公告')")
+        other.execute("INSERT INTO b(rowid, x, y) VALUES (1, '天气', '人民银行')")
+        self.assertEqual(other.execute("SELECT rowid FROM a WHERE a MATCH '银行发布'").fetchall(), [(1,)])
+        self.assertEqual(other.execute("SELECT rowid FROM b WHERE b MATCH 'y:人民'").fetchall(), [(1,)])
+        (a,), (b,) = [other.execute("SELECT tavrin_dictionary(?)", (d,)).fetchone() for d in (relative, DIC)]
+        self.assertEqual(pathlib.Path(a).resolve(), pathlib.Path(DIC).resolve())
+        self.assertEqual(a, b)
+
+    def test_damaged_dictionary_fails_the_table(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            bad = pathlib.Path(tmp) / "dic"
+            shutil.copytree(DIC, bad)
+            with open(bad / "key.dat", "r+b") as f:
+                f.truncate(100)
+            db = connect()
+            for folder in (str(bad), tmp + "/missing"):
+                with self.subTest(folder=folder):
+                    with self.assertRaisesRegex(sqlite3.OperationalError, "tokenizer"):
+                        db.execute(f"CREATE VIRTUAL TABLE t USING fts5(body, {tokenize_option(folder)})")
+                    # The dictionary's own message, naming the file.
+                    with self.assertRaisesRegex(sqlite3.OperationalError,
+                                                "key.dat" if folder == str(bad) else "missing"):
+                        db.execute("SELECT tavrin_dictionary(?)", (folder,))
+            with self.assertRaises(sqlite3.OperationalError):
+                db.execute(f"CREATE VIRTUAL TABLE t USING fts5(body, tokenize = \"tavrin 'a' 'b'\")")
+
+
+class Sqlite3Shell(unittest.TestCase):
+    """The same queries typed into the sqlite3 shell, with `.load`."""
+
+    def test_queries_through_the_shell(self):
+        script = [".load " + os.path.splitext(EXTENSION)[0],
+                  f"CREATE VIRTUAL TABLE docs USING fts5(body, {tokenize_option(DIC)});",
+                  "BEGIN;"]
+        script += [f"INSERT INTO docs(rowid, body) VALUES ({i}, {sql_text(t)});"
+                   for i, t in cases.documents()]
+        script.append("COMMIT;")
+        wanted = {}
+        for n, (name, text, how, expected, engines) in enumerate(cases.QUERIES):
+            if "sqlite" in engines:
+                wanted[str(n)] = (name, expected)
+                script.append(f"SELECT {n}, (SELECT group_concat(rowid) FROM (SELECT rowid FROM docs "
+                              f"WHERE docs MATCH {sql_text(match_string(text, how))} ORDER BY rowid));")
+        script.append("SELECT 'highlight', highlight(docs, 0, '<b>', '</b>') FROM docs "
+                      "WHERE docs MATCH '电脑';")
+        done = subprocess.run(["sqlite3", "-batch", ":memory:"], input="\n".join(script),
+                              capture_output=True, text=True, timeout=120)
+        self.assertEqual(done.stderr, "")
+        answers = dict(line.split("|", 1) for line in done.stdout.splitlines())
+        for key, (name, expected) in wanted.items():
+            with self.subTest(name):
+                got = {int(x) for x in answers[key].split(",")} if answers[key] else set()
+                self.assertEqual(got, expected)
+        self.assertEqual(answers["highlight"], "臺灣的<b>電腦</b>市場今年成長迅速。")
+
+
+if __name__ == "__main__":
+    unittest.main()
