@@ -1,4 +1,5 @@
-// The start-up load of the shipped dictionary (both images, their validation and dic.txt) and the
+// The start-up load of the shipped dictionary (both images, their validation and dic.txt), the
+// build of the word matcher's fast lookup, and the
 // cost of hmx on real words and on non-words. Run from build/bin: the dictionary is found beside
 // the executable, the word sample in the source tree's data/base_words.txt.
 #include <benchmark/benchmark.h>
@@ -38,6 +39,15 @@ void BM_LoadShippedDictionaryIntoNewTable(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_LoadShippedDictionaryIntoNewTable)->Unit(benchmark::kMillisecond);
+
+// The word matcher's fast lookup (lookup filter and packed keys), which the load leaves to the
+// first segmentation: a program that segments pays it once on top of the load.
+void BM_BuildFastLookup(benchmark::State& state) {
+  auto table = std::make_unique<DictionaryTable>();
+  loadDictionary(*table, defaultDicDir());
+  for (auto _ : state) table->buildFastLookup();
+}
+BENCHMARK(BM_BuildFastLookup)->Unit(benchmark::kMillisecond);
 
 struct LoadedDictionary {
   std::unique_ptr<DictionaryTable> table = std::make_unique<DictionaryTable>();

@@ -2,13 +2,14 @@
 // text, one command per line as an indexer would call it, single thread. Reports MB/s of UTF-8
 // input and the heap allocations per command once the state has warmed up (target: none).
 //
-// Needs bench/corpus/zh.txt (run bench/make-corpus) and the shipped dictionary that the build puts
-// beside the executables.
+// Needs bench/corpus/zh.txt and bench/corpus/prose.txt (run bench/make-corpus tech and prose) and
+// the shipped dictionary that the build puts beside the executables.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <new>
 #include <string>
@@ -64,13 +65,17 @@ struct Corpus {
   std::string error;
 };
 
-const Corpus& corpus() {
-  static const Corpus c = [] {
+// The corpus file bench/corpus/NAME, read once.
+const Corpus& corpus(const std::string& name) {
+  static std::map<std::string, Corpus> corpora;
+  auto found = corpora.find(name);
+  if (found != corpora.end()) return found->second;
+  return corpora[name] = [&] {
     Corpus out;
-    const std::string path = std::string(TAVRIN_BENCH_DIR) + "/corpus/zh.txt";
+    const std::string path = std::string(TAVRIN_BENCH_DIR) + "/corpus/" + name;
     std::ifstream in(path);
     if (!in) {
-      out.error = path + " not found; build it with bench/make-corpus";
+      out.error = path + " not found; build it with bench/make-corpus tech (or prose)";
       return out;
     }
     for (std::string line; std::getline(in, line);) {
@@ -82,7 +87,6 @@ const Corpus& corpus() {
     }
     return out;
   }();
-  return c;
 }
 
 const DictionaryTable* dictionary(std::string& error) {
@@ -104,8 +108,8 @@ const DictionaryTable* dictionary(std::string& error) {
 
 // Segments every line once per iteration; the first pass warms the state up and is not counted.
 template <typename Command>
-void runOverCorpus(benchmark::State& st, Command command) {
-  const Corpus& c = corpus();
+void runOverCorpus(benchmark::State& st, const std::string& name, Command command) {
+  const Corpus& c = corpus(name);
   if (!c.error.empty()) {
     st.SkipWithError(c.error.c_str());
     return;
@@ -130,28 +134,30 @@ void runOverCorpus(benchmark::State& st, Command command) {
   st.counters["items/command"] = items / commands;
 }
 
-void SegmentCorpus(benchmark::State& st) {
+void SegmentCorpus(benchmark::State& st, const char* name) {
   std::string error;
   const DictionaryTable* dict = dictionary(error);
   if (!dict) {
     st.SkipWithError(error.c_str());
     return;
   }
-  runOverCorpus(st, [dict](SegmentState& state, std::u16string_view line) {
+  runOverCorpus(st, name, [dict](SegmentState& state, std::u16string_view line) {
     segmentNormalised(state, *dict, line);
   });
 }
 
 // The run phase alone, to tell its share from the word matcher's.
-void SplitCorpus(benchmark::State& st) {
-  runOverCorpus(st, [](SegmentState& state, std::u16string_view line) {
+void SplitCorpus(benchmark::State& st, const char* name) {
+  runOverCorpus(st, name, [](SegmentState& state, std::u16string_view line) {
     bsa(state, line);
     state.switchPhase();
   });
 }
 
-BENCHMARK(SegmentCorpus)->Unit(benchmark::kMillisecond);
-BENCHMARK(SplitCorpus)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(SegmentCorpus, tech, "zh.txt")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(SegmentCorpus, prose, "prose.txt")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(SplitCorpus, tech, "zh.txt")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(SplitCorpus, prose, "prose.txt")->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace tavrin

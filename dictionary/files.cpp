@@ -90,10 +90,15 @@ ssize_t transferAll(Call call, int fd, iovec* iov, int count) {
   return total;
 }
 
-// Reads the file's first bytes into the vector entries in one go. Fails when the file is missing,
-// unreadable or shorter than `layoutSize`, which the leading vector entries add up to; longer files
-// are fine. Returns the bytes read (more than `layoutSize` when the entries reach past the layout).
-std::size_t readImage(const fs::path& file, iovec* iov, int count, std::size_t layoutSize,
+// Loads the file's first bytes into the table. For a regular file, `map(fd)` maps the layout in
+// place (see dictionary/table_array.h) and returns false when the system cannot; then, and for
+// anything but a regular file, the bytes are read into the vector entries in one go. The last entry
+// lies past the layout (the pair stamp); a mapped file has it read on its own. Fails when the file
+// is missing, unreadable or shorter than `layoutSize`, which the leading vector entries add up to;
+// longer files are fine. Returns the bytes loaded (more than `layoutSize` when the file reaches
+// into the last entry).
+template <typename Map>
+std::size_t loadImage(const fs::path& file, Map map, iovec* iov, int count, std::size_t layoutSize,
                       const char* layoutName) {
   FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
   if (fd.get() < 0) failSystem(file, "cannot open", errno);
@@ -103,6 +108,15 @@ std::size_t readImage(const fs::path& file, iovec* iov, int count, std::size_t l
   if (S_ISREG(info.st_mode) && static_cast<std::size_t>(info.st_size) < layoutSize) {
     failDamaged(file, std::to_string(info.st_size) + " bytes, shorter than the " +
                           std::to_string(layoutSize) + " bytes of " + layoutName);
+  }
+  if (S_ISREG(info.st_mode) && map(fd.get())) {
+    const iovec& tail = iov[count - 1];
+    ssize_t n;
+    do {
+      n = ::pread(fd.get(), tail.iov_base, tail.iov_len, static_cast<off_t>(layoutSize));
+    } while (n < 0 && errno == EINTR);
+    if (n < 0) failSystem(file, "cannot read", errno);
+    return layoutSize + static_cast<std::size_t>(n);
   }
   const ssize_t n = transferAll(::readv, fd.get(), iov, count);
   if (n < 0) failSystem(file, "cannot read", errno);
@@ -118,7 +132,9 @@ PairStamp readHeads(DictionaryTable& table, const fs::path& file) {
   PairStamp stamp;
   iovec heads[] = {{table.bucketHeads.data() + 1, kHeadBytes},
                    {stamp.bytes.data(), kPairStampSize}};
-  const std::size_t n = readImage(file, heads, 2, kBucketFileSize, "a bucket table");
+  const std::size_t n = loadImage(
+      file, [&](int fd) { return table.bucketHeads.mapFile(fd, 0); }, heads, 2, kBucketFileSize,
+      "a bucket table");
   return n == kBucketFileSize + kPairStampSize && stamp.present() ? stamp : PairStamp{};
 }
 
@@ -325,7 +341,17 @@ LoadReport loadDictionary(DictionaryTable& table, const std::filesystem::path& d
                    {&unused, 1},
                    {table.keyNodes.data() + 1, kNodeBytes},
                    {nodesStamp.bytes.data(), kPairStampSize}};
-  if (readImage(nodesFile, nodes, 4, kKeyFileSize, "a node table") !=
+  const auto mapNodes = [&](int fd) {
+    if (!table.keyNodes.mapFile(fd, kKeyFileSize - kNodeBytes)) return false;
+    // The count is the file's first four bytes, which the mapping puts in the three bytes ahead
+    // of them and node 0; node 0 is then cleared, as in a table of its own.
+    const auto* fileStart = reinterpret_cast<const unsigned char*>(table.keyNodes.data()) +
+                            sizeof(KeyNode) - (kKeyFileSize - kNodeBytes);
+    std::memcpy(&table.keyNodeCount, fileStart, sizeof table.keyNodeCount);
+    table.keyNodes.clearElementZero();
+    return true;
+  };
+  if (loadImage(nodesFile, mapNodes, nodes, 4, kKeyFileSize, "a node table") !=
           kKeyFileSize + kPairStampSize ||
       !nodesStamp.present()) {
     nodesStamp = PairStamp{};
@@ -360,6 +386,7 @@ LoadReport loadDictionary(DictionaryTable& table, const std::filesystem::path& d
   LoadReport report;
   report.baseNodeCount = table.keyNodeCount;
   insertWordList(table, dicDir / "dic.txt", report);
+  table.wantFastLookup();
   return report;
 }
 

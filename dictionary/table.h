@@ -8,9 +8,14 @@
 // table to itself (it is called only while loading or building a dictionary).
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <string_view>
-#include <vector>
+
+#include "dictionary/lookup_filter.h"
+#include "dictionary/packed_keys.h"
+#include "dictionary/table_array.h"
 
 namespace tavrin {
 
@@ -25,7 +30,9 @@ inline constexpr uint8_t kInsertAdded = 0;    // added, or the text was blank
 inline constexpr uint8_t kInsertPresent = 1;  // an equal key is already in the bucket
 inline constexpr uint8_t kInsertNoRoom = 2;   // the node table is full; nothing changed
 
-struct KeyNode {
+// Packed (alignment 1) because key.dat holds its nodes from byte offset 5 and the loader maps the
+// file as it is (dictionary/table_array.h); x86 and ARMv8 read unaligned fields at full speed.
+struct __attribute__((packed)) KeyNode {
   int32_t key;   // m2d of the trimmed word plus its tag
   int32_t next;  // next node of the same bucket; 0 or less ends the chain
 };
@@ -47,11 +54,45 @@ class DictionaryTable {
   // Needs chains that end, which the loader checks for tables read from files.
   uint8_t hmx(std::u16string_view ss, uint8_t i) const;
 
+  // The fast lookup of the word matcher: the lookup filter and the packed keys over the entries the
+  // chains hold (see dictionary/lookup_filter.h and dictionary/packed_keys.h).
+  //
+  // buildFastLookup() builds it now. wantFastLookup() has it built on first use instead, by the
+  // first thread that asks (the others wait for it), so that a command that only asks hmx, like
+  // `tavrin lookup`, does not pay for it; the loader calls it last. hm() drops a built one (and a
+  // wanted one is built anew on the next use); any other change of the arrays below must be
+  // followed by buildFastLookup() again.
+  void buildFastLookup();
+  void wantFastLookup();
+  // True when the fast lookup is there (building it now if it is wanted); false for a table that
+  // never asked for one, such as one made with hm alone.
+  bool fastLookupReady() const {
+    const int state = fastState_.load(std::memory_order_acquire);
+    return state == kFastBuilt || (state == kFastWanted && buildWantedFastLookup());
+  }
+  // Empty until the fast lookup is built; then they describe the current entries.
+  const LookupFilter& lookupFilter() const { return filter_; }
+  const PackedKeys& packedKeys() const { return packed_; }
+
+  DictionaryTable(const DictionaryTable& other);
+  DictionaryTable& operator=(const DictionaryTable& other);
+
   // 1-based like the file layout: bucketHeads[1..kBucketCount], keyNodes[1..kKeyNodeCapacity];
   // element 0 of each is unused and stays zero.
-  std::vector<int32_t> bucketHeads;
-  std::vector<KeyNode> keyNodes;
+  TableArray<int32_t> bucketHeads;
+  TableArray<KeyNode> keyNodes;
   int32_t keyNodeCount = 0;
+
+ private:
+  static constexpr int kFastNone = 0, kFastWanted = 1, kFastBuilt = 2;
+  bool buildWantedFastLookup() const;
+  void buildFastLookupNow();
+
+  // Built on first use from const methods, under the mutex; fastState_ says what is there.
+  mutable LookupFilter filter_;
+  mutable PackedKeys packed_;
+  mutable std::atomic<int> fastState_{kFastNone};
+  mutable std::mutex fastMutex_;
 };
 
 }  // namespace tavrin

@@ -8,8 +8,9 @@ uint8_t wxp(SegmentState& state, const DictionaryTable& dictionary, std::u16stri
   std::vector<std::u16string_view>& longWords = state.longWordsScratch();
   longWords.clear();
   const auto record = [&state](std::u16string_view s) { state.recordResult(s); };
-  scanWords(dictionary, hds1, longWords, record, record);
-  scanInnerWords(dictionary, longWords, 0, record);
+  const RunWords words(dictionary, hds1);
+  scanWords(words, hds1, longWords, record, record);
+  scanInnerWords(words, longWords, 0, record);
   return 0;
 }
 

@@ -1,8 +1,11 @@
 // Dictionary lookups for the word matcher: which prefix of a short window, longest first, is a
 // dictionary word. The answer is the one that asking hmx(prefix, wordTag) of each prefix in turn
 // would give, but the bucket hash and fingerprint of all prefixes are built in one pass over the
-// window, and the bucket heads of all prefixes are read before any chain is walked, so that the
-// memory reads overlap instead of waiting for each other.
+// window (dictionary/prefix_hashes.h), and all prefixes are asked before any answer is looked at,
+// so that the memory reads overlap instead of waiting for each other: through the lookup filter and
+// the packed keys when the dictionary has them, else through the chains. The word matcher asks
+// about whole runs at once (segmenter/word_masks.h) and comes here only for runs the masks do not
+// cover.
 //
 // Ownership: none; reads the dictionary only.
 // Thread safety: may be called from any thread while the dictionary is not being changed.

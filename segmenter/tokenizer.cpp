@@ -82,6 +82,7 @@ class TokenWriter {
     if (wholeRuns_) colocated(base, base + run.size(), TokenKind::Run, position_);
     longWords_.clear();
     covered_ = base;
+    const RunWords words(dictionary_, run);
     const auto at = [&](std::u16string_view s) {
       return base + static_cast<std::size_t>(s.data() - run.data());
     };
@@ -98,13 +99,12 @@ class TokenWriter {
       // scanWords has just appended w to longWords when it is long; the words inside it (and
       // inside those) follow it, colocated.
       if (index_ && w.size() > 2) {
-        scanInnerWords(dictionary_, longWords_, longWords_.size() - 1,
-                       [&](std::u16string_view inner) {
-                         colocated(at(inner), at(inner) + inner.size(), TokenKind::Word, position);
-                       });
+        scanInnerWords(words, longWords_, longWords_.size() - 1, [&](std::u16string_view inner) {
+          colocated(at(inner), at(inner) + inner.size(), TokenKind::Word, position);
+        });
       }
     };
-    scanWords(dictionary_, run, longWords_, onStretch, onWord);
+    scanWords(words, run, longWords_, onStretch, onWord);
     fillGap(base + run.size());
   }
 

@@ -4,6 +4,9 @@
 // between words are unmatched. The second scan finds the shorter words inside every word of three
 // or more characters, the words it finds included.
 //
+// The dictionary is asked through RunWords (segmenter/word_masks.h), made once per run, which
+// answers every window from the words at all positions of the run, asked at once.
+//
 // Ownership: reads the dictionary; `longWords` is the caller's scratch list, reused between calls.
 // Thread safety: the dictionary may be shared; each thread passes its own list.
 #pragma once
@@ -15,6 +18,7 @@
 
 #include "dictionary/table.h"
 #include "segmenter/prefix_lookup.h"
+#include "segmenter/word_masks.h"
 
 namespace tavrin {
 
@@ -25,9 +29,9 @@ static_assert(kScanWindow + 1 == kMaxCandidateLength);
 // First scan over `run`, in text order: onStretch(s) for every unmatched stretch of two or more
 // characters, just before the word that ends it (or last, for the trailing one), and onWord(w) for
 // every word. A single unmatched character is reported to neither. Words of more than two
-// characters are appended to `longWords`. Every view points into `run`.
+// characters are appended to `longWords`. Every view points into `run`; `words` is made for it.
 template <class OnStretch, class OnWord>
-void scanWords(const DictionaryTable& dictionary, std::u16string_view run,
+void scanWords(const RunWords& words, std::u16string_view run,
                std::vector<std::u16string_view>& longWords, OnStretch&& onStretch,
                OnWord&& onWord) {
   const std::size_t n = run.size();
@@ -44,7 +48,7 @@ void scanWords(const DictionaryTable& dictionary, std::u16string_view run,
       open = false;
     }
     const std::size_t e = (a - p < kScanWindow) ? n : p + kScanWindow - 1;
-    const std::size_t found = longestWordPrefix(dictionary, run.substr(p - 1, e - p + 1));
+    const std::size_t found = words.longestPrefix(run.substr(p - 1, e - p + 1));
     if (found == 0) {
       ++p;  // the unmatched stretch grows by one character
       continue;
@@ -62,9 +66,9 @@ void scanWords(const DictionaryTable& dictionary, std::u16string_view run,
 // Second scan: works through longWords[from..] (the list grows while it is worked through, so its
 // size is read anew at every step) and calls onWord(w) for each shorter word found inside an entry,
 // left to right within it. Found words of more than two characters are appended in turn. Every
-// view points into the entry it was found in.
+// view points into the entry it was found in; the entries lie in the run that `words` is made for.
 template <class OnWord>
-void scanInnerWords(const DictionaryTable& dictionary, std::vector<std::u16string_view>& longWords,
+void scanInnerWords(const RunWords& words, std::vector<std::u16string_view>& longWords,
                     std::size_t from, OnWord&& onWord) {
   for (std::size_t k = from; k < longWords.size(); ++k) {
     const std::u16string_view w = longWords[k];
@@ -73,7 +77,7 @@ void scanInnerWords(const DictionaryTable& dictionary, std::vector<std::u16strin
     while (wp <= m) {
       // Candidates from wp end at most at the end of w and are shorter than w itself.
       const std::size_t longest = std::min(w.size() - wp + 1, m);
-      const std::size_t found = longestWordPrefix(dictionary, w.substr(wp - 1, longest));
+      const std::size_t found = words.longestPrefix(w.substr(wp - 1, longest));
       if (found == 0) {
         ++wp;
         continue;

@@ -60,11 +60,15 @@ TEST(LongestWordPrefix, AgreesWithHmxOnGeneratedWindows) {
   auto d = std::make_unique<DictionaryTable>();
   for (int k = 0; k < 20000; ++k) d->hm(randomText(2 + rng() % 5), wordTag);
   std::size_t found = 0;
-  for (int k = 0; k < 200000; ++k) {
-    const std::u16string window = randomText(rng() % (kMaxCandidateLength + 1));
-    const std::size_t expected = longestByHmx(*d, window);
-    ASSERT_EQ(longestWordPrefix(*d, window), expected) << u8(window);
-    found += expected != 0;
+  for (bool fast : {false, true}) {
+    SCOPED_TRACE(fast ? "fast lookup" : "chains");
+    if (fast) d->buildFastLookup();
+    for (int k = 0; k < 100000; ++k) {
+      const std::u16string window = randomText(rng() % (kMaxCandidateLength + 1));
+      const std::size_t expected = longestByHmx(*d, window);
+      ASSERT_EQ(longestWordPrefix(*d, window), expected) << u8(window);
+      found += expected != 0;
+    }
   }
   EXPECT_GT(found, 1000u);  // the comparison covered many hits, not only misses
 }

@@ -134,6 +134,10 @@ TEST(SegmentProperties, HoldForGeneratedText) {
   }
   auto dictionary = std::make_unique<DictionaryTable>();
   for (const auto& w : words) dictionary->hm(w, wordTag);
+  // The same words with the fast lookup that a loaded dictionary has.
+  auto fastDictionary = std::make_unique<DictionaryTable>();
+  for (const auto& w : words) fastDictionary->hm(w, wordTag);
+  fastDictionary->buildFastLookup();
 
   SegmentState state, fresh;
   for (int round = 0; round < 400; ++round) {
@@ -170,6 +174,9 @@ TEST(SegmentProperties, HoldForGeneratedText) {
     ASSERT_EQ(runs(state), gotRuns);
     ASSERT_EQ(results(state), gotWords);
     segmentNormalised(fresh, *dictionary, text);
+    ASSERT_EQ(runs(fresh), gotRuns);
+    ASSERT_EQ(results(fresh), gotWords);
+    segmentNormalised(fresh, *fastDictionary, text);
     ASSERT_EQ(runs(fresh), gotRuns);
     ASSERT_EQ(results(fresh), gotWords);
   }

@@ -1,0 +1,64 @@
+// A Bloom filter over the (bucket, key) pairs that the dictionary table holds, built beside the
+// table after it is loaded. The table is 6.8 MB and does not stay in a core's cache, so asking it
+// about a text costs one or two cache misses; the word matcher asks about every prefix of a
+// 12-character window and most of those are not words. The filter is 256 KB, small enough to stay
+// in L2, and answers "no" for nine in ten of those prefixes without touching anything else (on the
+// bench corpora about 10% pass, 2-3% being words). Each pair sets two bits of one 64-bit word, so
+// a question is one read: with one bit per pair 17% passed and the word matcher's dictionary reads
+// took about 5% longer (bench: wordMasks over the runs of the 20 MB prose).
+//
+// What it must keep equal: mayHold() is true for every pair that some chain of the table holds (a
+// filter never says no to a word that is present); it may be true for other pairs too, and the
+// caller then asks the table itself. It knows nothing of texts: the caller hashes them.
+//
+// Ownership: owned by the DictionaryTable it describes; built once after the table's last change.
+// Thread safety: once built, any number of threads may call mayHold() at the same time.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace tavrin {
+
+class LookupFilter {
+ public:
+  // 2^21 bits in 64-bit words; each pair sets two bits of one word (one memory read per question).
+  static constexpr unsigned kBitsLog2 = 21;
+
+  bool empty() const { return words_.empty(); }
+  void clear() { words_.clear(); }
+
+  // Starts an empty filter of the fixed size, ready for add().
+  void reset() { words_.assign(std::size_t{1} << (kBitsLog2 - 6), 0); }
+
+  void add(uint32_t bucket, int32_t key) {
+    const uint64_t h = mix(bucket, key);
+    words_[wordOf(h)] |= bitsOf(h);
+  }
+
+  // False only when no chain of the table holds the pair. The filter must not be empty.
+  bool mayHold(uint32_t bucket, int32_t key) const {
+    const uint64_t h = mix(bucket, key);
+    const uint64_t bits = bitsOf(h);
+    return (words_[wordOf(h)] & bits) == bits;
+  }
+
+ private:
+  // Multiplicative hashing of the pair: the top bits of the product depend on all 64 input bits,
+  // and the word and both bit numbers are all taken from them.
+  static uint64_t mix(uint32_t bucket, int32_t key) {
+    return ((uint64_t{bucket} << 32) | static_cast<uint32_t>(key)) * 0x9E3779B97F4A7C15ull;
+  }
+  static std::size_t wordOf(uint64_t h) {
+    return static_cast<std::size_t>(h >> (64 - (kBitsLog2 - 6)));
+  }
+  static uint64_t bitsOf(uint64_t h) {
+    const unsigned below = 64 - (kBitsLog2 - 6);  // the bits under the word number
+    return (uint64_t{1} << ((h >> (below - 6)) & 63)) | (uint64_t{1} << ((h >> (below - 12)) & 63));
+  }
+
+  std::vector<uint64_t> words_;
+};
+
+}  // namespace tavrin

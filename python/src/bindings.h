@@ -1,0 +1,31 @@
+// The pieces of the extension module tavrin._tavrin, each registered by its own function. The
+// Python package `tavrin` wraps them (default dictionary, pickling, jieba-style shortcuts).
+//
+// Ownership: Python owns every bound object. Thread safety: a bound Segmenter serialises its
+// callers with its own mutex (taken with the GIL released), so Python threads may share one;
+// segment_many and tokenize_many use their own segmenters, one per C++ thread.
+#pragma once
+
+#include <pybind11/pybind11.h>
+
+#include <mutex>
+
+#include "tavrin/tavrin.h"
+
+namespace tavrin::python {
+
+// A tavrin::Segmenter for Python: the library's segmenter, the mutex that keeps it to one
+// thread at a time, and the Python dictionary object it was made from.
+struct PySegmenter {
+  explicit PySegmenter(pybind11::object dictionaryObject);
+
+  pybind11::object dictionary;  // a _tavrin.Dictionary (or a subclass of it)
+  Segmenter segmenter;
+  std::mutex mutex;
+};
+
+void bindDictionary(pybind11::module_& m);
+void bindSegmenter(pybind11::module_& m);
+void bindOccurrenceIndex(pybind11::module_& m);
+
+}  // namespace tavrin::python

@@ -1,0 +1,240 @@
+#include <pybind11/stl.h>
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "batch.h"
+#include "bindings.h"
+#include "json_lines.h"
+#include "results.h"
+#include "text_input.h"
+
+namespace py = pybind11;
+
+namespace tavrin::python {
+
+namespace {
+
+using OptionalName = std::optional<std::string>;
+
+TokenOptions tokenOptions(const std::string& mode, bool wholeRuns) {
+  TokenOptions options;
+  if (mode == "index") {
+    options.mode = TokenMode::Index;
+  } else if (mode == "query") {
+    options.mode = TokenMode::Query;
+  } else {
+    throw py::value_error("mode must be 'index' or 'query', not '" + mode + "'");
+  }
+  if (wholeRuns && options.mode == TokenMode::Query) {
+    throw py::value_error("whole_runs applies to mode='index' only");
+  }
+  options.wholeRuns = wholeRuns;
+  return options;
+}
+
+unsigned threadCount(const std::optional<int>& threads) {
+  if (!threads) return 0;
+  if (*threads < 1) throw py::value_error("threads must be at least 1");
+  return static_cast<unsigned>(*threads);
+}
+
+std::vector<TextInput> readTexts(py::iterable texts, const OptionalName& encoding) {
+  const Encoding e = parseEncoding(encoding);
+  std::vector<TextInput> inputs;
+  if (py::isinstance<py::str>(texts) || py::isinstance<py::bytes>(texts)) {
+    throw py::type_error("texts must be an iterable of str or bytes, not one str or bytes");
+  }
+  for (py::handle text : texts) inputs.emplace_back(text, e, encoding.has_value());
+  return inputs;
+}
+
+// Runs `work(segmenter)` on the segmenter's own tavrin::Segmenter with the GIL released and the
+// segmenter's mutex held, then `convert(result)` with the GIL held again (the result points into
+// the segmenter, so the mutex stays held while it is read).
+template <class Work, class Convert>
+auto locked(PySegmenter& self, Work work, Convert convert) {
+  py::gil_scoped_release release;
+  std::lock_guard lock(self.mutex);
+  auto&& result = work(self.segmenter);
+  py::gil_scoped_acquire acquire;
+  return convert(result);
+}
+
+py::tuple chunkTuple(ChunkResult&& r) {
+  return py::make_tuple(py::bytes(r.output), r.lines, r.linesWithBadBytes);
+}
+
+py::bytes chunkBytes(py::handle data) {
+  if (!py::isinstance<py::bytes>(data)) throw py::type_error("chunk must be bytes");
+  return py::reinterpret_borrow<py::bytes>(data);
+}
+
+std::string_view bytesView(const py::bytes& b) {
+  char* data = nullptr;
+  Py_ssize_t size = 0;
+  if (PyBytes_AsStringAndSize(b.ptr(), &data, &size) != 0) throw py::error_already_set();
+  return std::string_view(data, static_cast<std::size_t>(size));
+}
+
+}  // namespace
+
+PySegmenter::PySegmenter(py::object dictionaryObject)
+    : dictionary(std::move(dictionaryObject)), segmenter(dictionary.cast<const Dictionary&>()) {}
+
+void bindSegmenter(py::module_& m) {
+  py::class_<PySegmenter>(m, "Segmenter",
+                          "Segments documents with one dictionary. Python threads may share a "
+                          "Segmenter (calls take turns); segment_many / tokenize_many use all "
+                          "cores.")
+      .def(py::init<py::object>(), py::arg("dictionary"))
+      .def_readonly("dictionary", &PySegmenter::dictionary)
+      .def(
+          "segment",
+          [](PySegmenter& self, py::handle text, const OptionalName& encoding) {
+            const TextInput input(text, parseEncoding(encoding), encoding.has_value());
+            return locked(
+                self,
+                [&](Segmenter& s) -> const Items& {
+                  return s.segment(input.bytes(), input.encoding());
+                },
+                [](const Items& items) { return toPython(items); });
+          },
+          py::arg("text"), py::arg("encoding") = py::none(),
+          "The classic items of one document (str, or bytes in `encoding`: 'utf-8', the "
+          "default, or 'gbk'), as `tavrin segment` gives them.")
+      .def(
+          "tokenize",
+          [](PySegmenter& self, py::handle text, const std::string& mode, bool wholeRuns,
+             const OptionalName& encoding) {
+            const TokenOptions options = tokenOptions(mode, wholeRuns);
+            const TextInput input(text, parseEncoding(encoding), encoding.has_value());
+            return locked(
+                self,
+                [&](Segmenter& s) -> const std::vector<Token>& {
+                  return s.tokenize(input.bytes(), options, input.encoding());
+                },
+                [](const std::vector<Token>& tokens) { return toPython(tokens); });
+          },
+          py::arg("text"), py::arg("mode") = "index", py::arg("whole_runs") = false,
+          py::arg("encoding") = py::none(),
+          "The tokens of one document, in text order: mode='index' (pieces and the shorter "
+          "words inside them, colocated) or mode='query' (the pieces only). whole_runs also "
+          "gives each Han run of 3+ characters whole (index mode).")
+      .def(
+          "_token_texts",
+          [](PySegmenter& self, py::handle text, const std::string& mode) {
+            const TokenOptions options = tokenOptions(mode, false);
+            const TextInput input(text, Encoding::Utf8, false);
+            return locked(
+                self,
+                [&](Segmenter& s) -> const std::vector<Token>& {
+                  return s.tokenize(input.bytes(), options, input.encoding());
+                },
+                [](const std::vector<Token>& tokens) { return tokenTexts(tokens); });
+          },
+          py::arg("text"), py::arg("mode"))
+      .def_property_readonly(
+          "invalid_sequences",
+          [](PySegmenter& self) {
+            py::gil_scoped_release release;
+            std::lock_guard lock(self.mutex);
+            return self.segmenter.invalidSequences();
+          },
+          "How many byte sequences of the last input were not valid in its encoding (each was "
+          "read as U+FFFD).")
+      .def(
+          "segment_many",
+          [](PySegmenter& self, py::iterable texts, const std::optional<int>& threads,
+             const OptionalName& encoding) {
+            const std::vector<TextInput> inputs = readTexts(texts, encoding);
+            std::vector<OwnedItems> results(inputs.size());
+            {
+              py::gil_scoped_release release;
+              runBatch(self.segmenter.dictionary(), results, threadCount(threads),
+                       [&](Segmenter& s, std::size_t i, OwnedItems& out) {
+                         out.assign(s.segment(inputs[i].bytes(), inputs[i].encoding()));
+                       });
+            }
+            const GcPause pause;
+            StringCache strings;
+            py::list list(results.size());
+            for (std::size_t i = 0; i < results.size(); ++i) {
+              list[i] = py::cast(toPython(results[i].items, &strings));
+            }
+            return list;
+          },
+          py::arg("texts"), py::arg("threads") = py::none(), py::arg("encoding") = py::none(),
+          "segment() for every text, on `threads` C++ threads (default: all cores) with the GIL "
+          "released; a list of Items in input order.")
+      .def(
+          "tokenize_many",
+          [](PySegmenter& self, py::iterable texts, const std::string& mode, bool wholeRuns,
+             const std::optional<int>& threads, const OptionalName& encoding) {
+            const TokenOptions options = tokenOptions(mode, wholeRuns);
+            const std::vector<TextInput> inputs = readTexts(texts, encoding);
+            std::vector<OwnedTokens> results(inputs.size());
+            {
+              py::gil_scoped_release release;
+              runBatch(self.segmenter.dictionary(), results, threadCount(threads),
+                       [&](Segmenter& s, std::size_t i, OwnedTokens& out) {
+                         out.assign(s.tokenize(inputs[i].bytes(), options, inputs[i].encoding()));
+                       });
+            }
+            const GcPause pause;
+            StringCache strings;
+            py::list list(results.size());
+            for (std::size_t i = 0; i < results.size(); ++i) {
+              list[i] = toPython(results[i].tokens, &strings);
+            }
+            return list;
+          },
+          py::arg("texts"), py::arg("mode") = "index", py::arg("whole_runs") = false,
+          py::arg("threads") = py::none(), py::arg("encoding") = py::none(),
+          "tokenize() for every text, on `threads` C++ threads (default: all cores) with the "
+          "GIL released; a list of token lists in input order.")
+      // The cluster engine's work on one chunk of input lines: (output bytes, lines, lines
+      // with bad bytes), the output exactly what the command line prints for those lines.
+      .def(
+          "_segment_json_lines",
+          [](PySegmenter& self, py::handle data, const OptionalName& encoding) {
+            const py::bytes chunk = chunkBytes(data);
+            const Encoding e = parseEncoding(encoding);
+            return locked(
+                self, [&](Segmenter& s) { return segmentJsonLines(s, bytesView(chunk), e); },
+                [](ChunkResult& r) { return chunkTuple(std::move(r)); });
+          },
+          py::arg("chunk"), py::arg("encoding") = py::none())
+      .def(
+          "_tokenize_json_lines",
+          [](PySegmenter& self, py::handle data, const std::string& mode, bool wholeRuns,
+             const OptionalName& encoding) {
+            const TokenOptions options = tokenOptions(mode, wholeRuns);
+            const py::bytes chunk = chunkBytes(data);
+            const Encoding e = parseEncoding(encoding);
+            return locked(
+                self,
+                [&](Segmenter& s) { return tokenizeJsonLines(s, bytesView(chunk), options, e); },
+                [](ChunkResult& r) { return chunkTuple(std::move(r)); });
+          },
+          py::arg("chunk"), py::arg("mode") = "index", py::arg("whole_runs") = false,
+          py::arg("encoding") = py::none())
+      // (item counts per line, the items each followed by LF, lines, lines with bad bytes).
+      .def(
+          "_packed_items",
+          [](PySegmenter& self, py::handle data, const OptionalName& encoding) {
+            const py::bytes chunk = chunkBytes(data);
+            const Encoding e = parseEncoding(encoding);
+            return locked(
+                self, [&](Segmenter& s) { return packedItems(s, bytesView(chunk), e); },
+                [](ChunkResult& r) {
+                  return py::make_tuple(py::cast(r.itemCounts), py::bytes(r.output), r.lines,
+                                        r.linesWithBadBytes);
+                });
+          },
+          py::arg("chunk"), py::arg("encoding") = py::none());
+}
+
+}  // namespace tavrin::python

@@ -1,0 +1,52 @@
+"""tavrin: Chinese word segmentation for search indexes.
+
+    import tavrin
+    tavrin.cut("中国人民银行发布公告")             # ['中国人民银行', '发布公告']
+    tavrin.cut_for_search("中国人民银行发布公告")  # pieces, then the shorter words inside them
+    seg = tavrin.Segmenter()                        # the shipped dictionary, loaded once
+    seg.segment("中國人民銀行").words               # traditional text gives the same words
+
+Text is normalised before matching (traditional characters become simplified, letters lower
+case); token offsets point at the text as given. See Segmenter for the full API and
+tavrin.distributed for segmenting a corpus on a Dask cluster.
+
+The dictionary that Dictionary() and Segmenter() load when none is named, in this order: the
+folder in the TAVRIN_DIC environment variable; the dic folder inside this package (a pip install
+or the build tree ships one); the library's default (a dic folder beside the running program,
+then the installed PREFIX/share/tavrin/dic).
+"""
+
+from ._tavrin import (
+    DictionaryError,
+    Error,
+    IndexFullError,
+    Items,
+    OccurrenceIndex,
+    Token,
+    __version__,
+    normalise,
+)
+from ._dictionary import Dictionary, DictionaryWarning, default_folder, shared_dictionary
+from ._segmenter import Segmenter
+from ._shortcuts import cut, cut_for_search, lcut, lcut_for_search, tokenize
+
+__all__ = [
+    "Dictionary",
+    "DictionaryError",
+    "DictionaryWarning",
+    "Error",
+    "IndexFullError",
+    "Items",
+    "OccurrenceIndex",
+    "Segmenter",
+    "Token",
+    "__version__",
+    "cut",
+    "cut_for_search",
+    "default_folder",
+    "lcut",
+    "lcut_for_search",
+    "normalise",
+    "shared_dictionary",
+    "tokenize",
+]

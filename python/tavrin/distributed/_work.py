@@ -1,0 +1,46 @@
+"""What the workers run: one chunk of input lines at a time.
+
+Each task names its dictionary by path (None: the worker's own default), and the worker loads it
+once per process (tavrin.shared_dictionary) and keeps one Segmenter per thread, so a worker with
+several threads segments in parallel. A dictionary that cannot be loaded raises DictionaryError
+with the dictionary's message, inside the task, so the client sees that message.
+"""
+
+import threading
+
+from .._dictionary import shared_dictionary
+from .._segmenter import Segmenter
+
+_local = threading.local()
+
+
+def _segmenter(dictionary):
+    cache = getattr(_local, "segmenters", None)
+    if cache is None:
+        cache = _local.segmenters = {}
+    s = cache.get(dictionary)
+    if s is None:
+        s = cache[dictionary] = Segmenter(shared_dictionary(dictionary))
+    return s
+
+
+def segment_chunk(dictionary, chunk, encoding):
+    """(JSON Lines of `tavrin segment --json`, lines, lines with bad bytes) for the chunk."""
+    return _segmenter(dictionary)._segment_json_lines(chunk, encoding)
+
+
+def tokenize_chunk(dictionary, chunk, encoding, mode, whole_runs):
+    """(JSON Lines of `tavrin tokenize --json`, lines, lines with bad bytes) for the chunk."""
+    return _segmenter(dictionary)._tokenize_json_lines(chunk, mode, whole_runs, encoding)
+
+
+def items_chunk(dictionary, chunk, encoding):
+    """(item counts per line, the items each followed by LF, lines, lines with bad bytes)."""
+    return _segmenter(dictionary)._packed_items(chunk, encoding)
+
+
+def dictionary_loads():
+    """How many dictionaries this process has loaded (for checking that workers load once)."""
+    from .. import _dictionary
+
+    return _dictionary._loads

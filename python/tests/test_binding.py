@@ -1,0 +1,265 @@
+"""The binding against the command line: the same items and tokens for the same text, offsets
+that index the str, GBK and bad bytes, errors, threads and pickling."""
+
+import json
+import os
+import pickle
+import shutil
+import subprocess
+import sys
+import threading
+
+import pytest
+
+import tavrin
+from corpus import LINES, corpus_lines
+
+
+def cli_lines(run_cli, *args, lines):
+    out = run_cli(*args, "--json", input="".join(l + "\n" for l in lines).encode()).stdout
+    return [json.loads(l) for l in out.decode().splitlines()]
+
+
+def test_items_equal_the_command_line(segmenter, run_cli):
+    lines = LINES + corpus_lines(300)
+    expected = cli_lines(run_cli, "segment", lines=lines)
+    assert len(expected) == len(lines)
+    for line, want in zip(lines, expected):
+        for text in (line, line.encode()):
+            items = segmenter.segment(text)
+            assert {"words": items.words, "runs": items.runs} == want, line
+            assert list(items) == want["words"] + want["runs"]
+    many = segmenter.segment_many(lines, threads=3)
+    assert [{"words": i.words, "runs": i.runs} for i in many] == expected
+
+
+@pytest.mark.parametrize(
+    "mode,whole_runs,flags",
+    [("index", False, []), ("query", False, ["--query"]), ("index", True, ["--whole-runs"])],
+)
+def test_tokens_equal_the_command_line(segmenter, run_cli, mode, whole_runs, flags):
+    lines = LINES + corpus_lines(200)
+    expected = cli_lines(run_cli, "tokenize", *flags, lines=lines)
+
+    def as_cli(tokens):
+        return {
+            "tokens": [
+                {"text": t.text, "kind": t.kind, "pos": t.pos, "start": t.byte_start,
+                 "end": t.byte_end}
+                for t in tokens
+            ]
+        }
+
+    for line, want in zip(lines, expected):
+        assert as_cli(segmenter.tokenize(line, mode=mode, whole_runs=whole_runs)) == want, line
+    many = segmenter.tokenize_many(lines, mode=mode, whole_runs=whole_runs, threads=2)
+    assert [as_cli(t) for t in many] == expected
+
+
+@pytest.mark.parametrize(
+    "text,source,token",
+    [
+        ("中國人民銀行", "中國人民銀行", "中国人民银行"),  # traditional source, simplified token
+        ("😀中国", "中国", "中国"),  # an astral character counts as one str index
+        ("ABC123", "ABC123", "abc123"),
+        ("我\ud800爱你", "爱你", "爱你"),  # a lone surrogate: one separator character
+    ],
+)
+def test_offsets_index_the_str(segmenter, text, source, token):
+    tokens = segmenter.tokenize(text)
+    match = [t for t in tokens if t.text == token and not t.colocated]
+    assert match, tokens
+    assert text[match[0].start : match[0].end] == source
+
+
+def test_every_token_points_at_its_source(segmenter):
+    for text in LINES + corpus_lines(200):
+        utf8 = text.encode()
+        for t in segmenter.tokenize(text, whole_runs=True):
+            source = text[t.start : t.end]
+            assert utf8[t.byte_start : t.byte_end].decode() == source
+            assert len(source) == len(t.text)
+            assert source.lower() == t.text or any(ord(c) > 0x2E80 for c in source)
+
+
+def test_gbk_bytes(segmenter):
+    text = "中國人民銀行發佈公告，mp3播放器"
+    gbk = text.encode("gbk")
+    assert segmenter.segment(gbk, encoding="gbk") == segmenter.segment(text)
+    for t in segmenter.tokenize(gbk, encoding="GBK"):
+        assert gbk[t.byte_start : t.byte_end].decode("gbk") == text[t.start : t.end]
+    assert segmenter.invalid_sequences == 0
+
+
+def test_bad_bytes_are_read_as_replacement_characters(segmenter):
+    # As the command line reads them: U+FFFD, which separates runs.
+    expected = segmenter.segment("\ufffd\ufffd中国\ufffd")
+    assert segmenter.segment(b"\xff\xfe\xe4\xb8\xad\xe5\x9b\xbd\xff") == expected
+    assert segmenter.invalid_sequences == 3
+    tokens = segmenter.tokenize(b"\xff\xe4\xb8\xad\xe5\x9b\xbd")
+    assert [(t.text, t.start, t.byte_start) for t in tokens] == [("中国", 1, 1)]
+
+
+def test_argument_errors(segmenter):
+    cases = [
+        (TypeError, lambda: segmenter.segment(42)),
+        (TypeError, lambda: segmenter.segment_many("one str")),
+        (ValueError, lambda: segmenter.segment(b"x", encoding="latin-1")),
+        (ValueError, lambda: segmenter.segment("x", encoding="gbk")),
+        (ValueError, lambda: segmenter.tokenize("x", mode="search")),
+        (ValueError, lambda: segmenter.tokenize("x", mode="query", whole_runs=True)),
+        (ValueError, lambda: segmenter.segment_many(["x"], threads=0)),
+        (ValueError, lambda: list(tavrin.tokenize("x", mode="index"))),
+        (TypeError, lambda: tavrin.Segmenter(3)),
+    ]
+    for error, call in cases:
+        with pytest.raises(error):
+            call()
+
+
+@pytest.fixture
+def damaged_folders(tmp_path, dic_path):
+    missing = tmp_path / "missing"
+    short = tmp_path / "short"
+    shutil.copytree(dic_path, short)
+    with open(short / "m.dat", "r+b") as f:
+        f.truncate(100)
+    no_key = tmp_path / "no-key"
+    shutil.copytree(dic_path, no_key)
+    os.remove(no_key / "key.dat")
+    return [missing, short, no_key]
+
+
+def test_dictionary_errors_carry_the_command_line_message(damaged_folders, tavrin_exe):
+    for folder in damaged_folders:
+        with pytest.raises(tavrin.DictionaryError) as caught:
+            tavrin.Dictionary(folder)
+        assert isinstance(caught.value, tavrin.Error)
+        cli = subprocess.run(
+            [tavrin_exe, "segment", "--dic", str(folder)], input=b"x\n", capture_output=True
+        )
+        assert cli.returncode == 2
+        assert cli.stderr.decode() == f"tavrin: cannot load the dictionary: {caught.value}\n"
+        assert str(folder) in str(caught.value)
+
+
+def test_dictionary_default_order(dic_path):
+    """$TAVRIN_DIC first, then the package's own dic folder."""
+    script = "import tavrin; print(tavrin.Segmenter().dictionary.path)"
+    env = dict(os.environ)
+    env.pop("TAVRIN_DIC", None)
+    out = subprocess.run([sys.executable, "-c", script], env=env, capture_output=True, text=True)
+    package_dic = os.path.join(os.path.dirname(tavrin.__file__), "dic")
+    assert out.stdout.strip() == os.path.realpath(package_dic)
+    env["TAVRIN_DIC"] = "/nonexistent-dic"
+    out = subprocess.run([sys.executable, "-c", script], env=env, capture_output=True, text=True)
+    assert out.returncode != 0
+    assert "tavrin.DictionaryError: /nonexistent-dic: the dictionary folder does not exist" in (
+        out.stderr
+    )
+
+
+def test_missing_word_list_warns(tmp_path, dic_path):
+    for name in ("m.dat", "key.dat"):
+        shutil.copy(os.path.join(dic_path, name), tmp_path / name)
+    with pytest.warns(tavrin.DictionaryWarning, match="dic.txt"):
+        d = tavrin.Dictionary(tmp_path)
+    assert "中国" in d
+
+
+def test_segment_many_keeps_order_and_uses_threads(segmenter):
+    texts = corpus_lines(3000)
+    expected = [segmenter.segment(t) for t in texts]
+    for threads in (1, 4, None):
+        assert segmenter.segment_many(texts, threads=threads) == expected
+    assert segmenter.segment_many([]) == []
+    import gc
+
+    assert gc.isenabled()  # paused while the results are made, then on again
+    gc.disable()
+    try:
+        segmenter.segment_many(texts[:10])
+        assert not gc.isenabled()
+    finally:
+        gc.enable()
+
+    # While segment_many runs, this thread must get the GIL and see the worker threads.
+    baseline = len(os.listdir("/proc/self/task"))
+    seen = []
+    running = threading.Event()
+    done = threading.Event()
+
+    def watch():
+        running.set()
+        while not done.is_set():
+            seen.append(len(os.listdir("/proc/self/task")))
+
+    watcher = threading.Thread(target=watch)
+    watcher.start()
+    running.wait()
+    big = [t * 20 for t in texts] * 4
+    segmenter.segment_many(big, threads=4)
+    done.set()
+    watcher.join()
+    assert max(seen) >= baseline + 1 + 3  # the watcher and three more worker threads
+
+
+def test_threads_may_share_a_segmenter(segmenter):
+    texts = corpus_lines(400)
+    expected = [segmenter.tokenize(t) for t in texts]
+    failures = []
+
+    def work():
+        for t, want in zip(texts, expected):
+            if segmenter.tokenize(t) != want:
+                failures.append(t)
+
+    pool = [threading.Thread(target=work) for _ in range(4)]
+    for t in pool:
+        t.start()
+    for t in pool:
+        t.join()
+    assert failures == []
+
+
+def test_pickles_by_dictionary_path(segmenter, dic_path):
+    blob = pickle.dumps(segmenter)
+    assert len(blob) < 300  # the path, not the tables
+    copy = pickle.loads(blob)
+    assert copy.dictionary.path == os.path.abspath(dic_path)
+    assert copy.dictionary is tavrin.shared_dictionary(dic_path)  # loaded once per process
+    assert copy.segment("中国人民银行") == segmenter.segment("中国人民银行")
+    empty = pickle.loads(pickle.dumps(tavrin.Segmenter(tavrin.Dictionary.empty())))
+    assert empty.segment("中国人民银行").words == []
+    items = segmenter.segment("中国")
+    assert pickle.loads(pickle.dumps(items)) == items
+    token = segmenter.tokenize("中国")[0]
+    assert pickle.loads(pickle.dumps(token)) == token
+
+
+def test_jieba_style_shortcuts(segmenter):
+    text = "中国人民银行发布公告"
+    assert tavrin.cut(text) == ["中国人民银行", "发布公告"]
+    assert tavrin.cut_for_search(text) == [t.text for t in segmenter.tokenize(text)]
+    assert tavrin.lcut is tavrin.cut
+    search = list(tavrin.tokenize(text, mode="search"))
+    assert ("人民银行", 2, 6) in search
+    assert [w for w, _, _ in tavrin.tokenize(text)] == tavrin.cut(text)
+    for word, start, end in search:
+        assert text[start:end] == word
+
+
+def test_occurrence_index_equals_the_command_line(segmenter, run_cli):
+    lines = corpus_lines(500)
+    index = tavrin.OccurrenceIndex()
+    for n, line in enumerate(lines, start=1):
+        index.add_items(segmenter.segment(line), n)
+    queries = ["中国", "银行", "abc", "中國", "不在"]
+    args = ["index"] + [a for q in queries for a in ("-q", q)]
+    out = run_cli(*args, "--json", input="".join(l + "\n" for l in lines).encode()).stdout
+    for q, line in zip(queries, out.decode().splitlines()):
+        want = json.loads(line)
+        assert index.find(q) == (want["occurrences"], want["documents"]), q
+    counts = run_cli("index", "--json", input="".join(l + "\n" for l in lines).encode()).stdout
+    want = json.loads(counts)
+    assert (index.entry_count, index.posting_count) == (want["entries"], want["postings"])

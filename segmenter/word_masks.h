@@ -1,0 +1,60 @@
+// Which prefixes of which positions of a run are dictionary words, for the word matcher: for every
+// start position q of the run, bit len of masks[q] is set when hmx(run.substr(q, len), wordTag)
+// would answer 1, for len from 2 up to kMaxCandidateLength and the end of the run. Both scans of
+// the matcher then only pick bits: the longest word at q within a window is the highest set bit
+// at or below the window's length.
+//
+// Why all positions at once: the answer at one position does not depend on any other, so the
+// dictionary reads of all positions can be in flight together, and no branch waits for one of them.
+// The matcher visits about three in four positions of a run anyway (a word skips its inner ones).
+//
+// What it must keep equal: every bit is exactly hmx's answer for that prefix (bucket and key alike
+// answer for each other, as in hmx). The run must not hold U+0020: hmx trims spaces, and the masks
+// do not; the matcher asks window by window for such runs.
+//
+// RunWords wraps this for the scans of segmenter/word_scan.h: built once per run, it answers
+// longestWordPrefix for any window that lies in the run, from the masks when the run has them.
+//
+// Ownership: none; reads the dictionary only. A RunWords holds its masks and views of the
+// dictionary and the run, which must outlive it.
+// Thread safety: may be called from any thread while the dictionary is not being changed; a
+// RunWords belongs to the thread that made it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "dictionary/table.h"
+#include "segmenter/prefix_lookup.h"
+
+namespace tavrin {
+
+// Runs longer than this are matched window by window (the splitter's runs have at most 38).
+inline constexpr std::size_t kMaxMaskedRun = 64;
+
+// Fills masks[0 .. run.size() - 1]; masks[q] has bits 2..min(kMaxCandidateLength, run.size() - q)
+// only. run.size() must not exceed kMaxMaskedRun and run must not hold U+0020.
+void wordMasks(const DictionaryTable& dictionary, std::u16string_view run, uint16_t* masks);
+
+class RunWords {
+ public:
+  RunWords(const DictionaryTable& dictionary, std::u16string_view run);
+
+  // What longestWordPrefix(dictionary, window) answers. window must be a view into the run (a
+  // substring of it, not a copy) of at most kMaxCandidateLength characters.
+  std::size_t longestPrefix(std::u16string_view window) const {
+    if (!masked_) return longestWordPrefix(dictionary_, window);
+    const auto q = static_cast<std::size_t>(window.data() - run_.data());
+    const uint32_t within = masks_[q] & ((2u << window.size()) - 1);
+    return within == 0 ? 0 : 31 - static_cast<std::size_t>(__builtin_clz(within));
+  }
+
+ private:
+  const DictionaryTable& dictionary_;
+  std::u16string_view run_;
+  bool masked_;
+  uint16_t masks_[kMaxMaskedRun];
+};
+
+}  // namespace tavrin

@@ -1,0 +1,148 @@
+// The structures built beside the table for fast lookups (prefix hashes, lookup filter, packed
+// keys) must answer exactly as m2c, m2d and hmx do.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "dictionary/files.h"
+#include "dictionary/hash.h"
+#include "dictionary/paths.h"
+#include "dictionary/prefix_hashes.h"
+#include "dictionary/table.h"
+#include "test_text.h"
+
+namespace tavrin {
+namespace {
+
+using test::u8;
+
+// Units whose bytes exercise every part of both hashes: ASCII, Han, high bytes, surrogates, and the
+// pair 乎乎住 / 低乏乎 that shares bucket and key.
+constexpr std::u16string_view kUnits =
+    u"中国人a1\u00FF\uFFFF\u4E4E\u4F4F\u4F4E\u4E4F\U00020000\u0100";
+
+std::u16string randomText(std::mt19937& rng, std::size_t len) {
+  std::u16string s;
+  for (std::size_t k = 0; k < len; ++k) s += kUnits[rng() % kUnits.size()];
+  return s;
+}
+
+TEST(PrefixHashes, EqualBucketAndKeyOfEveryPrefix) {
+  std::mt19937 rng(11);
+  for (int round = 0; round < 20000; ++round) {
+    const std::u16string text = randomText(rng, rng() % (kMaxHashedPrefix + 1));
+    const uint8_t tag = static_cast<uint8_t>(rng());
+    PrefixHashes h;
+    hashPrefixes(text, tag, h);
+    for (std::size_t len = 1; len <= text.size(); ++len) {
+      const std::u16string_view prefix = std::u16string_view(text).substr(0, len);
+      ASSERT_EQ(h.bucket[len], hashSlot(m2c(prefix), kBucketCount)) << u8(prefix);
+      ASSERT_EQ(h.key[len], m2d(prefix) + tag) << u8(prefix);
+    }
+  }
+}
+
+// The fast answer for a text: filter first, then the packed keys.
+bool fastHolds(const DictionaryTable& d, std::u16string_view text) {
+  PrefixHashes h;
+  hashPrefixes(text, wordTag, h);
+  const std::size_t n = text.size();
+  return d.lookupFilter().mayHold(h.bucket[n], h.key[n]) &&
+         d.packedKeys().holds(h.bucket[n], h.key[n]);
+}
+
+TEST(FastLookup, AgreesWithHmxOnARandomDictionary) {
+  std::mt19937 rng(5);
+  auto d = std::make_unique<DictionaryTable>();
+  for (int k = 0; k < 30000; ++k) d->hm(randomText(rng, 1 + rng() % 6), wordTag);
+  EXPECT_FALSE(d->fastLookupReady());  // a table made with hm alone has none until asked
+  d->buildFastLookup();
+  ASSERT_FALSE(d->lookupFilter().empty());
+  std::size_t present = 0;
+  for (int k = 0; k < 300000; ++k) {
+    const std::u16string text = randomText(rng, 1 + rng() % kMaxHashedPrefix);
+    const bool expected = d->hmx(text, wordTag) != 0;
+    ASSERT_EQ(fastHolds(*d, text), expected) << u8(text);
+    present += expected;
+  }
+  EXPECT_GT(present, 10000u);  // many hits were compared, not only misses
+  d->hm(u"中国", wordTag);
+  EXPECT_TRUE(d->lookupFilter().empty());
+  EXPECT_TRUE(d->packedKeys().empty());
+}
+
+// Tables read from files need not have been made by hm: links may point back to earlier nodes, a
+// chain may hold keys that no short text has, and nodes may lie on no chain.
+TEST(FastLookup, FollowsChainsThatPointBack) {
+  auto d = std::make_unique<DictionaryTable>();
+  const uint32_t bucket = hashSlot(m2c(u"中国"), kBucketCount);
+  const int32_t key = m2d(u"中国") + wordTag;
+  d->keyNodeCount = 4;
+  d->bucketHeads[bucket] = 3;
+  d->keyNodes[3] = {-7, 1};       // negative key, then back to node 1
+  d->keyNodes[1] = {1 << 25, 2};  // a key no text of 13 units has
+  d->keyNodes[2] = {key, 0};
+  d->keyNodes[4] = {m2d(u"北京") + wordTag, 0};  // on no chain: hmx never finds it
+  const uint32_t other = hashSlot(m2c(u"北京"), kBucketCount);
+  d->buildFastLookup();
+  EXPECT_TRUE(fastHolds(*d, u"中国"));
+  EXPECT_FALSE(fastHolds(*d, u"北京"));
+  EXPECT_EQ(d->hmx(u"北京", wordTag), 0);
+  EXPECT_FALSE(d->packedKeys().holds(other, m2d(u"北京") + wordTag));
+  EXPECT_FALSE(d->packedKeys().holds(bucket, key + 1));
+}
+
+// A loaded table has its fast lookup built on first use, by one of the threads that ask at once,
+// and built anew after an insert.
+TEST(FastLookup, IsBuiltOnFirstUseAfterALoadAndAfterAnInsert) {
+  auto d = std::make_unique<DictionaryTable>();
+  loadDictionary(*d, defaultDicDir());
+  EXPECT_TRUE(d->lookupFilter().empty());
+  std::vector<std::thread> threads;
+  std::atomic<int> ready{0};
+  for (int k = 0; k < 4; ++k) threads.emplace_back([&] { ready += d->fastLookupReady(); });
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(ready, 4);
+  ASSERT_FALSE(d->lookupFilter().empty());
+  ASSERT_EQ(d->hmx(u"鿰鿱鿲鿳", wordTag), 0);
+  EXPECT_FALSE(fastHolds(*d, u"鿰鿱鿲鿳"));
+  d->hm(u"鿰鿱鿲鿳", wordTag);
+  EXPECT_TRUE(d->lookupFilter().empty());
+  ASSERT_TRUE(d->fastLookupReady());
+  EXPECT_TRUE(fastHolds(*d, u"鿰鿱鿲鿳"));
+}
+
+TEST(FastLookup, AgreesWithHmxOnTheShippedDictionary) {
+  auto d = std::make_unique<DictionaryTable>();
+  loadDictionary(*d, defaultDicDir());
+  ASSERT_TRUE(d->fastLookupReady());
+  // Words of the base and of dic.txt, and texts made of common characters, most of them not words.
+  for (std::u16string_view w : {u"中国", u"中华人民共和国", u"区块链", u"元宇宙"}) {
+    EXPECT_TRUE(fastHolds(*d, w)) << u8(w);
+  }
+  constexpr std::u16string_view kCommon =
+      u"的一是在不了有和人这中大为上个国我以要他时来用们生到作地于出就分对成会可主发年动同工也能下"
+      u"过子说产种面而方后多定行学法所民得经十三之进着等部度家电力里如水化高自二理起小物现实加量都"
+      u"两体制机当使点从业本去把性好应开它合还因由其些然前外天政四日那社义事平形相全表间样与关各重"
+      u"新线内数正心反你明看原又么利比或但质气第向道命此变条只没结解问意建月公无系军很情者最立代想"
+      u"已通并提直题党程展五果料象员革位入常文总次品式活设及管特件长求老头基资边流路级少图山统接知"
+      u"较将组见计别她手角期根论运农指几九区强放决西被干做必战先回则任取据处理府研";
+  std::mt19937 rng(3);
+  std::size_t present = 0;
+  for (int k = 0; k < 200000; ++k) {
+    std::u16string text;
+    for (std::size_t len = 1 + rng() % 4; len > 0; --len) text += kCommon[rng() % kCommon.size()];
+    const bool expected = d->hmx(text, wordTag) != 0;
+    ASSERT_EQ(fastHolds(*d, text), expected) << u8(text);
+    present += expected;
+  }
+  EXPECT_GT(present, 1000u);
+}
+
+}  // namespace
+}  // namespace tavrin

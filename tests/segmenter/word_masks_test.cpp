@@ -1,0 +1,70 @@
+#include "segmenter/word_masks.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <random>
+#include <string>
+
+#include "dictionary/files.h"
+#include "dictionary/paths.h"
+#include "dictionary/prefix_hashes.h"
+#include "test_text.h"
+
+namespace tavrin {
+namespace {
+
+using test::u8;
+
+// Each bit of the masks against hmx of that prefix, and no bit beyond the prefixes that exist.
+void expectMasksEqualHmx(const DictionaryTable& d, std::u16string_view run) {
+  uint16_t masks[kMaxMaskedRun];
+  wordMasks(d, run, masks);
+  for (std::size_t q = 0; q < run.size(); ++q) {
+    uint16_t expected = 0;
+    const std::size_t longest = std::min(kMaxHashedPrefix, run.size() - q);
+    for (std::size_t len = 2; len <= longest; ++len) {
+      if (d.hmx(run.substr(q, len), wordTag)) expected |= static_cast<uint16_t>(1u << len);
+    }
+    ASSERT_EQ(masks[q], expected) << u8(run) << " at " << q;
+  }
+}
+
+TEST(WordMasks, AgreeWithHmxOnARandomDictionaryWithAndWithoutTheFastLookup) {
+  constexpr std::u16string_view kUnits =
+      u"中国人民a1\u00FF\uFFFF\u4E4E\u4F4F\u4F4E\u4E4F\U00020000";
+  std::mt19937 rng(17);
+  auto randomText = [&](std::size_t len) {
+    std::u16string s;
+    for (std::size_t k = 0; k < len; ++k) s += kUnits[rng() % kUnits.size()];
+    return s;
+  };
+  auto d = std::make_unique<DictionaryTable>();
+  for (int k = 0; k < 20000; ++k) d->hm(randomText(2 + rng() % 5), wordTag);
+  for (bool fast : {false, true}) {
+    SCOPED_TRACE(fast ? "fast lookup" : "chains");
+    if (fast) d->buildFastLookup();
+    ASSERT_EQ(d->fastLookupReady(), fast);
+    for (int k = 0; k < 3000; ++k) expectMasksEqualHmx(*d, randomText(rng() % (kMaxMaskedRun + 1)));
+  }
+}
+
+TEST(WordMasks, AgreeWithHmxOnTheShippedDictionary) {
+  auto d = std::make_unique<DictionaryTable>();
+  loadDictionary(*d, defaultDicDir());
+  // Runs of common characters and of real words, so that both hits and misses are many.
+  constexpr std::u16string_view kPieces[] = {
+      u"中华人民共和国", u"研究生", u"命", u"起源", u"计算机", u"的", u"是", u"在", u"人",
+      u"天气",           u"今天",   u"很", u"好",   u"区块链", u"大", u"学", u"生", u"元宇宙"};
+  std::mt19937 rng(23);
+  for (int k = 0; k < 5000; ++k) {
+    std::u16string run;
+    for (std::size_t m = rng() % 16; m > 0 && run.size() < 38; --m) {
+      run += kPieces[rng() % std::size(kPieces)];
+    }
+    expectMasksEqualHmx(*d, run.substr(0, 38));
+  }
+}
+
+}  // namespace
+}  // namespace tavrin
