@@ -10,7 +10,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTextLayout>
 #include <QTimer>
+#include <algorithm>
 #include <exception>
 #include <utility>
 
@@ -112,6 +114,72 @@ class BusyCursor {
   bool active_;
 };
 
+// Label5 is one line below Text1, whose bottom edge is at y = 168. When the dictionary is not
+// loaded it grows upward into the free strip between them, bottom edge kept, to hold the reason.
+constexpr int kText1Bottom = 168;
+const QString kNotLoaded = QStringLiteral("词典未加载：");
+
+// Breaks `text` into lines of at most `width` pixels, at word boundaries where it can, anywhere
+// where it must (a long path has no spaces). Trailing spaces are dropped.
+QStringList wrapLines(const QString& text, const QFont& font, int width) {
+  QTextLayout layout(text, font);
+  QTextOption option;
+  option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  layout.setTextOption(option);
+  QStringList lines;
+  layout.beginLayout();
+  for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+    line.setLineWidth(width);
+    QString part = text.mid(line.textStart(), line.textLength());
+    while (part.endsWith(QLatin1Char(' '))) part.chop(1);
+    lines << part;
+  }
+  layout.endLayout();
+  return lines;
+}
+
+// kNotLoaded + path + rest, then `status` on a line of its own when there is one, in a box of
+// `size` pixels. The message is broken into lines and its path elided in the middle, only as far
+// as needed, so that the reason after it stays whole; a reason too long even then is cut at the
+// end of its last line (the tooltip and the message box hold all of it). Lines with Chinese are
+// taller than Latin ones, so what fits is measured as the label will draw it.
+QString fitLoadError(const QString& path, const QString& rest, const QString& status,
+                     const QFont& font, QSize size) {
+  const QFontMetrics metrics(font);
+  const auto join = [&](const QStringList& lines) {
+    QString text = lines.join(QLatin1Char('\n'));
+    if (!status.isEmpty()) text += QLatin1Char('\n') + status;
+    return text;
+  };
+  const auto fits = [&](const QStringList& lines) {
+    const QRect box(0, 0, size.width(), 4 * size.height());
+    return metrics.boundingRect(box, Qt::AlignLeft | Qt::AlignTop, join(lines)).height() <=
+           size.height();
+  };
+  const int fullWidth = metrics.horizontalAdvance(path);
+  const auto layoutWith = [&](int pathWidth) {
+    const QString shown =
+        pathWidth >= fullWidth ? path : metrics.elidedText(path, Qt::ElideMiddle, pathWidth);
+    return wrapLines(kNotLoaded + shown + rest, font, size.width());
+  };
+  QStringList lines = layoutWith(fullWidth);
+  if (!fits(lines) && !path.isEmpty()) {
+    // The widest elided path that fits: a narrower one never takes more room.
+    int narrow = metrics.horizontalAdvance(QChar(0x2026)), tooWide = fullWidth;
+    while (tooWide - narrow > 1) {
+      const int mid = (narrow + tooWide) / 2;
+      (fits(layoutWith(mid)) ? narrow : tooWide) = mid;
+    }
+    lines = layoutWith(narrow);
+  }
+  for (qsizetype kept = lines.size() - 1; kept > 0 && !fits(lines); --kept) {
+    const QString tail = lines.mid(kept - 1).join(QLatin1Char(' '));
+    lines = lines.mid(0, kept - 1);
+    lines << metrics.elidedText(tail, Qt::ElideRight, size.width());
+  }
+  return join(lines);
+}
+
 // At most this many loader warnings are listed in the message box; the rest are counted.
 constexpr std::size_t kWarningsListed = 20;
 
@@ -144,6 +212,8 @@ void Form1::createControls() {
   label2_ =
       makeLabel(this, "Label2", QStringLiteral("分词结果："), twipsRect(360, 3000, 1215, 495));
   label5_ = makeLabel(this, "Label5", QString(), twipsRect(1320, 3000, 3495, 255));
+  // File paths may hold anything, '<' included; the label never reads them as markup.
+  label5_->setTextFormat(Qt::PlainText);
   text2_ = makeTextBox(this, "Text2", twipsRect(600, 3240, 9135, 2535));
   label4_ =
       makeLabel(this, "Label4", QString::fromUtf8(kLabel4Text), twipsRect(240, 6120, 7935, 1335));
@@ -169,9 +239,32 @@ void Form1::formLoad(std::filesystem::path dicDir) {
     segmenter_ = std::make_unique<Segmenter>(Dictionary::empty());
     loadError_ = QString::fromUtf8(e.what());
     if (loadError_.isEmpty()) loadError_ = QStringLiteral("未知错误");
-    label5_->setText(QStringLiteral("词典未加载：") + loadError_);
+    showLoadError(QString::fromStdString(dicDir.string()));
   }
-  if (!dictionaryLoaded()) label5_->setToolTip(QStringLiteral("词典未加载：") + loadError_);
+}
+
+void Form1::showLoadError(const QString& dicDir) {
+  // The loader's messages start with the path of the folder or of the file at fault in it. Only
+  // the folder's part may be elided: the file's name is part of the reason.
+  errorPathLength_ = loadError_.startsWith(dicDir) ? dicDir.size() : 0;
+  QRect rect = label5_->geometry();
+  rect.setTop(kText1Bottom + 1);
+  label5_->setGeometry(rect);
+  // A shorter text sits on the status line's own place.
+  label5_->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
+  label5_->setText(loadErrorText(QString()));
+  label5_->setToolTip(kNotLoaded + loadError_);
+}
+
+QString Form1::loadErrorText(const QString& status) const {
+  return fitLoadError(loadError_.left(errorPathLength_), loadError_.mid(errorPathLength_), status,
+                      label5_->font(), label5_->contentsRect().size());
+}
+
+void Form1::showStatus(const QString& status) {
+  // Without a dictionary the status takes the bottom line, and the lines above keep saying why
+  // there are no words.
+  label5_->setText(dictionaryLoaded() ? status : loadErrorText(status));
 }
 
 void Form1::showEvent(QShowEvent* event) {
@@ -211,11 +304,11 @@ void Form1::command1Click() {
     result = segmenter_->segmentCommand(toCommandText(input));
   } catch (const std::exception& e) {
     // Only running out of memory can get here; say so instead of ending the program.
-    label5_->setText(QStringLiteral("分词失败：") + QString::fromUtf8(e.what()));
+    showStatus(QStringLiteral("分词失败：") + QString::fromUtf8(e.what()));
     return;
   }
   text2_->setPlainText(toBoxText(result.outputText));
-  label5_->setText(QString::fromStdString(result.statusText));
+  showStatus(QString::fromStdString(result.statusText));
 }
 
 void Form1::paintEvent(QPaintEvent* event) {

@@ -52,11 +52,18 @@ class Form1 : public QWidget {
   void formLoad(std::filesystem::path dicDir);
   void command1Click();
   void showLoadProblems();
+  // Label5 in the error state: taller, holding "词典未加载：" and the reason.
+  void showLoadError(const QString& dicDir);
+  // The load error fitted to Label5, above `status` when there is one.
+  QString loadErrorText(const QString& status) const;
+  // Shows a status in Label5, below the load error when there is one.
+  void showStatus(const QString& status);
 
   std::unique_ptr<Segmenter> segmenter_;  // over the loaded dictionary, or an empty one
   QString loadError_;
   std::vector<std::string> loadWarnings_;
   bool loadProblemsShown_ = false;
+  qsizetype errorPathLength_ = 0;  // the folder's path that loadError_ starts with: may be elided
 
   QLabel* label1_ = nullptr;
   QLabel* label2_ = nullptr;

@@ -57,11 +57,15 @@ int main(int argc, char** argv) {
       QStringLiteral("input"),
       QStringLiteral("With --screenshot: segment this UTF-8 text file first."),
       QStringLiteral("file"));
+  const QCommandLineOption dic(QStringLiteral("dic"),
+                               QStringLiteral("Load the dictionary from this folder instead."),
+                               QStringLiteral("folder"));
   parser.addOption(screenshot);
   parser.addOption(input);
+  parser.addOption(dic);
   parser.process(app);
 
-  tavrin::Form1 form;
+  tavrin::Form1 form(parser.value(dic).toStdString());
   form.show();
   if (!parser.isSet(screenshot)) return app.exec();
 

@@ -14,10 +14,6 @@ namespace tavrin {
 
 namespace {
 
-bool hasSurrogates(std::u16string_view text) {
-  return std::any_of(text.begin(), text.end(), [](char16_t c) { return U16_IS_SURROGATE(c); });
-}
-
 // charIndex[i] = the number of code points that begin before code unit i, for i in 0..n.
 void countCodePoints(std::u16string_view text, std::vector<std::size_t>& charIndex) {
   charIndex.resize(text.size() + 1);
@@ -31,6 +27,15 @@ void countCodePoints(std::u16string_view text, std::vector<std::size_t>& charInd
     if (U16_IS_TRAIL(text[i]) && U16_IS_LEAD(text[i - 1])) charIndex[i] = charIndex[i - 1];
   }
   charIndex[text.size()] = points;
+}
+
+// Notes whether `text` has surrogates and if so counts its code points (tokens give offsets in
+// code points too); normalising afterwards turns each surrogate into "?".
+bool indexCodePoints(std::u16string_view text, std::vector<std::size_t>& charIndex) {
+  const bool surrogates =
+      std::any_of(text.begin(), text.end(), [](char16_t c) { return U16_IS_SURROGATE(c); });
+  if (surrogates) countCodePoints(text, charIndex);
+  return surrogates;
 }
 
 }  // namespace
@@ -48,10 +53,11 @@ void Segmenter::State::decodeAndNormalise(std::string_view input, Encoding encod
   if (withOffsets && input.size() >= std::numeric_limits<uint32_t>::max()) {
     throw Error("a document of 4 GiB or more cannot be tokenised; cut it into lines");
   }
-  decoded.clear();
+  normalised.clear();
   invalidSequences =
-      decoder(encoding).decodeAppend(input, decoded, withOffsets ? &byteOffsets : nullptr);
-  normaliseInto(decoded, normalised);
+      decoder(encoding).decodeAppend(input, normalised, withOffsets ? &byteOffsets : nullptr);
+  if (withOffsets) surrogates = indexCodePoints(normalised, charIndex);
+  normaliseInPlace(normalised);
 }
 
 void Segmenter::State::collectItems() {
@@ -102,28 +108,27 @@ const Items& Segmenter::segment(std::u16string_view input) {
 namespace {
 
 // Turns the spans of the normalised text into tokens; unitOffset(i) is the caller's offset of code
-// unit i (i may be the text's length).
+// unit i (i may be the text's length); s.surrogates and s.charIndex tell its code points.
 template <class UnitOffset>
-const std::vector<Token>& makeTokens(Segmenter::State& s, std::u16string_view decoded,
-                                     UnitOffset unitOffset) {
-  const bool surrogates = hasSurrogates(decoded);
-  if (surrogates) countCodePoints(decoded, s.charIndex);
-  const auto charAt = [&](std::size_t unit) { return surrogates ? s.charIndex[unit] : unit; };
+const std::vector<Token>& makeTokens(Segmenter::State& s, UnitOffset unitOffset) {
+  const std::u16string_view text = s.normalised;
+  const auto charAt = [&](std::size_t unit) { return s.surrogates ? s.charIndex[unit] : unit; };
 
+  // Every token's UTF-8 first, its end kept in charEnd for now; then the views, since appending
+  // may move the buffer.
   s.tokenBytes.clear();
-  s.itemEnds.clear();
-  for (const TokenSpan& span : s.spans) {
-    appendUtf8(s.tokenBytes,
-               std::u16string_view(s.normalised).substr(span.start, span.end - span.start));
-    s.itemEnds.push_back(s.tokenBytes.size());
-  }
   s.tokens.resize(s.spans.size());
+  for (std::size_t i = 0; i < s.spans.size(); ++i) {
+    const TokenSpan& span = s.spans[i];
+    appendUtf8(s.tokenBytes, text.substr(span.start, span.end - span.start));
+    s.tokens[i].charEnd = s.tokenBytes.size();
+  }
   std::size_t from = 0;
   for (std::size_t i = 0; i < s.spans.size(); ++i) {
     const TokenSpan& span = s.spans[i];
     Token& t = s.tokens[i];
-    t.text = std::string_view(s.tokenBytes.data() + from, s.itemEnds[i] - from);
-    from = s.itemEnds[i];
+    t.text = std::string_view(s.tokenBytes.data() + from, t.charEnd - from);
+    from = t.charEnd;
     t.kind = span.kind;
     t.colocated = span.colocated;
     t.position = span.position;
@@ -142,19 +147,23 @@ const std::vector<Token>& Segmenter::tokenize(std::string_view input, const Toke
   State& s = *state_;
   s.decodeAndNormalise(input, encoding, true);
   tokenizeNormalised(s.table, s.normalised, options, s.spans, s.longWords);
-  const std::size_t units = s.decoded.size();
-  return makeTokens(s, s.decoded, [&](std::size_t unit) -> std::size_t {
+  const std::size_t units = s.normalised.size();
+  return makeTokens(s, [&](std::size_t unit) -> std::size_t {
     return unit < units ? s.byteOffsets[unit] : input.size();
   });
 }
 
 const std::vector<Token>& Segmenter::tokenize(std::u16string_view input,
                                               const TokenOptions& options) {
+  if (input.size() >= std::numeric_limits<uint32_t>::max()) {
+    throw Error("a document of 4G code units or more cannot be tokenised; cut it into lines");
+  }
   State& s = *state_;
   s.invalidSequences = 0;
+  s.surrogates = indexCodePoints(input, s.charIndex);
   normaliseInto(input, s.normalised);
   tokenizeNormalised(s.table, s.normalised, options, s.spans, s.longWords);
-  return makeTokens(s, input, [](std::size_t unit) { return unit; });
+  return makeTokens(s, [](std::size_t unit) { return unit; });
 }
 
 std::size_t Segmenter::invalidSequences() const {

@@ -24,7 +24,8 @@ struct Segmenter::State {
   explicit State(const Dictionary& d);
 
   TextDecoder& decoder(Encoding encoding);
-  // Decodes `input` into `decoded` (with byte offsets when asked) and normalises it.
+  // Decodes `input` into `normalised` (with byte offsets when asked) and normalises it there: the
+  // decoded text itself is not kept, which saves a copy of the document.
   void decodeAndNormalise(std::string_view input, Encoding encoding, bool withOffsets);
   // Fills `items` from the segmentation state.
   void collectItems();
@@ -32,9 +33,9 @@ struct Segmenter::State {
   Dictionary dictionary;
   const DictionaryTable& table;
   std::optional<TextDecoder> utf8, gbk;
-  std::u16string decoded;
+  std::u16string decoded;  // segmentCommand's input as decoded, which the command needs as is
   std::u16string normalised;
-  std::vector<uint32_t> byteOffsets;  // per code unit of `decoded`: where its character starts
+  std::vector<uint32_t> byteOffsets;  // per code unit of the document: where its character starts
   std::size_t invalidSequences = 0;
 
   SegmentState segmentState;
@@ -46,7 +47,10 @@ struct Segmenter::State {
   std::vector<std::u16string_view> longWords;
   std::vector<Token> tokens;
   std::string tokenBytes;
-  std::vector<std::size_t> charIndex;  // per code unit (and one past the end): code points before
+  // Whether the document to tokenise has surrogates, found before normalising (which makes each
+  // one "?"); then charIndex holds per code unit (and one past the end) the code points before.
+  bool surrogates = false;
+  std::vector<std::size_t> charIndex;
 };
 
 }  // namespace tavrin

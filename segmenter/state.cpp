@@ -101,7 +101,7 @@ bool SegmentState::recordResult(std::u16string_view s) {
   std::size_t slot;
   if (isSeen(s, hash, slot)) return false;
   const std::u16string_view kept = arena_.copy(s);
-  seen_[slot] = SeenSlot{kept.data(), kept.size(), generation_};
+  seen_[slot] = SeenSlot{kept.data(), static_cast<uint32_t>(kept.size()), generation_};
   recorded_.push_back(kept);
   if (recorded_.size() * 2 > seenMask_ + 1) growSeen();
   return true;
@@ -116,7 +116,7 @@ void SegmentState::growSeen() {
   for (std::u16string_view s : recorded_) {
     std::size_t slot;
     isSeen(s, hashUnits(s), slot);
-    seen_[slot] = SeenSlot{s.data(), s.size(), generation_};
+    seen_[slot] = SeenSlot{s.data(), static_cast<uint32_t>(s.size()), generation_};
   }
 }
 

@@ -75,9 +75,10 @@ class SegmentState {
   // One slot of the set of strings recorded in this command (open addressing, linear probing).
   // A slot is in use only when its stamp equals the current generation, so forgetting every
   // string is one increment.
+  // 16 bytes: the set grows to twice the strings of a command, so a long document fills millions.
   struct SeenSlot {
     const char16_t* data;
-    std::size_t size;
+    uint32_t size;  // recorded strings are runs (kMaxRunLength at most) or parts of runs
     uint32_t stamp;
   };
 

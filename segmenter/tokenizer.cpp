@@ -48,10 +48,12 @@ class TokenWriter {
 
  private:
   void piece(std::size_t start, std::size_t end, TokenKind kind) {
-    out_.push_back(TokenSpan{start, end, kind, false, position_++});
+    out_.push_back(TokenSpan{static_cast<uint32_t>(start), static_cast<uint32_t>(end), kind, false,
+                             position_++});
   }
   void colocated(std::size_t start, std::size_t end, TokenKind kind, uint32_t position) {
-    out_.push_back(TokenSpan{start, end, kind, true, position});
+    out_.push_back(
+        TokenSpan{static_cast<uint32_t>(start), static_cast<uint32_t>(end), kind, true, position});
   }
   // Index mode: each character of a stretch that no word covers, findable by itself.
   void characters(std::size_t start, std::size_t end, uint32_t position) {

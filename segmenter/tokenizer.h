@@ -17,9 +17,11 @@
 
 namespace tavrin {
 
+// 16 bytes, since a long line gives millions: the text is shorter than 4G code units (the library
+// refuses longer ones).
 struct TokenSpan {
-  std::size_t start = 0;  // code units into the text
-  std::size_t end = 0;
+  uint32_t start = 0;  // code units into the text
+  uint32_t end = 0;
   TokenKind kind = TokenKind::Word;
   bool colocated = false;
   uint32_t position = 0;

@@ -25,12 +25,22 @@ NormaliseMap buildNormaliseMap() {
   return map;
 }
 
+const NormaliseMap& normaliseMap() {
+  static const NormaliseMap map = buildNormaliseMap();
+  return map;
+}
+
 }  // namespace
 
 void normaliseInto(std::u16string_view input, std::u16string& out) {
-  static const NormaliseMap map = buildNormaliseMap();
+  const NormaliseMap& map = normaliseMap();
   out.resize(input.size());
   for (std::size_t i = 0; i < input.size(); ++i) out[i] = map[input[i]];
+}
+
+void normaliseInPlace(std::u16string& text) {
+  const NormaliseMap& map = normaliseMap();
+  for (char16_t& c : text) c = map[c];
 }
 
 std::u16string normaliseText(std::u16string_view input) {

@@ -18,4 +18,8 @@ std::u16string normaliseText(std::u16string_view input);
 // allocate.
 void normaliseInto(std::u16string_view input, std::u16string& out);
 
+// The same in place, for a text whose form as given is not needed afterwards: no second copy.
+// Surrogates become "?" (see FToJ), so count code points before.
+void normaliseInPlace(std::u16string& text);
+
 }  // namespace tavrin

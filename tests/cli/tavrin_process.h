@@ -3,11 +3,11 @@
 // Also a scratch folder per test and a small dictionary built with `tavrin build-dic`.
 #pragma once
 
-#include "temp_dir.h"
-
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include "temp_dir.h"
 
 namespace tavrin::test {
 

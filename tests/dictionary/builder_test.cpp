@@ -8,11 +8,9 @@
 namespace tavrin {
 namespace {
 
-using test::newTable;
-
 TEST(DictionaryBuilder, AccountsForEveryLine) {
-  auto table = newTable();
-  DictionaryBuilder builder(*table);
+  DictionaryTable table;
+  DictionaryBuilder builder(table);
   for (std::u16string_view line :
        {u"中国", u"", u"   ", u" 中国 ", u"中司", u"乎乎住", u"低乏乎", u"中华", u"中国"}) {
     builder.add(line);
@@ -26,27 +24,27 @@ TEST(DictionaryBuilder, AccountsForEveryLine) {
   EXPECT_EQ(r.collisions[0].earlier, u"乎乎住");
   EXPECT_EQ(r.wordsNotAdded, 0u);
   EXPECT_EQ(r.alreadyInTable, 0u);
-  EXPECT_EQ(table->keyNodeCount, 4);
+  EXPECT_EQ(table.keyNodeCount, 4);
   // Bucket mates are still told apart by their keys.
-  EXPECT_EQ(table->keyNodes[table->bucketHeads[259354]].next, 2);
+  EXPECT_EQ(table.keyNodes[table.bucketHeads[259354]].next, 2);
 }
 
 TEST(DictionaryBuilder, CountsWordsThatFindTheTableFull) {
-  auto table = newTable();
-  table->keyNodeCount = kKeyNodeCapacity - 1;
-  DictionaryBuilder builder(*table);
+  DictionaryTable table;
+  table.keyNodeCount = kKeyNodeCapacity - 1;
+  DictionaryBuilder builder(table);
   for (std::u16string_view line : {u"中国", u"中司", u"中国", u"中华"}) builder.add(line);
   const BuildReport& r = builder.report();
   EXPECT_EQ(r.wordsAdded, 1u);
   EXPECT_EQ(r.repeatedLines, 1u);
   EXPECT_EQ(r.wordsNotAdded, 2u);
-  EXPECT_EQ(table->keyNodeCount, kKeyNodeCapacity);
+  EXPECT_EQ(table.keyNodeCount, kKeyNodeCapacity);
 }
 
 TEST(DictionaryBuilder, WordsFromBeforeAreNeitherRepeatsNorCollisions) {
-  auto table = newTable();
-  table->hm(u"中国", wordTag);
-  DictionaryBuilder builder(*table);
+  DictionaryTable table;
+  table.hm(u"中国", wordTag);
+  DictionaryBuilder builder(table);
   builder.add(u"中国");
   EXPECT_EQ(builder.report().alreadyInTable, 1u);
   EXPECT_EQ(builder.report().repeatedLines, 0u);
@@ -55,8 +53,8 @@ TEST(DictionaryBuilder, WordsFromBeforeAreNeitherRepeatsNorCollisions) {
 
 TEST(DictionaryBuilder, WholeListGivesTheSameTableAsHmLineByLine) {
   const std::string list = "\xEF\xBB\xBF" + test::u8(u"中国\n中司\r\n\xC3\n中华\r计算机");
-  auto built = newTable();
-  DictionaryBuilder builder(*built);
+  DictionaryTable built;
+  DictionaryBuilder builder(built);
   // The mark makes it UTF-8 even though GBK is named for lists without one.
   std::string withBadLine = list;
   withBadLine.replace(withBadLine.find("\xC3\x83"), 2, "\xC3");
@@ -64,9 +62,9 @@ TEST(DictionaryBuilder, WholeListGivesTheSameTableAsHmLineByLine) {
   EXPECT_EQ(builder.report().invalidLines, std::vector<uint32_t>{3});
   EXPECT_EQ(builder.report().wordsAdded, 4u);
 
-  auto expected = newTable();
-  for (std::u16string_view w : {u"中国", u"中司", u"中华", u"计算机"}) expected->hm(w, wordTag);
-  EXPECT_TRUE(test::sameTables(*built, *expected));
+  DictionaryTable expected;
+  for (std::u16string_view w : {u"中国", u"中司", u"中华", u"计算机"}) expected.hm(w, wordTag);
+  EXPECT_TRUE(test::sameTables(built, expected));
 }
 
 }  // namespace

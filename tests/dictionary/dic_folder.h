@@ -70,11 +70,6 @@ inline Images oneWordImages() {
   return images;
 }
 
-// The tables are 6.8 MB; keep them off the stack.
-inline std::unique_ptr<DictionaryTable> newTable() {
-  return std::make_unique<DictionaryTable>();
-}
-
 inline bool sameTables(const DictionaryTable& a, const DictionaryTable& b) {
   return a.keyNodeCount == b.keyNodeCount && a.bucketHeads == b.bucketHeads &&
          std::memcmp(a.keyNodes.data(), b.keyNodes.data(), a.keyNodes.size() * sizeof(KeyNode)) ==

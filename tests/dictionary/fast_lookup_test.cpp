@@ -58,72 +58,72 @@ bool fastHolds(const DictionaryTable& d, std::u16string_view text) {
 
 TEST(FastLookup, AgreesWithHmxOnARandomDictionary) {
   std::mt19937 rng(5);
-  auto d = std::make_unique<DictionaryTable>();
-  for (int k = 0; k < 30000; ++k) d->hm(randomText(rng, 1 + rng() % 6), wordTag);
-  EXPECT_FALSE(d->fastLookupReady());  // a table made with hm alone has none until asked
-  d->buildFastLookup();
-  ASSERT_FALSE(d->lookupFilter().empty());
+  DictionaryTable d;
+  for (int k = 0; k < 30000; ++k) d.hm(randomText(rng, 1 + rng() % 6), wordTag);
+  EXPECT_FALSE(d.fastLookupReady());  // a table made with hm alone has none until asked
+  d.buildFastLookup();
+  ASSERT_FALSE(d.lookupFilter().empty());
   std::size_t present = 0;
   for (int k = 0; k < 300000; ++k) {
     const std::u16string text = randomText(rng, 1 + rng() % kMaxHashedPrefix);
-    const bool expected = d->hmx(text, wordTag) != 0;
-    ASSERT_EQ(fastHolds(*d, text), expected) << u8(text);
+    const bool expected = d.hmx(text, wordTag) != 0;
+    ASSERT_EQ(fastHolds(d, text), expected) << u8(text);
     present += expected;
   }
   EXPECT_GT(present, 10000u);  // many hits were compared, not only misses
-  d->hm(u"中国", wordTag);
-  EXPECT_TRUE(d->lookupFilter().empty());
-  EXPECT_TRUE(d->packedKeys().empty());
+  d.hm(u"中国", wordTag);
+  EXPECT_TRUE(d.lookupFilter().empty());
+  EXPECT_TRUE(d.packedKeys().empty());
 }
 
 // Tables read from files need not have been made by hm: links may point back to earlier nodes, a
 // chain may hold keys that no short text has, and nodes may lie on no chain.
 TEST(FastLookup, FollowsChainsThatPointBack) {
-  auto d = std::make_unique<DictionaryTable>();
+  DictionaryTable d;
   const uint32_t bucket = hashSlot(m2c(u"中国"), kBucketCount);
   const int32_t key = m2d(u"中国") + wordTag;
-  d->keyNodeCount = 4;
-  d->bucketHeads[bucket] = 3;
-  d->keyNodes[3] = {-7, 1};       // negative key, then back to node 1
-  d->keyNodes[1] = {1 << 25, 2};  // a key no text of 13 units has
-  d->keyNodes[2] = {key, 0};
-  d->keyNodes[4] = {m2d(u"北京") + wordTag, 0};  // on no chain: hmx never finds it
+  d.keyNodeCount = 4;
+  d.bucketHeads[bucket] = 3;
+  d.keyNodes[3] = {-7, 1};       // negative key, then back to node 1
+  d.keyNodes[1] = {1 << 25, 2};  // a key no text of 13 units has
+  d.keyNodes[2] = {key, 0};
+  d.keyNodes[4] = {m2d(u"北京") + wordTag, 0};  // on no chain: hmx never finds it
   const uint32_t other = hashSlot(m2c(u"北京"), kBucketCount);
-  d->buildFastLookup();
-  EXPECT_TRUE(fastHolds(*d, u"中国"));
-  EXPECT_FALSE(fastHolds(*d, u"北京"));
-  EXPECT_EQ(d->hmx(u"北京", wordTag), 0);
-  EXPECT_FALSE(d->packedKeys().holds(other, m2d(u"北京") + wordTag));
-  EXPECT_FALSE(d->packedKeys().holds(bucket, key + 1));
+  d.buildFastLookup();
+  EXPECT_TRUE(fastHolds(d, u"中国"));
+  EXPECT_FALSE(fastHolds(d, u"北京"));
+  EXPECT_EQ(d.hmx(u"北京", wordTag), 0);
+  EXPECT_FALSE(d.packedKeys().holds(other, m2d(u"北京") + wordTag));
+  EXPECT_FALSE(d.packedKeys().holds(bucket, key + 1));
 }
 
 // A loaded table has its fast lookup built on first use, by one of the threads that ask at once,
 // and built anew after an insert.
 TEST(FastLookup, IsBuiltOnFirstUseAfterALoadAndAfterAnInsert) {
-  auto d = std::make_unique<DictionaryTable>();
-  loadDictionary(*d, defaultDicDir());
-  EXPECT_TRUE(d->lookupFilter().empty());
+  DictionaryTable d;
+  loadDictionary(d, defaultDicDir());
+  EXPECT_TRUE(d.lookupFilter().empty());
   std::vector<std::thread> threads;
   std::atomic<int> ready{0};
-  for (int k = 0; k < 4; ++k) threads.emplace_back([&] { ready += d->fastLookupReady(); });
+  for (int k = 0; k < 4; ++k) threads.emplace_back([&] { ready += d.fastLookupReady(); });
   for (auto& t : threads) t.join();
   EXPECT_EQ(ready, 4);
-  ASSERT_FALSE(d->lookupFilter().empty());
-  ASSERT_EQ(d->hmx(u"鿰鿱鿲鿳", wordTag), 0);
-  EXPECT_FALSE(fastHolds(*d, u"鿰鿱鿲鿳"));
-  d->hm(u"鿰鿱鿲鿳", wordTag);
-  EXPECT_TRUE(d->lookupFilter().empty());
-  ASSERT_TRUE(d->fastLookupReady());
-  EXPECT_TRUE(fastHolds(*d, u"鿰鿱鿲鿳"));
+  ASSERT_FALSE(d.lookupFilter().empty());
+  ASSERT_EQ(d.hmx(u"鿰鿱鿲鿳", wordTag), 0);
+  EXPECT_FALSE(fastHolds(d, u"鿰鿱鿲鿳"));
+  d.hm(u"鿰鿱鿲鿳", wordTag);
+  EXPECT_TRUE(d.lookupFilter().empty());
+  ASSERT_TRUE(d.fastLookupReady());
+  EXPECT_TRUE(fastHolds(d, u"鿰鿱鿲鿳"));
 }
 
 TEST(FastLookup, AgreesWithHmxOnTheShippedDictionary) {
-  auto d = std::make_unique<DictionaryTable>();
-  loadDictionary(*d, defaultDicDir());
-  ASSERT_TRUE(d->fastLookupReady());
+  DictionaryTable d;
+  loadDictionary(d, defaultDicDir());
+  ASSERT_TRUE(d.fastLookupReady());
   // Words of the base and of dic.txt, and texts made of common characters, most of them not words.
   for (std::u16string_view w : {u"中国", u"中华人民共和国", u"区块链", u"元宇宙"}) {
-    EXPECT_TRUE(fastHolds(*d, w)) << u8(w);
+    EXPECT_TRUE(fastHolds(d, w)) << u8(w);
   }
   constexpr std::u16string_view kCommon =
       u"的一是在不了有和人这中大为上个国我以要他时来用们生到作地于出就分对成会可主发年动同工也能下"
@@ -137,8 +137,8 @@ TEST(FastLookup, AgreesWithHmxOnTheShippedDictionary) {
   for (int k = 0; k < 200000; ++k) {
     std::u16string text;
     for (std::size_t len = 1 + rng() % 4; len > 0; --len) text += kCommon[rng() % kCommon.size()];
-    const bool expected = d->hmx(text, wordTag) != 0;
-    ASSERT_EQ(fastHolds(*d, text), expected) << u8(text);
+    const bool expected = d.hmx(text, wordTag) != 0;
+    ASSERT_EQ(fastHolds(d, text), expected) << u8(text);
     present += expected;
   }
   EXPECT_GT(present, 1000u);

@@ -15,7 +15,6 @@ namespace tavrin {
 namespace {
 
 using test::Images;
-using test::newTable;
 using test::oneWordImages;
 using test::TempDir;
 using test::writeBytes;
@@ -33,13 +32,13 @@ TEST(DictionaryFiles, OneWordBaseDictionaryLoadsWhateverTheUnusedByte) {
     images.writeTo(dir.path());
     writeBytes(dir.file("dic.txt"), "");
 
-    auto table = newTable();
-    const LoadReport report = loadFolder(*table, dir);
-    EXPECT_EQ(table->keyNodeCount, 1);
-    EXPECT_EQ(table->bucketHeads[259354], 1);
-    EXPECT_EQ(table->keyNodes[1].key, 8657175);
-    EXPECT_EQ(table->hmx(u"中国", wordTag), 1);
-    EXPECT_EQ(table->hmx(u"中司", wordTag), 0);
+    DictionaryTable table;
+    const LoadReport report = loadFolder(table, dir);
+    EXPECT_EQ(table.keyNodeCount, 1);
+    EXPECT_EQ(table.bucketHeads[259354], 1);
+    EXPECT_EQ(table.keyNodes[1].key, 8657175);
+    EXPECT_EQ(table.hmx(u"中国", wordTag), 1);
+    EXPECT_EQ(table.hmx(u"中司", wordTag), 0);
     EXPECT_EQ(report.baseNodeCount, 1);
     EXPECT_EQ(report.listWordsAdded, 0u);
     EXPECT_TRUE(report.warnings.empty());
@@ -73,11 +72,11 @@ TEST(DictionaryFiles, WordListLinesGoThroughHmAfterTheBase) {
     TempDir dir;
     oneWordImages().writeTo(dir.path());
     writeBytes(dir.file("dic.txt"), c.dicTxt);
-    auto table = newTable();
-    const LoadReport report = loadFolder(*table, dir);
-    EXPECT_EQ(table->keyNodeCount, c.count);
-    EXPECT_EQ(table->bucketHeads[259354], 1);
-    EXPECT_EQ(table->keyNodes[1].next, c.firstNext);
+    DictionaryTable table;
+    const LoadReport report = loadFolder(table, dir);
+    EXPECT_EQ(table.keyNodeCount, c.count);
+    EXPECT_EQ(table.bucketHeads[259354], 1);
+    EXPECT_EQ(table.keyNodes[1].next, c.firstNext);
     EXPECT_EQ(report.listWordsAdded, c.added);
     EXPECT_TRUE(report.warnings.empty());
   }
@@ -87,13 +86,13 @@ TEST(DictionaryFiles, BucketMateFromTheListBecomesNodeTwo) {
   TempDir dir;
   oneWordImages().writeTo(dir.path());
   writeBytes(dir.file("dic.txt"), utf16ToGbk(u"中司"));
-  auto table = newTable();
-  loadFolder(*table, dir);
-  EXPECT_EQ(table->keyNodes[1].next, 2);
-  EXPECT_EQ(table->keyNodes[2].key, 8460572);
-  EXPECT_EQ(table->keyNodes[2].next, 0);
-  EXPECT_EQ(table->hmx(u"中司", wordTag), 1);
-  EXPECT_EQ(table->hmx(u"中国", wordTag), 1);
+  DictionaryTable table;
+  loadFolder(table, dir);
+  EXPECT_EQ(table.keyNodes[1].next, 2);
+  EXPECT_EQ(table.keyNodes[2].key, 8460572);
+  EXPECT_EQ(table.keyNodes[2].next, 0);
+  EXPECT_EQ(table.hmx(u"中司", wordTag), 1);
+  EXPECT_EQ(table.hmx(u"中国", wordTag), 1);
 }
 
 // Every line-end form cuts the same lines: no CR or LF sticks to a word.
@@ -106,13 +105,13 @@ TEST(DictionaryFiles, AllZeroImagesGiveExactlyTheWordList) {
     TempDir dir;
     Images().writeTo(dir.path());
     writeBytes(dir.file("dic.txt"), list);
-    auto loaded = newTable();
-    const LoadReport report = loadFolder(*loaded, dir);
+    DictionaryTable loaded;
+    const LoadReport report = loadFolder(loaded, dir);
 
-    auto expected = newTable();
-    for (const auto& w : words) expected->hm(w, wordTag);
-    EXPECT_TRUE(test::sameTables(*loaded, *expected));
-    EXPECT_EQ(loaded->bucketHeads[hashSlot(m2c(u"中华"), kBucketCount)], 1);
+    DictionaryTable expected;
+    for (const auto& w : words) expected.hm(w, wordTag);
+    EXPECT_TRUE(test::sameTables(loaded, expected));
+    EXPECT_EQ(loaded.bucketHeads[hashSlot(m2c(u"中华"), kBucketCount)], 1);
     EXPECT_EQ(report.listWordsAdded, 4u);
   }
 }
@@ -120,24 +119,24 @@ TEST(DictionaryFiles, AllZeroImagesGiveExactlyTheWordList) {
 // The committed fixtures hold the same words (中华, 人民, 计算机, 中国) in GBK with CR LF and in
 // UTF-8 with the byte order mark and LF; both must load the same table.
 TEST(DictionaryFiles, GbkAndUtf8WithMarkLoadTheSameWords) {
-  auto first = newTable();
+  DictionaryTable first;
   for (const char* fixture : {"dic_gbk.txt", "dic_utf8_bom.txt"}) {
     SCOPED_TRACE(fixture);
     TempDir dir;
     Images().writeTo(dir.path());
     std::filesystem::copy_file(std::filesystem::path(TAVRIN_FIXTURES) / fixture,
                                dir.path() / "dic.txt");
-    auto table = newTable();
-    const LoadReport report = loadFolder(*table, dir);
+    DictionaryTable table;
+    const LoadReport report = loadFolder(table, dir);
     EXPECT_TRUE(report.warnings.empty());
     EXPECT_EQ(report.listWordsAdded, 4u);
     for (std::u16string_view w : {u"中华", u"人民", u"计算机", u"中国"}) {
-      EXPECT_EQ(table->hmx(w, wordTag), 1) << test::u8(w);
+      EXPECT_EQ(table.hmx(w, wordTag), 1) << test::u8(w);
     }
-    if (first->keyNodeCount == 0) {
-      *first = *table;
+    if (first.keyNodeCount == 0) {
+      first = table;
     } else {
-      EXPECT_TRUE(test::sameTables(*first, *table));
+      EXPECT_TRUE(test::sameTables(first, table));
     }
   }
 }
@@ -146,8 +145,8 @@ TEST(DictionaryFiles, Utf8WithoutTheMarkIsReadAsGbkWithAWarning) {
   TempDir dir;
   Images().writeTo(dir.path());
   writeBytes(dir.file("dic.txt"), utf16ToUtf8(u"中华\n人民\n"));
-  auto table = newTable();
-  const LoadReport report = loadFolder(*table, dir);
+  DictionaryTable table;
+  const LoadReport report = loadFolder(table, dir);
   ASSERT_EQ(report.warnings.size(), 1u);
   EXPECT_EQ(report.warnings[0], dir.file("dic.txt") +
                                     ": looks like UTF-8 without a byte order mark, but is read "
@@ -155,7 +154,7 @@ TEST(DictionaryFiles, Utf8WithoutTheMarkIsReadAsGbkWithAWarning) {
                                     "UTF-8 with the byte order mark");
   // The lines are still valid GBK and enter as such: the warning changes nothing else.
   EXPECT_EQ(report.listWordsAdded, 2u);
-  EXPECT_EQ(table->hmx(u"中华", wordTag), 0);
+  EXPECT_EQ(table.hmx(u"中华", wordTag), 0);
 }
 
 TEST(DictionaryFiles, InvalidLinesAreSkippedWithTheirNumbers) {
@@ -178,16 +177,16 @@ TEST(DictionaryFiles, InvalidLinesAreSkippedWithTheirNumbers) {
     TempDir dir;
     Images().writeTo(dir.path());
     writeBytes(dir.file("dic.txt"), c.dicTxt);
-    auto table = newTable();
-    const LoadReport report = loadFolder(*table, dir);
+    DictionaryTable table;
+    const LoadReport report = loadFolder(table, dir);
     std::vector<std::string> expected;
     for (const auto& w : c.warnings) expected.push_back(dir.file("dic.txt") + ": " + w);
     EXPECT_EQ(report.warnings, expected);
     EXPECT_EQ(report.listLinesSkipped, c.warnings.size());
     // The valid lines around the bad ones still count, and nothing else entered.
-    EXPECT_EQ(table->keyNodeCount, 2);
-    EXPECT_EQ(table->hmx(u"中司", wordTag), 1);
-    EXPECT_EQ(table->hmx(u"中华", wordTag), 1);
+    EXPECT_EQ(table.keyNodeCount, 2);
+    EXPECT_EQ(table.hmx(u"中司", wordTag), 1);
+    EXPECT_EQ(table.hmx(u"中华", wordTag), 1);
   }
 }
 
@@ -197,13 +196,13 @@ TEST(DictionaryFiles, ManyInvalidLinesAreSummedUp) {
   std::string list;
   for (int k = 0; k < 25; ++k) list += "\x81\r\n";
   writeBytes(dir.file("dic.txt"), list);
-  auto table = newTable();
-  const LoadReport report = loadFolder(*table, dir);
+  DictionaryTable table;
+  const LoadReport report = loadFolder(table, dir);
   ASSERT_EQ(report.warnings.size(), 21u);
   EXPECT_EQ(report.warnings[19], dir.file("dic.txt") + ": line 20 is not valid GBK; skipped");
   EXPECT_EQ(report.warnings[20], dir.file("dic.txt") + ": 5 more lines are not valid GBK; skipped");
   EXPECT_EQ(report.listLinesSkipped, 25u);
-  EXPECT_EQ(table->keyNodeCount, 0);
+  EXPECT_EQ(table.keyNodeCount, 0);
 }
 
 TEST(DictionaryFiles, FullTableCountsTheWordsLeftOut) {
@@ -226,11 +225,11 @@ TEST(DictionaryFiles, FullTableCountsTheWordsLeftOut) {
     images.writeTo(dir.path());
     // The repeated 中华 finds itself present, which needs no node even when the table is full.
     writeBytes(dir.file("dic.txt"), utf16ToGbk(u"中华\r\n人民\r\n中华\r\n计算机\r\n中国\r\n"));
-    auto table = newTable();
-    const LoadReport report = loadFolder(*table, dir);
+    DictionaryTable table;
+    const LoadReport report = loadFolder(table, dir);
     EXPECT_EQ(report.listWordsAdded, c.added);
     EXPECT_EQ(report.listWordsNotAdded, c.notAdded);
-    EXPECT_EQ(table->keyNodeCount, c.baseCount + static_cast<int32_t>(c.added));
+    EXPECT_EQ(table.keyNodeCount, c.baseCount + static_cast<int32_t>(c.added));
     if (c.warning.empty()) {
       EXPECT_TRUE(report.warnings.empty());
     } else {
@@ -246,11 +245,11 @@ TEST(DictionaryFiles, OverlongLineBecomesAnEntry) {
   TempDir dir;
   Images().writeTo(dir.path());
   writeBytes(dir.file("dic.txt"), utf16ToGbk(longWord) + "\r\n" + utf16ToGbk(u"中华"));
-  auto table = newTable();
-  const LoadReport report = loadFolder(*table, dir);
+  DictionaryTable table;
+  const LoadReport report = loadFolder(table, dir);
   EXPECT_EQ(report.listWordsAdded, 2u);
-  EXPECT_EQ(table->hmx(longWord, wordTag), 1);
-  EXPECT_EQ(table->hmx(u"中华", wordTag), 1);
+  EXPECT_EQ(table.hmx(longWord, wordTag), 1);
+  EXPECT_EQ(table.hmx(u"中华", wordTag), 1);
 }
 
 TEST(DictionaryFiles, LongerImagesLoadTheSameTables) {
@@ -260,20 +259,20 @@ TEST(DictionaryFiles, LongerImagesLoadTheSameTables) {
   images.nodes += std::string(3, '\x01');
   images.writeTo(dir.path());
   writeBytes(dir.file("dic.txt"), utf16ToGbk(u"中司"));
-  auto table = newTable();
-  loadFolder(*table, dir);
+  DictionaryTable table;
+  loadFolder(table, dir);
 
-  auto expected = newTable();
-  expected->hm(u"中国", wordTag);
-  expected->hm(u"中司", wordTag);
-  EXPECT_TRUE(test::sameTables(*table, *expected));
+  DictionaryTable expected;
+  expected.hm(u"中国", wordTag);
+  expected.hm(u"中司", wordTag);
+  EXPECT_TRUE(test::sameTables(table, expected));
 }
 
 TEST(DictionaryFiles, WriterProducesTheExactLayout) {
-  auto table = newTable();
-  table->hm(u"中国", wordTag);
+  DictionaryTable table;
+  table.hm(u"中国", wordTag);
   TempDir dir;
-  writeDictionaryImages(*table, dir.path() / "made" / "here");
+  writeDictionaryImages(table, dir.path() / "made" / "here");
   const Images expected = oneWordImages();
   // The layouts, then the same 16-byte stamp behind each.
   const std::string heads = test::readBytes(dir.path() / "made/here/m.dat");
@@ -294,10 +293,10 @@ struct StopPublishing {};
 // (nothing stops it when absent), as a failure or a kill there would.
 void writeImagesOf(std::u16string_view word, const std::filesystem::path& dir,
                    std::optional<PublishStep> stopAfter = {}) {
-  auto table = newTable();
-  table->hm(word, wordTag);
+  DictionaryTable table;
+  table.hm(word, wordTag);
   try {
-    writeDictionaryImages(*table, dir, [stopAfter](PublishStep step) {
+    writeDictionaryImages(table, dir, [stopAfter](PublishStep step) {
       if (step == stopAfter) throw StopPublishing{};
     });
   } catch (const StopPublishing&) {
@@ -331,40 +330,40 @@ TEST(DictionaryFiles, InterruptedWriteLeavesTheOldPairOrTheNewOne) {
     writeImagesOf(u"中国", dir.path());
     writeBytes(dir.file("dic.txt"), "");
     for (const auto& stopAfter : c.builds) writeImagesOf(u"计算机", dir.path(), stopAfter);
-    auto table = newTable();
-    loadFolder(*table, dir);
-    EXPECT_EQ(table->hmx(u"中国", wordTag), c.newPair ? 0 : 1);
-    EXPECT_EQ(table->hmx(u"计算机", wordTag), c.newPair ? 1 : 0);
-    EXPECT_EQ(table->keyNodeCount, 1);
+    DictionaryTable table;
+    loadFolder(table, dir);
+    EXPECT_EQ(table.hmx(u"中国", wordTag), c.newPair ? 0 : 1);
+    EXPECT_EQ(table.hmx(u"计算机", wordTag), c.newPair ? 1 : 0);
+    EXPECT_EQ(table.keyNodeCount, 1);
   }
 }
 
 TEST(DictionaryFiles, WrittenImagesLoadBackTheSameTables) {
-  auto table = newTable();
+  DictionaryTable table;
   for (std::u16string_view w : {u"中国", u"中司", u"乎乎住", u"中华人民共和国", u"mp3", u"a"}) {
-    table->hm(w, wordTag);
+    table.hm(w, wordTag);
   }
   // Non-positive links are kept as they are.
-  table->bucketHeads[7] = -5;
-  table->keyNodes[table->keyNodeCount].next = -1;
+  table.bucketHeads[7] = -5;
+  table.keyNodes[table.keyNodeCount].next = -1;
   TempDir dir;
-  writeDictionaryImages(*table, dir.path());
-  auto loaded = newTable();
-  const LoadReport report = loadFolder(*loaded, dir);
-  EXPECT_TRUE(test::sameTables(*table, *loaded));
+  writeDictionaryImages(table, dir.path());
+  DictionaryTable loaded;
+  const LoadReport report = loadFolder(loaded, dir);
+  EXPECT_TRUE(test::sameTables(table, loaded));
   EXPECT_FALSE(report.listFound);
 }
 
 TEST(DictionaryFiles, MissingWordListLoadsTheBaseWithAWarning) {
   TempDir dir;
   oneWordImages().writeTo(dir.path());
-  auto table = newTable();
-  const LoadReport report = loadFolder(*table, dir);
+  DictionaryTable table;
+  const LoadReport report = loadFolder(table, dir);
   EXPECT_FALSE(report.listFound);
   EXPECT_EQ(report.warnings,
             std::vector<std::string>{dir.file("dic.txt") +
                                      ": not found; only the base dictionary's words are loaded"});
-  EXPECT_EQ(table->hmx(u"中国", wordTag), 1);
+  EXPECT_EQ(table.hmx(u"中国", wordTag), 1);
 }
 
 // Each damage is applied to a valid folder; the load must refuse it with exactly this message
@@ -382,9 +381,9 @@ const char* const kRebuild = "; rebuild it with 'tavrin build-dic'";
 // Replaces the folder's image `name` with that of a build holding only 计算机 (one node, as in the
 // folder's own pair, but in another bucket).
 void copyImageOfOtherBuild(const TempDir& dir, const char* name) {
-  auto other = newTable();
-  other->hm(u"计算机", wordTag);
-  writeDictionaryImages(*other, dir.path() / "other");
+  DictionaryTable other;
+  other.hm(u"计算机", wordTag);
+  writeDictionaryImages(other, dir.path() / "other");
   std::filesystem::copy_file(dir.path() / "other" / name, dir.file(name),
                              std::filesystem::copy_options::overwrite_existing);
 }
@@ -540,9 +539,9 @@ TEST(DictionaryFiles, DamagedFoldersAreRefusedWithOneClearError) {
     images.writeTo(dir.path());
     writeBytes(dir.file("dic.txt"), "");
     if (c.afterWriting) c.damage(dir, images);
-    auto table = newTable();
+    DictionaryTable table;
     try {
-      loadFolder(*table, dir);
+      loadFolder(table, dir);
       ADD_FAILURE() << "loaded without an error";
     } catch (const DictionaryError& e) {
       EXPECT_EQ(e.what(), dir.file(c.message));
@@ -562,10 +561,10 @@ TEST(DictionaryFiles, SoundChainsThatLinkBackLoad) {
   images.setNode(2, 8657175, 0);
   images.writeTo(dir.path());
   writeBytes(dir.file("dic.txt"), "");
-  auto table = newTable();
-  loadFolder(*table, dir);
-  EXPECT_EQ(table->keyNodeCount, 3);
-  EXPECT_EQ(table->hmx(u"中国", wordTag), 1);
+  DictionaryTable table;
+  loadFolder(table, dir);
+  EXPECT_EQ(table.keyNodeCount, 3);
+  EXPECT_EQ(table.hmx(u"中国", wordTag), 1);
 }
 
 TEST(DictionaryFiles, MissingOrWrongFolderIsRefused) {
@@ -579,9 +578,9 @@ TEST(DictionaryFiles, MissingOrWrongFolderIsRefused) {
   };
   for (const auto& [folder, message] : cases) {
     SCOPED_TRACE(folder);
-    auto table = newTable();
+    DictionaryTable table;
     try {
-      loadDictionary(*table, folder);
+      loadDictionary(table, folder);
       ADD_FAILURE() << "loaded without an error";
     } catch (const DictionaryError& e) {
       EXPECT_EQ(e.what(), message);
@@ -600,10 +599,10 @@ TEST(DictionaryFiles, MessagesUseThePathAsGiven) {
   images.setHead(5, 17);
   images.setNode(17, 42, 523411);
   images.writeTo("dic");
-  auto table = newTable();
+  DictionaryTable table;
   std::string message;
   try {
-    loadDictionary(*table, "dic");
+    loadDictionary(table, "dic");
   } catch (const DictionaryError& e) {
     message = e.what();
   }

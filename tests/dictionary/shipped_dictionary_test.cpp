@@ -12,8 +12,6 @@
 namespace tavrin {
 namespace {
 
-using test::newTable;
-
 // Real base words (from data/base_words.txt) and the words of the shipped dic.txt.
 constexpr std::u16string_view kBaseWords[] = {u"中国", u"北京", u"计算机", u"分词",
                                               u"天气", u"软件", u"今天",   u"中华人民共和国"};
@@ -23,15 +21,15 @@ constexpr std::u16string_view kListWords[] = {u"区块链", u"共享单车", u"�
 TEST(ShippedDictionary, LoadsBesideTheExecutables) {
   const std::filesystem::path dic = defaultDicDir();
   EXPECT_EQ(dic, executableDir() / "dic");
-  auto table = newTable();
-  const LoadReport report = loadDictionary(*table, dic);
+  DictionaryTable table;
+  const LoadReport report = loadDictionary(table, dic);
   EXPECT_TRUE(report.warnings.empty());
   EXPECT_GT(report.baseNodeCount, 340000);
   EXPECT_EQ(report.listWordsAdded, std::size(kListWords));
-  for (auto w : kBaseWords) EXPECT_EQ(table->hmx(w, wordTag), 1) << test::u8(w);
-  for (auto w : kListWords) EXPECT_EQ(table->hmx(w, wordTag), 1) << test::u8(w);
+  for (auto w : kBaseWords) EXPECT_EQ(table.hmx(w, wordTag), 1) << test::u8(w);
+  for (auto w : kListWords) EXPECT_EQ(table.hmx(w, wordTag), 1) << test::u8(w);
   for (std::u16string_view w : {u"北京中国", u"的的的的", u"xyzzy"}) {
-    EXPECT_EQ(table->hmx(w, wordTag), 0) << test::u8(w);
+    EXPECT_EQ(table.hmx(w, wordTag), 0) << test::u8(w);
   }
 }
 
@@ -41,9 +39,9 @@ TEST(ShippedDictionary, WordListAddsWordsTheBaseLacks) {
   for (const char* name : {"m.dat", "key.dat"}) {
     std::filesystem::copy_file(defaultDicDir() / name, dir.path() / name);
   }
-  auto table = newTable();
-  loadDictionary(*table, dir.path());
-  for (auto w : kListWords) EXPECT_EQ(table->hmx(w, wordTag), 0) << test::u8(w);
+  DictionaryTable table;
+  loadDictionary(table, dir.path());
+  for (auto w : kListWords) EXPECT_EQ(table.hmx(w, wordTag), 0) << test::u8(w);
 }
 
 // The executable's folder does not follow the current directory.

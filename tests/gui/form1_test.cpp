@@ -4,6 +4,7 @@
 #include "gui/form1.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFontDatabase>
 #include <QFontInfo>
@@ -18,6 +19,7 @@
 #include <QTest>
 #include <QTimer>
 #include <filesystem>
+#include <initializer_list>
 #include <memory>
 
 #include "dictionary/files.h"
@@ -69,6 +71,27 @@ QString textOf(QWidget* widget) {
   if (auto* box = qobject_cast<QPlainTextEdit*>(widget)) return box->toPlainText();
   if (auto* button = qobject_cast<QPushButton*>(widget)) return button->text();
   return QString();
+}
+
+// Whether the label's lines each fit its width and its height holds them all, and the parts show
+// in order in the text (line breaks read as spaces).
+bool showsInLines(QLabel* label, std::initializer_list<QString> parts) {
+  const QStringList lines = label->text().split(QLatin1Char('\n'));
+  const QRect drawn = label->fontMetrics().boundingRect(
+      QRect(QPoint(0, 0), label->size() * 4), Qt::AlignLeft | Qt::AlignTop, label->text());
+  bool ok = drawn.height() <= label->height();
+  for (const QString& line : lines) {
+    ok = ok && label->fontMetrics().horizontalAdvance(line) <= label->contentsRect().width();
+  }
+  const QString text = lines.join(QLatin1Char(' '));
+  qsizetype at = 0;
+  for (const QString& part : parts) {
+    const qsizetype found = text.indexOf(part, at);
+    ok = ok && found >= 0;
+    at = found + part.size();
+  }
+  if (!ok) qWarning("Label5 shows:\n%s", qPrintable(label->text()));
+  return ok;
 }
 
 const QRegularExpression kStatusPattern(
@@ -278,16 +301,18 @@ class Form1Test : public QObject {
     QFETCH(QString, damage);
     QFETCH(QString, file);
     QTemporaryDir dir;
-    QString dicDir = dir.path();
+    // A path far wider than the status line.
+    QString dicDir = dir.filePath(QStringLiteral("a-folder-with-a-long-name/and-another-one/dic"));
     if (damage == QLatin1String("missing folder")) {
-      dicDir = dir.filePath(QStringLiteral("nowhere"));
+      dicDir += QStringLiteral("/nowhere");
     } else {
+      QVERIFY(QDir().mkpath(dicDir));
       const QStringList parts = {QStringLiteral("m.dat"), QStringLiteral("key.dat"),
                                  QStringLiteral("dic.txt")};
       for (const QString& part : parts) {
-        QFile::copy(dic_->filePath(part), dir.filePath(part));
+        QFile::copy(dic_->filePath(part), dicDir + QLatin1Char('/') + part);
       }
-      QFile damaged(dir.filePath(file));
+      QFile damaged(dicDir + QLatin1Char('/') + file);
       if (damage.startsWith(QLatin1String("missing"))) {
         QVERIFY(damaged.remove());
       } else {
@@ -299,7 +324,18 @@ class Form1Test : public QObject {
     QVERIFY(!form.dictionaryLoaded());
     QVERIFY2(form.loadError().contains(file), qPrintable(form.loadError()));
     auto* label5 = control<QLabel>(form, "Label5");
-    QCOMPARE(label5->text(), QStringLiteral("词典未加载：") + form.loadError());
+    QCOMPARE(label5->toolTip(), QStringLiteral("词典未加载：") + form.loadError());
+    // The label grows upward between Text1 and Text2, clear of the arrow.
+    const QRect rect = label5->geometry();
+    QCOMPARE(rect.left(), 88);
+    QCOMPARE(rect.width(), 233);
+    QCOMPARE(rect.bottom(), 216);
+    QCOMPARE(rect.top(), 169);
+    // The reason stays whole, file name and all: only the folder's path is shortened, in its
+    // middle. The advice after a damaged file's reason may be cut; the tooltip holds it.
+    const QString reason =
+        form.loadError().mid(dicDir.size()).section(QStringLiteral("; rebuild"), 0, 0);
+    QVERIFY(showsInLines(label5, {QStringLiteral("词典未加载："), QStringLiteral("…"), reason}));
 
     form.show();
     QTRY_COMPARE(form.findChildren<QMessageBox*>().size(), 1);
@@ -312,9 +348,15 @@ class Form1Test : public QObject {
     control<QPushButton>(form, "Command1")->click();
     QCOMPARE(control<QPlainTextEdit>(form, "Text2")->toPlainText(),
              QStringLiteral("\n今天天气很好\nabc"));
-    const QRegularExpressionMatch status = kStatusPattern.match(label5->text());
-    QVERIFY2(status.hasMatch(), qPrintable(label5->text()));
-    QCOMPARE(status.captured(1).toInt(), 2);
+    // The status takes the bottom line; the lines above still say that there is no dictionary.
+    for (int press = 0; press < 2; ++press) {
+      control<QPushButton>(form, "Command1")->click();
+      const QStringList lines = label5->text().split(QLatin1Char('\n'));
+      QVERIFY(showsInLines(label5, {QStringLiteral("词典未加载：")}));
+      const QRegularExpressionMatch status = kStatusPattern.match(lines.back());
+      QVERIFY2(status.hasMatch(), qPrintable(label5->text()));
+      QCOMPARE(status.captured(1).toInt(), 2);
+    }
   }
 
   // Loader warnings (here: no dic.txt) open one message box that lists them; the words of the

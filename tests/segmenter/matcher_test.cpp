@@ -22,13 +22,13 @@ struct MatchCase {
 
 void expectMatch(const MatchCase& c) {
   SCOPED_TRACE(u8(c.run));
-  auto dictionary = std::make_unique<DictionaryTable>();
-  for (const auto& w : c.words) dictionary->hm(w, wordTag);
+  DictionaryTable dictionary;
+  for (const auto& w : c.words) dictionary.hm(w, wordTag);
   SegmentState state;
   state.reset();
   if (c.runRecordedFirst) state.recordResult(c.run);
   state.switchPhase();
-  wxp(state, *dictionary, c.run);
+  wxp(state, dictionary, c.run);
   EXPECT_EQ(results(state), c.recorded);
 }
 

@@ -22,7 +22,8 @@ std::size_t longestByHmx(const DictionaryTable& d, std::u16string_view window) {
 }
 
 TEST(LongestWordPrefix, FindsTheLongestPrefixThatIsAWord) {
-  auto d = dictionaryOf({u"中华", u"中华人民", u"中华人民共和国", u"乎乎住", u"ab", u" 北京 "});
+  DictionaryTable d =
+      dictionaryOf({u"中华", u"中华人民", u"中华人民共和国", u"乎乎住", u"ab", u" 北京 "});
   const struct {
     std::u16string_view window;
     std::size_t expected;
@@ -44,7 +45,7 @@ TEST(LongestWordPrefix, FindsTheLongestPrefixThatIsAWord) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(u8(c.window));
-    EXPECT_EQ(longestWordPrefix(*d, c.window), c.expected);
+    EXPECT_EQ(longestWordPrefix(d, c.window), c.expected);
   }
 }
 
@@ -57,16 +58,16 @@ TEST(LongestWordPrefix, AgreesWithHmxOnGeneratedWindows) {
     for (std::size_t k = 0; k < len; ++k) s += kUnits[rng() % kUnits.size()];
     return s;
   };
-  auto d = std::make_unique<DictionaryTable>();
-  for (int k = 0; k < 20000; ++k) d->hm(randomText(2 + rng() % 5), wordTag);
+  DictionaryTable d;
+  for (int k = 0; k < 20000; ++k) d.hm(randomText(2 + rng() % 5), wordTag);
   std::size_t found = 0;
   for (bool fast : {false, true}) {
     SCOPED_TRACE(fast ? "fast lookup" : "chains");
-    if (fast) d->buildFastLookup();
+    if (fast) d.buildFastLookup();
     for (int k = 0; k < 100000; ++k) {
       const std::u16string window = randomText(rng() % (kMaxCandidateLength + 1));
-      const std::size_t expected = longestByHmx(*d, window);
-      ASSERT_EQ(longestWordPrefix(*d, window), expected) << u8(window);
+      const std::size_t expected = longestByHmx(d, window);
+      ASSERT_EQ(longestWordPrefix(d, window), expected) << u8(window);
       found += expected != 0;
     }
   }

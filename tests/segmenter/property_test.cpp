@@ -132,18 +132,18 @@ TEST(SegmentProperties, HoldForGeneratedText) {
       words.push_back(w.substr(0, 2));
     }
   }
-  auto dictionary = std::make_unique<DictionaryTable>();
-  for (const auto& w : words) dictionary->hm(w, wordTag);
+  DictionaryTable dictionary;
+  for (const auto& w : words) dictionary.hm(w, wordTag);
   // The same words with the fast lookup that a loaded dictionary has.
-  auto fastDictionary = std::make_unique<DictionaryTable>();
-  for (const auto& w : words) fastDictionary->hm(w, wordTag);
-  fastDictionary->buildFastLookup();
+  DictionaryTable fastDictionary;
+  for (const auto& w : words) fastDictionary.hm(w, wordTag);
+  fastDictionary.buildFastLookup();
 
   SegmentState state, fresh;
   for (int round = 0; round < 400; ++round) {
     const std::u16string text = generatedText(rng, words);
     SCOPED_TRACE(u8(text));
-    segmentNormalised(state, *dictionary, text);
+    segmentNormalised(state, dictionary, text);
     const Strings gotRuns = runs(state), gotWords = results(state), gotQueue = queued(state);
 
     // Every run is a maximal accepted stretch (at most 38), the stretches cover every character
@@ -158,7 +158,7 @@ TEST(SegmentProperties, HoldForGeneratedText) {
     ASSERT_EQ(gotRuns, expectedRuns);
     ASSERT_EQ(gotQueue, expectedQueue);
 
-    ASSERT_EQ(gotWords, wordsByPlainMatching(*dictionary, gotQueue, seen));
+    ASSERT_EQ(gotWords, wordsByPlainMatching(dictionary, gotQueue, seen));
 
     // No string is recorded twice in a command, runs and words together; every word lies inside
     // a queued run.
@@ -170,13 +170,13 @@ TEST(SegmentProperties, HoldForGeneratedText) {
     }
 
     // The same text gives the same items again, in a used state and in a fresh one.
-    segmentNormalised(state, *dictionary, text);
+    segmentNormalised(state, dictionary, text);
     ASSERT_EQ(runs(state), gotRuns);
     ASSERT_EQ(results(state), gotWords);
-    segmentNormalised(fresh, *dictionary, text);
+    segmentNormalised(fresh, dictionary, text);
     ASSERT_EQ(runs(fresh), gotRuns);
     ASSERT_EQ(results(fresh), gotWords);
-    segmentNormalised(fresh, *fastDictionary, text);
+    segmentNormalised(fresh, fastDictionary, text);
     ASSERT_EQ(runs(fresh), gotRuns);
     ASSERT_EQ(results(fresh), gotWords);
   }

@@ -14,16 +14,15 @@ namespace {
 
 using test::u8;
 
-// The table is 6.8 MB; keep it off the stack.
-std::unique_ptr<DictionaryTable> tableWith(std::initializer_list<std::u16string_view> words) {
-  auto table = std::make_unique<DictionaryTable>();
-  for (std::u16string_view w : words) table->hm(w, wordTag);
+DictionaryTable tableWith(std::initializer_list<std::u16string_view> words) {
+  DictionaryTable table;
+  for (std::u16string_view w : words) table.hm(w, wordTag);
   return table;
 }
 
 class SegmentCommand : public testing::Test {
  protected:
-  std::unique_ptr<DictionaryTable> dictionary = tableWith({u"今天", u"天气", u"很好"});
+  DictionaryTable dictionary = tableWith({u"今天", u"天气", u"很好"});
   SegmentState state;
 };
 
@@ -49,7 +48,7 @@ TEST_F(SegmentCommand, ShowsWordsThenRuns) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(u8(c.input));
-    const SegmentCommandResult r = segmentCommand(*dictionary, state, c.input);
+    const SegmentCommandResult r = segmentCommand(dictionary, state, c.input);
     EXPECT_EQ(u8(r.outputText), u8(c.output));
     EXPECT_EQ(r.itemCount, c.items);
   }
@@ -59,7 +58,7 @@ TEST_F(SegmentCommand, StatusTextCountsItemsAndShowsATimeFigure) {
   const std::regex form("获得词语\\+句子([0-9]+)个，耗时:([1-9][0-9]*(\\.[1-9])?)毫秒");
   for (std::u16string_view input : {u"今天天氣很好abc123", u""}) {
     SCOPED_TRACE(u8(input));
-    const SegmentCommandResult r = segmentCommand(*dictionary, state, input);
+    const SegmentCommandResult r = segmentCommand(dictionary, state, input);
     const std::string status = u8(r.statusText);
     std::smatch m;
     ASSERT_TRUE(std::regex_match(status, m, form)) << status;
@@ -69,15 +68,15 @@ TEST_F(SegmentCommand, StatusTextCountsItemsAndShowsATimeFigure) {
 
 TEST_F(SegmentCommand, SameInputGivesTheSameResultEveryTime) {
   const std::u16string_view input = u"今天天氣很好abc123 很好";
-  const SegmentCommandResult first = segmentCommand(*dictionary, state, input);
+  const SegmentCommandResult first = segmentCommand(dictionary, state, input);
   // Another command in between must leave nothing behind.
-  segmentCommand(*dictionary, state, u"天气今天很好很好 xyz");
-  const SegmentCommandResult again = segmentCommand(*dictionary, state, input);
+  segmentCommand(dictionary, state, u"天气今天很好很好 xyz");
+  const SegmentCommandResult again = segmentCommand(dictionary, state, input);
   EXPECT_EQ(u8(again.outputText), u8(first.outputText));
   EXPECT_EQ(again.itemCount, first.itemCount);
 
   SegmentState fresh;
-  const SegmentCommandResult onFreshState = segmentCommand(*dictionary, fresh, input);
+  const SegmentCommandResult onFreshState = segmentCommand(dictionary, fresh, input);
   EXPECT_EQ(u8(onFreshState.outputText), u8(first.outputText));
   EXPECT_EQ(onFreshState.itemCount, first.itemCount);
 }

@@ -21,9 +21,9 @@ struct SegmentCase {
 };
 
 TEST(SegmentNormalised, RecordsRunsThenWordsOfEveryQueuedRunInOrder) {
-  auto dictionary = dictionaryOf({u"今天", u"天气", u"很好", u"研究", u"研究生", u"生命", u"起源",
-                                  u"中华人民共和国", u"中华", u"人民", u"共和国", u"共和", u"北京",
-                                  u"大学", u"大学生", u"北京大学"});
+  DictionaryTable dictionary = dictionaryOf(
+      {u"今天", u"天气", u"很好", u"研究", u"研究生", u"生命", u"起源", u"中华人民共和国", u"中华",
+       u"人民", u"共和国", u"共和", u"北京", u"大学", u"大学生", u"北京大学"});
   const SegmentCase cases[] = {
       {u"今天天气很好abc123", {u"今天天气很好", u"abc123"}, {u"今天", u"天气", u"很好"}},
       {u"研究生命起源，中华人民共和国万岁",
@@ -40,7 +40,7 @@ TEST(SegmentNormalised, RecordsRunsThenWordsOfEveryQueuedRunInOrder) {
   SegmentState state;
   for (const auto& c : cases) {
     SCOPED_TRACE(u8(c.text));
-    segmentNormalised(state, *dictionary, c.text);
+    segmentNormalised(state, dictionary, c.text);
     EXPECT_EQ(runs(state), c.runs);
     EXPECT_EQ(results(state), c.words);
   }

@@ -15,11 +15,9 @@ namespace tavrin::test {
 
 using Strings = std::vector<std::u16string>;
 
-// The table is 6.8 MB; keep it off the stack.
-inline std::unique_ptr<DictionaryTable> dictionaryOf(
-    std::initializer_list<std::u16string_view> words) {
-  auto table = std::make_unique<DictionaryTable>();
-  for (std::u16string_view w : words) table->hm(w, wordTag);
+inline DictionaryTable dictionaryOf(std::initializer_list<std::u16string_view> words) {
+  DictionaryTable table;
+  for (std::u16string_view w : words) table.hm(w, wordTag);
   return table;
 }
 

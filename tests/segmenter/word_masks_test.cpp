@@ -39,19 +39,19 @@ TEST(WordMasks, AgreeWithHmxOnARandomDictionaryWithAndWithoutTheFastLookup) {
     for (std::size_t k = 0; k < len; ++k) s += kUnits[rng() % kUnits.size()];
     return s;
   };
-  auto d = std::make_unique<DictionaryTable>();
-  for (int k = 0; k < 20000; ++k) d->hm(randomText(2 + rng() % 5), wordTag);
+  DictionaryTable d;
+  for (int k = 0; k < 20000; ++k) d.hm(randomText(2 + rng() % 5), wordTag);
   for (bool fast : {false, true}) {
     SCOPED_TRACE(fast ? "fast lookup" : "chains");
-    if (fast) d->buildFastLookup();
-    ASSERT_EQ(d->fastLookupReady(), fast);
-    for (int k = 0; k < 3000; ++k) expectMasksEqualHmx(*d, randomText(rng() % (kMaxMaskedRun + 1)));
+    if (fast) d.buildFastLookup();
+    ASSERT_EQ(d.fastLookupReady(), fast);
+    for (int k = 0; k < 3000; ++k) expectMasksEqualHmx(d, randomText(rng() % (kMaxMaskedRun + 1)));
   }
 }
 
 TEST(WordMasks, AgreeWithHmxOnTheShippedDictionary) {
-  auto d = std::make_unique<DictionaryTable>();
-  loadDictionary(*d, defaultDicDir());
+  DictionaryTable d;
+  loadDictionary(d, defaultDicDir());
   // Runs of common characters and of real words, so that both hits and misses are many.
   constexpr std::u16string_view kPieces[] = {
       u"中华人民共和国", u"研究生", u"命", u"起源", u"计算机", u"的", u"是", u"在", u"人",
@@ -62,7 +62,7 @@ TEST(WordMasks, AgreeWithHmxOnTheShippedDictionary) {
     for (std::size_t m = rng() % 16; m > 0 && run.size() < 38; --m) {
       run += kPieces[rng() % std::size(kPieces)];
     }
-    expectMasksEqualHmx(*d, run.substr(0, 38));
+    expectMasksEqualHmx(d, run.substr(0, 38));
   }
 }
 
