@@ -153,17 +153,29 @@ bool DocumentReader::readLines(LineBlock& block, std::size_t targetBytes) {
   return block.size_ > 0;
 }
 
+LineSplitter::LineSplitter(std::string_view block) : block_(block) {
+  lf_ = find('\n');
+  cr_ = find('\r');
+}
+
+std::size_t LineSplitter::find(char c) const {
+  const void* at = std::memchr(block_.data() + pos_, c, block_.size() - pos_);
+  return at ? static_cast<std::size_t>(static_cast<const char*>(at) - block_.data())
+            : block_.size();
+}
+
 bool LineSplitter::next(std::string_view& line) {
-  if (rest_.empty()) return false;
-  const std::size_t size = rest_.size();
-  std::size_t i = 0;
-  while (i != size && rest_[i] != '\n' && rest_[i] != '\r') ++i;
-  line = rest_.substr(0, i);
-  if (i == size) {
-    rest_ = {};
+  const std::size_t size = block_.size();
+  if (pos_ == size) return false;
+  if (lf_ < pos_) lf_ = find('\n');
+  if (cr_ < pos_) cr_ = find('\r');
+  const std::size_t end = std::min(lf_, cr_);
+  line = block_.substr(pos_, end - pos_);
+  if (end == size) {
+    pos_ = size;
   } else {
-    const bool crLf = rest_[i] == '\r' && i + 1 != size && rest_[i + 1] == '\n';
-    rest_.remove_prefix(i + (crLf ? 2 : 1));
+    const bool crLf = end == cr_ && end + 1 == lf_ && lf_ != size;
+    pos_ = end + (crLf ? 2 : 1);
   }
   return true;
 }

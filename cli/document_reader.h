@@ -98,15 +98,21 @@ class DocumentReader {
 };
 
 // Cuts a block from DocumentReader::readLines into its lines, without their line ends: CR LF, LF
-// and a lone CR each end one.
+// and a lone CR each end one. The next LF and the next CR are each found with memchr and kept
+// until passed, so that every byte is searched once for each, however the lines end.
 class LineSplitter {
  public:
-  explicit LineSplitter(std::string_view block) : rest_(block) {}
+  explicit LineSplitter(std::string_view block);
   // Sets `line` to the next line; false after the last one.
   bool next(std::string_view& line);
 
  private:
-  std::string_view rest_;
+  std::size_t find(char c) const;  // the first `c` at or after pos_, or the block's size
+
+  std::string_view block_;
+  std::size_t pos_ = 0;
+  std::size_t lf_;  // the first LF at or after pos_ once searched (else before pos_)
+  std::size_t cr_;  // the same for CR
 };
 
 // The sizes of the inputs when every one that exists is a regular file, else 0 (size unknown).
