@@ -61,13 +61,20 @@ void Segmenter::State::decodeAndNormalise(std::string_view input, Encoding encod
 }
 
 void Segmenter::State::collectItems() {
-  // Every item's UTF-8 first, then the views: appending may move the buffer.
+  // Every item's UTF-8 first, then the views, since making room may move the buffer. The room for
+  // all of them is made once, and kept: itemBytes only grows, so that in the steady state nothing
+  // is allocated or zero-filled per document.
   const SegmentState& st = segmentState;
-  itemBytes.clear();
+  std::size_t units = 0;
+  forEachItem(st, [&units](std::u16string_view item) { units += item.size(); });
+  const std::size_t room = kUtf8BytesPerUnit * units;
+  if (itemBytes.size() < room) itemBytes.resize(room);
   itemEnds.clear();
-  forEachItem(st, [this](std::u16string_view item) {
-    appendUtf8(itemBytes, item);
-    itemEnds.push_back(itemBytes.size());
+  char* const bytes = itemBytes.data();
+  char* end = bytes;
+  forEachItem(st, [this, bytes, &end](std::u16string_view item) {
+    end = writeUtf8(item, end);
+    itemEnds.push_back(static_cast<std::size_t>(end - bytes));
   });
   items.words.clear();
   items.runs.clear();

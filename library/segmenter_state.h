@@ -40,7 +40,7 @@ struct Segmenter::State {
 
   SegmentState segmentState;
   Items items;
-  std::string itemBytes;  // the UTF-8 text of every item, back to back
+  std::string itemBytes;  // the UTF-8 text of every item, back to back; its size is the room
   std::vector<std::size_t> itemEnds;
 
   std::vector<TokenSpan> spans;

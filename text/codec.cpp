@@ -24,15 +24,12 @@ std::u16string decodeWith(TextDecoder& decoder, std::string_view bytes, std::siz
 
 }  // namespace
 
-void appendUtf8(std::string& out, std::u16string_view text) {
+char* writeUtf8(std::u16string_view text, char* out) {
   // Pieces keep the macros' 32-bit index small.
   constexpr std::size_t kPieceUnits = std::size_t{1} << 20;
   std::size_t i = 0;
   while (i < text.size()) {
     const std::size_t pieceEnd = std::min(text.size(), i + kPieceUnits);
-    const std::size_t start = out.size();
-    out.resize(start + 3 * (pieceEnd - i) + U8_MAX_LENGTH);
-    char* bytes = out.data() + start;
     int32_t n = 0;
     for (; i < pieceEnd; ++i) {
       UChar32 c = text[i];
@@ -43,10 +40,18 @@ void appendUtf8(std::string& out, std::u16string_view text) {
           c = 0xFFFD;
         }
       }
-      U8_APPEND_UNSAFE(bytes, n, c);
+      U8_APPEND_UNSAFE(out, n, c);
     }
-    out.resize(start + static_cast<std::size_t>(n));
+    out += n;
   }
+  return out;
+}
+
+void appendUtf8(std::string& out, std::u16string_view text) {
+  const std::size_t start = out.size();
+  out.resize(start + kUtf8BytesPerUnit * text.size());
+  char* end = writeUtf8(text, out.data() + start);
+  out.resize(static_cast<std::size_t>(end - out.data()));
 }
 
 std::u16string utf8ToUtf16(std::string_view bytes, std::size_t* badSequences) {

@@ -17,6 +17,11 @@ namespace tavrin {
 // with ICU's per-character macros straight into `out` rather than calling the library per item.
 void appendUtf8(std::string& out, std::u16string_view text);
 
+// Writes the text as UTF-8 at `out`, as appendUtf8 does, and returns the end of what it wrote.
+// `out` must have room for kUtf8BytesPerUnit bytes per code unit of the text.
+inline constexpr std::size_t kUtf8BytesPerUnit = 3;
+char* writeUtf8(std::u16string_view text, char* out);
+
 // Bytes that are not valid UTF-8 become U+FFFD; `badSequences`, when given, receives their number.
 std::u16string utf8ToUtf16(std::string_view bytes, std::size_t* badSequences = nullptr);
 
