@@ -3,7 +3,8 @@
 // "?", one for one; everything else stays as it is. The result has as many code units as the input,
 // and the whole text is converted, U+0000 included.
 //
-// Ownership: none; the character table is compiled in and built into a lookup array on first use.
+// Ownership: none; the lookup array is computed from ICU and the character table during the build
+// and compiled in.
 // Thread safety: may be called from any thread.
 #pragma once
 

@@ -2,8 +2,8 @@
 // then lower case. Both steps map one code unit to one, so a position in the normalised text is the
 // same position in the text as given.
 //
-// Ownership: none; the map is built once, on first use. Thread safety: may be called from any
-// thread.
+// Ownership: none; the map is computed during the build and compiled in. Thread safety: may be
+// called from any thread.
 #pragma once
 
 #include <string>
