@@ -1,6 +1,5 @@
 #include "segmenter/state.h"
 
-#include <algorithm>
 #include <cstring>
 
 namespace tavrin {
@@ -40,29 +39,6 @@ uint64_t hashUnits(std::u16string_view s) {
 
 }  // namespace
 
-std::u16string_view SegmentState::Arena::copy(std::u16string_view s) {
-  if (s.size() > kBlockUnits) {
-    oversized_.push_back(std::make_unique<char16_t[]>(s.size()));
-    std::copy(s.begin(), s.end(), oversized_.back().get());
-    return {oversized_.back().get(), s.size()};
-  }
-  if (blocks_.empty() || used_ + s.size() > kBlockUnits) {
-    if (!blocks_.empty()) ++block_;
-    if (block_ == blocks_.size()) blocks_.push_back(std::make_unique<char16_t[]>(kBlockUnits));
-    used_ = 0;
-  }
-  char16_t* out = blocks_[block_].get() + used_;
-  std::copy(s.begin(), s.end(), out);
-  used_ += s.size();
-  return {out, s.size()};
-}
-
-void SegmentState::Arena::rewind() {
-  block_ = 0;
-  used_ = 0;
-  oversized_.clear();
-}
-
 SegmentState::SegmentState() : seen_(kInitialSeenSlots, SeenSlot{nullptr, 0, 0}) {
   seenMask_ = kInitialSeenSlots - 1;
 }
@@ -70,7 +46,6 @@ SegmentState::SegmentState() : seen_(kInitialSeenSlots, SeenSlot{nullptr, 0, 0})
 SegmentState::~SegmentState() = default;
 
 void SegmentState::reset() {
-  arena_.rewind();
   recorded_.clear();
   phaseStart_ = runsStart_ = runsEnd_ = 0;
   queue_.clear();
@@ -100,9 +75,8 @@ bool SegmentState::recordResult(std::u16string_view s) {
   const uint64_t hash = hashUnits(s);
   std::size_t slot;
   if (isSeen(s, hash, slot)) return false;
-  const std::u16string_view kept = arena_.copy(s);
-  seen_[slot] = SeenSlot{kept.data(), static_cast<uint32_t>(kept.size()), generation_};
-  recorded_.push_back(kept);
+  seen_[slot] = SeenSlot{s.data(), static_cast<uint32_t>(s.size()), generation_};
+  recorded_.push_back(s);
   if (recorded_.size() * 2 > seenMask_ + 1) growSeen();
   return true;
 }
@@ -121,10 +95,7 @@ void SegmentState::growSeen() {
 }
 
 void SegmentState::queueRun(std::u16string_view s) {
-  // The run splitter queues the run it has just recorded; that copy already lives in the arena.
-  const bool justRecorded = !recorded_.empty() && recorded_.back().data() == s.data() &&
-                            recorded_.back().size() == s.size();
-  queue_.push_back(justRecorded ? s : arena_.copy(s));
+  queue_.push_back(s);
 }
 
 void SegmentState::switchPhase() {

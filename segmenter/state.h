@@ -7,14 +7,17 @@
 // words, and a word equal to any string recorded earlier in the command (run or word) is not
 // recorded again.
 //
-// Ownership: the caller owns the state, one per thread. reset() reuses its storage, so a warmed-up
-// state records without allocating.
+// The state keeps views, not copies: every string given to recordResult() and queueRun() must stay
+// valid and unchanged until the next reset(). The segmenter passes views into the command's
+// normalised text, which outlives the command.
+//
+// Ownership: the caller owns the state, one per thread, and the texts its views read. reset()
+// reuses its storage, so a warmed-up state records without allocating.
 // Thread safety: not shareable; use one state per thread.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -31,19 +34,18 @@ class SegmentState {
   // and the run queue.
   void reset();
 
-  // Records s unless an equal string was recorded earlier in this command. Returns whether it was
-  // recorded.
+  // Records s (a view, kept until reset()) unless an equal string was recorded earlier in this
+  // command. Returns whether it was recorded.
   bool recordResult(std::u16string_view s);
 
-  // Appends s to the run queue.
+  // Appends s (a view, kept until reset()) to the run queue.
   void queueRun(std::u16string_view s);
 
   // Saves the current results as the runs and sets resultCount() to 0; the memory of recorded
   // strings and the run queue stay as they are.
   void switchPhase();
 
-  // 1-based accessors. Every view stays valid until the next reset(), even while more strings are
-  // recorded or queued.
+  // 1-based accessors: the views given to recordResult() and queueRun().
   std::size_t resultCount() const { return recorded_.size() - phaseStart_; }
   std::u16string_view resultList(std::size_t i) const { return recorded_[phaseStart_ + i - 1]; }
   std::size_t runQueueCount() const { return queue_.size(); }
@@ -57,21 +59,6 @@ class SegmentState {
   std::vector<std::u16string_view>& longWordsScratch() { return longWords_; }
 
  private:
-  // Copies of recorded and queued strings live in blocks that never move, so views into them stay
-  // valid while more strings are added. reset() rewinds to the first block and reuses them all.
-  class Arena {
-   public:
-    std::u16string_view copy(std::u16string_view s);
-    void rewind();
-
-   private:
-    static constexpr std::size_t kBlockUnits = 32768;
-    std::vector<std::unique_ptr<char16_t[]>> blocks_;
-    std::vector<std::unique_ptr<char16_t[]>> oversized_;  // strings longer than a block
-    std::size_t block_ = 0;                               // block being filled
-    std::size_t used_ = 0;                                // units used in it
-  };
-
   // One slot of the set of strings recorded in this command (open addressing, linear probing).
   // A slot is in use only when its stamp equals the current generation, so forgetting every
   // string is one increment.
@@ -86,7 +73,6 @@ class SegmentState {
   void growSeen();
   void newGeneration();
 
-  Arena arena_;
   std::vector<std::u16string_view> recorded_;  // every string recorded in this command, in order
   std::size_t phaseStart_ = 0;                 // results of the current phase start here
   std::size_t runsStart_ = 0, runsEnd_ = 0;    // the saved runs

@@ -91,44 +91,45 @@ TEST(SegmentState, PhaseSwitchSavesRunsAndKeepsTheirMarks) {
   EXPECT_EQ(runs(state), (Strings{u"北京", u"中华人民共和国"}));
 }
 
-TEST(SegmentState, HasNoBoundOnRecordingsAndKeepsViewsValid) {
-  // Far beyond 9,000 strings and beyond a 16-bit counter; the views taken early must still read
-  // their strings after the storage behind later ones has grown.
+TEST(SegmentState, HasNoBoundOnRecordings) {
+  // Far beyond 9,000 strings and beyond a 16-bit counter, so the seen set grows many times; every
+  // string must still be found afterwards.
   constexpr std::size_t kCount = 70000;
+  // The state keeps views: the strings live here, built before any is recorded.
+  std::vector<std::u16string> strings, queued;
+  for (std::size_t k = 0; k < kCount; ++k) strings.push_back(distinct(k));
+  for (std::size_t k = 0; k < kCount; k += 7) queued.push_back(distinct(k) + u"x");
   SegmentState state;
   for (int round = 0; round < 2; ++round) {
     state.reset();
-    std::vector<std::u16string_view> early;
     for (std::size_t k = 0; k < kCount; ++k) {
-      ASSERT_TRUE(state.recordResult(distinct(k)));
-      if (k < 100) early.push_back(state.resultList(k + 1));
-      if (k % 7 == 0) state.queueRun(distinct(k) + u"x");
+      ASSERT_TRUE(state.recordResult(strings[k]));
+      if (k % 7 == 0) state.queueRun(queued[k / 7]);
     }
     ASSERT_EQ(state.resultCount(), kCount);
-    EXPECT_EQ(state.runQueueCount(), (kCount + 6) / 7);
+    EXPECT_EQ(state.runQueueCount(), queued.size());
     for (std::size_t k = 0; k < kCount; ++k) {
-      ASSERT_EQ(state.resultList(k + 1), distinct(k));
+      ASSERT_EQ(state.resultList(k + 1), strings[k]);
+      // An equal string elsewhere in memory is still a repeat.
       ASSERT_FALSE(state.recordResult(distinct(k)));
     }
-    for (std::size_t k = 0; k < early.size(); ++k) EXPECT_EQ(early[k], distinct(k));
-    EXPECT_EQ(state.runQueue(state.runQueueCount()),
-              distinct(kCount - 1 - (kCount - 1) % 7) + u"x");
+    EXPECT_EQ(state.runQueue(state.runQueueCount()), queued.back());
   }
 }
 
-TEST(SegmentState, KeepsItsOwnCopies) {
+TEST(SegmentState, KeepsViewsIntoTheCallersText) {
   SegmentState state;
-  std::u16string text = u"中国人";
-  state.recordResult(text);
-  state.queueRun(text);
-  const std::u16string longText(100000, u'中');  // longer than a storage block
-  EXPECT_TRUE(state.recordResult(longText));
-  text = u"abc";
-  EXPECT_EQ(state.resultList(1), u"中国人");
-  EXPECT_EQ(state.runQueue(1), u"中国人");
-  EXPECT_EQ(state.resultList(2), longText);
-  EXPECT_FALSE(state.recordResult(longText));
-  EXPECT_TRUE(state.recordResult(text));
+  const std::u16string text = u"中国人中国" + std::u16string(100000, u'中');
+  const std::u16string_view view = text;
+  EXPECT_TRUE(state.recordResult(view.substr(0, 3)));
+  state.queueRun(state.resultList(1));
+  EXPECT_FALSE(state.recordResult(std::u16string(view.substr(3, 2)) + u"人"));
+  EXPECT_TRUE(state.recordResult(view.substr(3, 2)));
+  EXPECT_TRUE(state.recordResult(view.substr(5)));
+  EXPECT_FALSE(state.recordResult(std::u16string(100000, u'中')));
+  EXPECT_EQ(state.resultList(1).data(), text.data());
+  EXPECT_EQ(state.runQueue(1).data(), text.data());
+  EXPECT_EQ(state.resultList(3), std::u16string(100000, u'中'));
 }
 
 }  // namespace
