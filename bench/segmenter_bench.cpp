@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "count_allocations.h"
 #include "dictionary/files.h"
 #include "dictionary/table.h"
 #include "segmenter/segment.h"
@@ -22,39 +23,6 @@
 #include "text/codec.h"
 #include "text/ftoj.h"
 #include "text/lowercase.h"
-
-// Every heap allocation of the process passes here; those made while `counting` is set are the
-// ones the segmenter makes (the harness allocates too, between the timed loops).
-namespace {
-std::atomic<std::size_t> allocationCount{0};
-std::atomic<bool> counting{false};
-}  // namespace
-
-void* operator new(std::size_t size) {
-  if (counting.load(std::memory_order_relaxed)) {
-    allocationCount.fetch_add(1, std::memory_order_relaxed);
-  }
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-  return operator new(size);
-}
-// The replaced operator new takes its memory from malloc, so free is the matching release.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* p) noexcept {
-  std::free(p);
-}
-void operator delete[](void* p) noexcept {
-  std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-  std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-  std::free(p);
-}
 
 namespace tavrin {
 namespace {
@@ -116,21 +84,21 @@ void runOverCorpus(benchmark::State& st, const std::string& name, Command comman
   }
   SegmentState state;
   for (const auto& line : c.lines) command(state, line);
-  const std::size_t allocationsBefore = allocationCount.load();
+  const std::size_t allocationsBefore = bench::allocationCount.load();
   std::size_t items = 0;
   for (auto _ : st) {
-    counting = true;
+    bench::countingAllocations = true;
     for (const auto& line : c.lines) {
       command(state, line);
       items += state.runCount() + state.resultCount();
     }
-    counting = false;
+    bench::countingAllocations = false;
   }
   const double commands = static_cast<double>(st.iterations()) * c.lines.size();
   const double bytes = static_cast<double>(st.iterations()) * c.utf8Bytes;
   st.SetBytesProcessed(static_cast<int64_t>(bytes));
   st.counters["MB/s"] = benchmark::Counter(bytes / 1e6, benchmark::Counter::kIsRate);
-  st.counters["allocs/command"] = (allocationCount.load() - allocationsBefore) / commands;
+  st.counters["allocs/command"] = (bench::allocationCount.load() - allocationsBefore) / commands;
   st.counters["items/command"] = items / commands;
 }
 

@@ -13,7 +13,7 @@
 #include "cli/document_output.h"
 #include "cli/document_reader.h"
 #include "cli/input_options.h"
-#include "cli/output_format.h"
+#include "tavrin/output.h"
 #include "tavrin/tavrin.h"
 
 namespace tavrin::cli {

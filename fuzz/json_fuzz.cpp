@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "cli/output_format.h"
+#include "tavrin/output.h"
 #include "json_check.h"
 #include "tavrin/tavrin.h"
 
@@ -14,14 +14,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   // normalise() gives valid UTF-8 for any bytes; the raw bytes are tried too when they are valid.
   std::string out;
-  tavrin::cli::appendJsonString(out, tavrin::normalise(bytes));
+  tavrin::appendJsonString(out, tavrin::normalise(bytes));
   if (!tavrin::fuzz::JsonCheck::isOneValue(out)) {
     std::fprintf(stderr, "json_fuzz: not one JSON string: %s\n", out.c_str());
     std::abort();
   }
   if (tavrin::countInvalidSequences(bytes, tavrin::Encoding::Utf8) == 0) {
     out.clear();
-    tavrin::cli::appendJsonString(out, bytes);
+    tavrin::appendJsonString(out, bytes);
     if (!tavrin::fuzz::JsonCheck::isOneValue(out)) {
       std::fprintf(stderr, "json_fuzz: not one JSON string: %s\n", out.c_str());
       std::abort();

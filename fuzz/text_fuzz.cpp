@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "cli/output_format.h"
+#include "tavrin/output.h"
 #include "dictionary_path.h"
 #include "json_check.h"
 #include "tavrin/tavrin.h"
@@ -25,8 +25,8 @@ using namespace tavrin;
 
 std::string describe(const Items& items, const std::vector<Token>& tokens) {
   std::string out;
-  cli::appendJsonItems(out, items);
-  cli::appendJsonTokens(out, tokens);
+  appendJsonItems(out, items);
+  appendJsonTokens(out, tokens);
   return out;
 }
 
@@ -74,13 +74,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   }
 
   std::string json;
-  cli::appendJsonItems(json, fresh.segment(input, encoding));
+  appendJsonItems(json, fresh.segment(input, encoding));
   if (!fuzz::JsonCheck::isOneValue(json)) fail("items JSON does not parse");
   json.clear();
-  cli::appendJsonTokens(json, fresh.tokenize(input, index, encoding));
+  appendJsonTokens(json, fresh.tokenize(input, index, encoding));
   if (!fuzz::JsonCheck::isOneValue(json)) fail("tokens JSON does not parse");
   std::string plain;
-  cli::appendPlainItems(plain, fresh.segment(input, encoding));
-  cli::appendPlainTokens(plain, fresh.tokenize(input, query, encoding));
+  appendPlainItems(plain, fresh.segment(input, encoding));
+  appendPlainTokens(plain, fresh.tokenize(input, query, encoding));
   return 0;
 }

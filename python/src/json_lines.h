@@ -3,8 +3,9 @@
 // (tavrin.distributed) runs these on its workers, so that a corpus segmented there gives, byte for
 // byte, what the command line gives.
 //
-// Lines are cut as the command line cuts them: at LF, a CR just before the LF dropped; the end of
-// the chunk ends its last line (a chunk ending in LF has no empty line after it).
+// Lines are cut as the command line cuts them: at CR LF, LF or a lone CR; the end of the chunk
+// ends its last line (a chunk ending in a line end has no empty line after it). The JSON is
+// written by the library's own writers (tavrin/output.h), which the command line uses too.
 //
 // Ownership: none beyond one call. Thread safety: one Segmenter per thread, as always.
 #pragma once
@@ -17,10 +18,6 @@
 #include "tavrin/tavrin.h"
 
 namespace tavrin::python {
-
-// Appends UTF-8 text as a JSON string literal: quotes, backslashes and control characters escaped
-// (\n, \r, \t, else \u00XX), everything else as it is.
-void appendJsonString(std::string& out, std::string_view utf8);
 
 struct ChunkResult {
   std::string output;  // JSON Lines, one per input line; or the items, one per line (packed)

@@ -37,15 +37,15 @@ def client():
 
 @pytest.fixture(scope="module")
 def corpus(tmp_path_factory):
-    """Three files of a few thousand lines: CR LF lines, an empty line, a bad byte, and a last
-    line without a line end."""
+    """Three files of a few thousand lines: CR LF lines, lines ended by a lone CR, an empty line,
+    a bad byte, and a last line without a line end."""
     d = tmp_path_factory.mktemp("corpus")
     lines = corpus_lines(3600)
     files = []
     for k, part in enumerate((lines[:1500], lines[1500:1501], lines[1501:])):
         body = "\n".join(part).encode()
         if k == 0:
-            body = body.replace(b"\n", b"\r\n", 40) + b"\n\n"
+            body = body.replace(b"\n", b"\r\n", 40).replace(b"\n", b"\r", 1) + b"\n\n"
         if k == 2:
             body = b"\xff" + body  # no line end at the end
         path = d / f"part{k}.txt"

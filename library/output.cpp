@@ -1,9 +1,9 @@
-#include "cli/output_format.h"
+#include "tavrin/output.h"
 
 #include <charconv>
 #include <cstdint>
 
-namespace tavrin::cli {
+namespace tavrin {
 
 namespace {
 
@@ -105,4 +105,4 @@ void appendJsonTokens(std::string& out, const std::vector<Token>& tokens) {
   out += "]}";
 }
 
-}  // namespace tavrin::cli
+}  // namespace tavrin

@@ -1,11 +1,12 @@
-// The command line's JSON strings: every character that JSON needs escaped is, and nothing else.
-#include "cli/output_format.h"
+// The JSON strings of the output writers: every character that JSON needs escaped is, and
+// nothing else.
+#include "tavrin/output.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-namespace tavrin::cli {
+namespace tavrin {
 namespace {
 
 TEST(JsonString, EscapesWhatJsonNeedsAndNothingElse) {
@@ -33,4 +34,4 @@ TEST(JsonString, EscapesWhatJsonNeedsAndNothingElse) {
 }
 
 }  // namespace
-}  // namespace tavrin::cli
+}  // namespace tavrin

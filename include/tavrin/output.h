@@ -1,6 +1,7 @@
-// Writing segmentation results as the command line prints them: UTF-8 text, items or tokens
-// separated by one space, or one JSON object per document ({"words":[...],"runs":[...]} or
-// {"tokens":[...]}).
+// Writing segmentation results as the tavrin command line prints them: UTF-8 text, items or
+// tokens separated by one space, or one JSON object per document ({"words":[...],"runs":[...]} or
+// {"tokens":[...]}). Bindings that must give the command line's bytes (the cluster engine, say)
+// write through these.
 //
 // Ownership: none; every function appends to the caller's buffer, so a reused buffer does not
 // allocate once it has grown. Thread safety: may be called from any thread.
@@ -12,7 +13,7 @@
 
 #include "tavrin/tavrin.h"
 
-namespace tavrin::cli {
+namespace tavrin {
 
 // Appends UTF-8 text as a JSON string literal: quotes, backslashes and control characters
 // escaped (\n, \r, \t, else \u00XX), everything else as it is.
@@ -32,4 +33,4 @@ void appendPlainTokens(std::string& out, const std::vector<Token>& tokens);
 // offsets into the input line. No line end.
 void appendJsonTokens(std::string& out, const std::vector<Token>& tokens);
 
-}  // namespace tavrin::cli
+}  // namespace tavrin
