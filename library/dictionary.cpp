@@ -55,19 +55,17 @@ const std::vector<std::string>& Dictionary::warnings() const {
 }
 
 std::string normalise(std::string_view text, Encoding encoding) {
-  thread_local TextDecoder utf8(Encoding::Utf8);
-  thread_local TextDecoder gbk(Encoding::Gbk);
   std::u16string decoded;
-  (encoding == Encoding::Gbk ? gbk : utf8).decodeAppend(text, decoded);
-  return utf16ToUtf8(normaliseText(decoded));
+  threadDecoder(encoding).decodeAppend(text, decoded);
+  normaliseInPlace(decoded);
+  return utf16ToUtf8(decoded);
 }
 
 bool Dictionary::contains(std::string_view word, Encoding encoding) const {
-  thread_local TextDecoder utf8(Encoding::Utf8);
-  thread_local TextDecoder gbk(Encoding::Gbk);
   std::u16string decoded;
-  if ((encoding == Encoding::Gbk ? gbk : utf8).decodeAppend(word, decoded) != 0) return false;
-  return data_->table.hmx(normaliseText(decoded), wordTag) != 0;
+  if (threadDecoder(encoding).decodeAppend(word, decoded) != 0) return false;
+  normaliseInPlace(decoded);
+  return data_->table.hmx(decoded, wordTag) != 0;
 }
 
 }  // namespace tavrin

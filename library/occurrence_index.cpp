@@ -3,6 +3,7 @@
 #include "index/word_index.h"
 #include "library/segmenter_state.h"
 #include "text/codec.h"
+#include "text/decoder.h"
 #include "text/normalise.h"
 
 namespace tavrin {
@@ -18,7 +19,10 @@ OccurrenceIndex::OccurrenceIndex(OccurrenceIndex&&) noexcept = default;
 OccurrenceIndex& OccurrenceIndex::operator=(OccurrenceIndex&&) noexcept = default;
 
 void OccurrenceIndex::add(std::string_view word, int32_t document) {
-  data_->word = utf8ToUtf16(word);
+  // Called for every item of every document: decoding into the kept scratch allocates nothing
+  // once it has grown.
+  data_->word.clear();
+  threadDecoder(Encoding::Utf8).decodeAppend(word, data_->word);
   data_->index.whm(data_->word, document);
 }
 

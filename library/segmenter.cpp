@@ -15,16 +15,13 @@ namespace tavrin {
 namespace {
 
 // charIndex[i] = the number of code points that begin before code unit i, for i in 0..n.
+// A trail unit of a pair shares the code point of its lead.
 void countCodePoints(std::u16string_view text, std::vector<std::size_t>& charIndex) {
   charIndex.resize(text.size() + 1);
   std::size_t points = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
-    charIndex[i] = points;
-    if (!(U16_IS_TRAIL(text[i]) && i > 0 && U16_IS_LEAD(text[i - 1]))) ++points;
-  }
-  // A trail unit shares the code point of its lead; the index above counts it at the lead.
-  for (std::size_t i = 1; i < text.size(); ++i) {
-    if (U16_IS_TRAIL(text[i]) && U16_IS_LEAD(text[i - 1])) charIndex[i] = charIndex[i - 1];
+    const bool pairTrail = i > 0 && U16_IS_TRAIL(text[i]) && U16_IS_LEAD(text[i - 1]);
+    charIndex[i] = pairTrail ? charIndex[i - 1] : points++;
   }
   charIndex[text.size()] = points;
 }
@@ -186,10 +183,6 @@ ClassicOutput Segmenter::segmentCommand(std::u16string_view input) {
   out.itemCount = r.itemCount;
   return out;
 }
-
-}  // namespace tavrin
-
-namespace tavrin {
 
 ClassicOutput Segmenter::segmentCommand(std::string_view input, Encoding encoding) {
   State& s = *state_;

@@ -55,8 +55,7 @@ void appendUtf8(std::string& out, std::u16string_view text) {
 }
 
 std::u16string utf8ToUtf16(std::string_view bytes, std::size_t* badSequences) {
-  thread_local TextDecoder decoder(Encoding::Utf8);
-  return decodeWith(decoder, bytes, badSequences);
+  return decodeWith(threadDecoder(Encoding::Utf8), bytes, badSequences);
 }
 
 std::string utf16ToUtf8(std::u16string_view text) {
@@ -66,8 +65,7 @@ std::string utf16ToUtf8(std::u16string_view text) {
 }
 
 std::u16string gbkToUtf16(std::string_view bytes, std::size_t* badSequences) {
-  thread_local TextDecoder decoder(Encoding::Gbk);
-  return decodeWith(decoder, bytes, badSequences);
+  return decodeWith(threadDecoder(Encoding::Gbk), bytes, badSequences);
 }
 
 std::optional<std::u16string> utf8ToUtf16Strict(std::string_view bytes) {

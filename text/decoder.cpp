@@ -27,12 +27,16 @@ const char* encodingName(Encoding encoding) {
   return encoding == Encoding::Gbk ? "GBK" : "UTF-8";
 }
 
-std::size_t countInvalidSequences(std::string_view bytes, Encoding encoding) {
+TextDecoder& threadDecoder(Encoding encoding) {
   thread_local TextDecoder utf8(Encoding::Utf8);
   thread_local TextDecoder gbk(Encoding::Gbk);
+  return encoding == Encoding::Gbk ? gbk : utf8;
+}
+
+std::size_t countInvalidSequences(std::string_view bytes, Encoding encoding) {
   thread_local std::u16string scratch;
   scratch.clear();
-  const std::size_t bad = (encoding == Encoding::Gbk ? gbk : utf8).decodeAppend(bytes, scratch);
+  const std::size_t bad = threadDecoder(encoding).decodeAppend(bytes, scratch);
   if (scratch.capacity() > (std::size_t{1} << 20)) std::u16string().swap(scratch);
   return bad;
 }

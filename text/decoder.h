@@ -42,4 +42,8 @@ class TextDecoder {
   std::size_t badSequences_ = 0;  // counted by the converter's callback during one call
 };
 
+// The calling thread's own decoder for `encoding`, made on first use and kept, for calls that
+// decode a short text now and then (a word, a query) and need no decoder of their own.
+TextDecoder& threadDecoder(Encoding encoding);
+
 }  // namespace tavrin
