@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstdint>
+#include <cstring>
 
 namespace tavrin {
 
@@ -20,6 +21,30 @@ void appendJsonList(std::string& out, const std::vector<std::string_view>& list)
     appendJsonString(out, list[i]);
   }
   out += ']';
+}
+
+// Copies a short string with at most two loads and stores of a fixed width (which overlap when it
+// is shorter than twice the width); longer ones through memcpy.
+inline void copyBytes(char* to, std::string_view s) {
+  const char* from = s.data();
+  const std::size_t n = s.size();
+  if (n >= 8 && n <= 16) {
+    uint64_t a, b;
+    std::memcpy(&a, from, 8);
+    std::memcpy(&b, from + n - 8, 8);
+    std::memcpy(to, &a, 8);
+    std::memcpy(to + n - 8, &b, 8);
+  } else if (n >= 4 && n < 8) {
+    uint32_t a, b;
+    std::memcpy(&a, from, 4);
+    std::memcpy(&b, from + n - 4, 4);
+    std::memcpy(to, &a, 4);
+    std::memcpy(to + n - 4, &b, 4);
+  } else if (n < 4) {
+    for (std::size_t i = 0; i < n; ++i) to[i] = from[i];
+  } else {
+    std::memcpy(to, from, n);
+  }
 }
 
 }  // namespace
@@ -60,12 +85,22 @@ void appendJsonString(std::string& out, std::string_view utf8) {
 }
 
 void appendPlainItems(std::string& out, const Items& items) {
+  // Sized once and filled by hand: items are a few bytes each, where append's checks and a call
+  // to memcpy per item cost more than the copy.
+  std::size_t size = items.size() == 0 ? 0 : items.size() - 1;
+  for (const auto* list : {&items.words, &items.runs}) {
+    for (std::string_view item : *list) size += item.size();
+  }
+  const std::size_t from = out.size();
+  out.resize(from + size);
+  char* at = out.data() + from;
   bool first = true;
   for (const auto* list : {&items.words, &items.runs}) {
     for (std::string_view item : *list) {
-      if (!first) out += ' ';
+      if (!first) *at++ = ' ';
       first = false;
-      out += item;
+      copyBytes(at, item);
+      at += item.size();
     }
   }
 }

@@ -58,10 +58,24 @@ void Segmenter::State::decodeAndNormalise(std::string_view input, Encoding encod
 }
 
 void Segmenter::State::collectItems() {
-  // Every item's UTF-8 first, then the views, since making room may move the buffer. The room for
-  // all of them is made once, and kept: itemBytes only grows, so that in the steady state nothing
-  // is allocated or zero-filled per document.
+  items.words.clear();
+  items.runs.clear();
   const SegmentState& st = segmentState;
+  // Every item is a view into `normalised`, so its place there tells its UTF-8 in the map.
+  if (normalised.size() <= kMaxMappedUnits && utf8Map.assign(normalised)) {
+    const char16_t* const base = normalised.data();
+    const auto piece = [this, base](std::u16string_view item) {
+      const auto start = static_cast<std::size_t>(item.data() - base);
+      return utf8Map.piece(start, start + item.size());
+    };
+    for (std::size_t i = 1; i <= st.resultCount(); ++i)
+      items.words.push_back(piece(st.resultList(i)));
+    for (std::size_t i = 1; i <= st.runCount(); ++i) items.runs.push_back(piece(st.run(i)));
+    return;
+  }
+  // Each item by itself: every item's UTF-8 first, then the views, since making room may move the
+  // buffer. The room for all of them is made once, and kept: itemBytes only grows, so that in the
+  // steady state nothing is allocated or zero-filled per document.
   std::size_t units = 0;
   forEachItem(st, [&units](std::u16string_view item) { units += item.size(); });
   const std::size_t room = kUtf8BytesPerUnit * units;
@@ -73,8 +87,6 @@ void Segmenter::State::collectItems() {
     end = writeUtf8(item, end);
     itemEnds.push_back(static_cast<std::size_t>(end - bytes));
   });
-  items.words.clear();
-  items.runs.clear();
   std::size_t start = 0;
   for (std::size_t i = 0; i < itemEnds.size(); ++i) {
     (i < st.resultCount() ? items.words : items.runs)
