@@ -130,21 +130,29 @@ const std::vector<Token>& makeTokens(Segmenter::State& s, UnitOffset unitOffset)
   const std::u16string_view text = s.normalised;
   const auto charAt = [&](std::size_t unit) { return s.surrogates ? s.charIndex[unit] : unit; };
 
-  // Every token's UTF-8 first, its end kept in charEnd for now; then the views, since appending
-  // may move the buffer.
-  s.tokenBytes.clear();
   s.tokens.resize(s.spans.size());
-  for (std::size_t i = 0; i < s.spans.size(); ++i) {
-    const TokenSpan& span = s.spans[i];
-    appendUtf8(s.tokenBytes, text.substr(span.start, span.end - span.start));
-    s.tokens[i].charEnd = s.tokenBytes.size();
+  if (text.size() <= Segmenter::State::kMaxMappedUnits && s.utf8Map.assign(text)) {
+    for (std::size_t i = 0; i < s.spans.size(); ++i) {
+      s.tokens[i].text = s.utf8Map.piece(s.spans[i].start, s.spans[i].end);
+    }
+  } else {
+    // Every token's UTF-8 first, its end kept in charEnd for now; then the views, since appending
+    // may move the buffer.
+    s.tokenBytes.clear();
+    for (std::size_t i = 0; i < s.spans.size(); ++i) {
+      const TokenSpan& span = s.spans[i];
+      appendUtf8(s.tokenBytes, text.substr(span.start, span.end - span.start));
+      s.tokens[i].charEnd = s.tokenBytes.size();
+    }
+    std::size_t from = 0;
+    for (Token& t : s.tokens) {
+      t.text = std::string_view(s.tokenBytes.data() + from, t.charEnd - from);
+      from = t.charEnd;
+    }
   }
-  std::size_t from = 0;
   for (std::size_t i = 0; i < s.spans.size(); ++i) {
     const TokenSpan& span = s.spans[i];
     Token& t = s.tokens[i];
-    t.text = std::string_view(s.tokenBytes.data() + from, t.charEnd - from);
-    from = t.charEnd;
     t.kind = span.kind;
     t.colocated = span.colocated;
     t.position = span.position;

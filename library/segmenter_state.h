@@ -29,7 +29,8 @@ struct Segmenter::State {
   // decoded text itself is not kept, which saves a copy of the document.
   void decodeAndNormalise(std::string_view input, Encoding encoding, bool withOffsets);
   // Fills `items` from the segmentation state, whose strings are all views into `normalised`:
-  // through utf8Map when the document is at most kMaxMappedUnits long, else item by item.
+  // through utf8Map when the document is at most kMaxMappedUnits long, else item by item. Tokens
+  // take their texts the same way.
   void collectItems();
 
   Dictionary dictionary;
