@@ -6,6 +6,7 @@
 #include <string>
 
 #include "tavrin/errors.h"
+#include "text/utf8_prefix.h"
 
 namespace tavrin {
 
@@ -63,6 +64,20 @@ std::size_t TextDecoder::decodeAppend(std::string_view bytes, std::u16string& ou
   const std::size_t first = out.size();
   std::size_t written = first;
   if (byteOffsets) byteOffsets->clear();
+  if (encoding_ == Encoding::Utf8) {
+    // The well-formed prefix by hand (usually the whole text); ICU takes the rest from there.
+    out.resize(first + bytes.size());
+    if (byteOffsets) byteOffsets->resize(bytes.size());
+    const Utf8Prefix prefix =
+        decodeUtf8Prefix(bytes, out.data() + first, byteOffsets ? byteOffsets->data() : nullptr);
+    written += prefix.units;
+    source += prefix.bytes;
+    if (source == end) {
+      out.resize(written);
+      if (byteOffsets) byteOffsets->resize(prefix.units);
+      return 0;
+    }
+  }
   for (;;) {
     const char* pieceEnd = source + std::min<std::size_t>(kPieceBytes, end - source);
     const bool last = pieceEnd == end;

@@ -1,8 +1,9 @@
 // Decoding the bytes of one input document (UTF-8 or GBK) into UTF-16. Bad byte sequences become
 // U+FFFD and are counted, so that a caller can warn once instead of stopping. Works on documents
-// of any length: the bytes are fed to ICU in pieces. On request it also says, for every code unit
-// it writes, at which byte of the input that unit's character starts, so that tokens can point
-// back into the caller's bytes.
+// of any length: the bytes are fed to ICU in pieces. Well-formed UTF-8 is decoded by hand up to
+// the first bad byte (text/utf8_prefix.h), which gives the same text faster. On request it also
+// says, for every code unit it writes, at which byte of the input that unit's character starts, so
+// that tokens can point back into the caller's bytes.
 //
 // Ownership: each decoder owns one ICU converter and reuses it for every call.
 // Thread safety: one decoder per thread.
