@@ -12,9 +12,6 @@ namespace tavrin {
 
 namespace {
 
-// ICU's functions take 32-bit lengths in places; pieces of this size keep every length small.
-constexpr std::size_t kPieceBytes = std::size_t{1} << 24;
-
 void U_CALLCONV countAndSubstitute(const void* context, UConverterToUnicodeArgs* args,
                                    const char* codeUnits, int32_t length,
                                    UConverterCallbackReason reason, UErrorCode* err) {
@@ -65,21 +62,30 @@ std::size_t TextDecoder::decodeAppend(std::string_view bytes, std::u16string& ou
   std::size_t written = first;
   if (byteOffsets) byteOffsets->clear();
   if (encoding_ == Encoding::Utf8) {
-    // The well-formed prefix by hand (usually the whole text); ICU takes the rest from there.
-    out.resize(first + bytes.size());
-    if (byteOffsets) byteOffsets->resize(bytes.size());
-    const Utf8Prefix prefix =
-        decodeUtf8Prefix(bytes, out.data() + first, byteOffsets ? byteOffsets->data() : nullptr);
-    written += prefix.units;
-    source += prefix.bytes;
+    // The well-formed prefix by hand (usually the whole text), in pieces so that the buffers grow
+    // with what is decoded, not by two bytes for every input byte at once; ICU takes the rest.
+    while (source < end) {
+      const std::size_t pieceBytes = std::min<std::size_t>(TextDecoder::kPieceBytes, end - source);
+      out.resize(written + pieceBytes);
+      if (byteOffsets) byteOffsets->resize(written - first + pieceBytes);
+      const Utf8Prefix prefix =
+          decodeUtf8Prefix(std::string_view(source, pieceBytes), out.data() + written,
+                           byteOffsets ? byteOffsets->data() + (written - first) : nullptr,
+                           static_cast<uint32_t>(source - begin));
+      written += prefix.units;
+      source += prefix.bytes;
+      // A character cut by the piece's end opens the next piece; a bad byte goes to ICU.
+      const bool cut = source + pieceBytes - prefix.bytes < end && pieceBytes - prefix.bytes < 4;
+      if (prefix.bytes == 0 || (prefix.bytes < pieceBytes && !cut)) break;
+    }
     if (source == end) {
       out.resize(written);
-      if (byteOffsets) byteOffsets->resize(prefix.units);
+      if (byteOffsets) byteOffsets->resize(written - first);
       return 0;
     }
   }
   for (;;) {
-    const char* pieceEnd = source + std::min<std::size_t>(kPieceBytes, end - source);
+    const char* pieceEnd = source + std::min<std::size_t>(TextDecoder::kPieceBytes, end - source);
     const bool last = pieceEnd == end;
     // Neither encoding makes more code units than bytes (plus one flushed substitution).
     const std::size_t room = static_cast<std::size_t>(pieceEnd - source) + 2;

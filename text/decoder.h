@@ -30,6 +30,10 @@ class TextDecoder {
 
   Encoding encoding() const { return encoding_; }
 
+  // Bytes are decoded in pieces of this size: ICU's functions take 32-bit lengths in places, and
+  // the output grows with what is decoded.
+  static constexpr std::size_t kPieceBytes = std::size_t{1} << 24;
+
   // Appends the decoded bytes to `out` and returns the number of bad byte sequences among them.
   // Each call is a whole text: a sequence cut off at the end of `bytes` counts as bad. When
   // `byteOffsets` is given, it is replaced by one entry per code unit appended (the offset in

@@ -6,6 +6,7 @@
 
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "text/decoder.h"
@@ -134,6 +135,20 @@ TEST(Utf8Prefix, GivesWhatIcuGivesOnRandomText) {
     for (std::size_t k = length(random); k > 0; --k) bytes += pieces[piece(random)];
     SCOPED_TRACE(testing::PrintToString(bytes));
     ASSERT_EQ(decoderDecode(decoder, bytes), icuDecode(bytes));
+  }
+}
+
+// A character cut by the end of a piece of the input is decoded whole, with a bad byte or not after
+// it.
+TEST(Utf8Prefix, DecodesACharacterCutByAPiecesEnd) {
+  TextDecoder decoder(Encoding::Utf8);
+  const std::pair<const char*, std::size_t> cases[] = {
+      {"中文", 1}, {"\U00020000", 2}, {"中\xff", 1}, {"\xe4\xb8", 2}};
+  for (const auto& [tail, before] : cases) {
+    // Compared whole, not printed: the texts are 16 MB.
+    const std::string bytes = std::string(TextDecoder::kPieceBytes - before, 'a') + tail;
+    EXPECT_TRUE(decoderDecode(decoder, bytes) == icuDecode(bytes))
+        << testing::PrintToString(std::string(tail)) << " " << before;
   }
 }
 
