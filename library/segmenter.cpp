@@ -68,9 +68,12 @@ void Segmenter::State::collectItems() {
       const auto start = static_cast<std::size_t>(item.data() - base);
       return utf8Map.piece(start, start + item.size());
     };
-    for (std::size_t i = 1; i <= st.resultCount(); ++i)
+    for (std::size_t i = 1; i <= st.resultCount(); ++i) {
       items.words.push_back(piece(st.resultList(i)));
-    for (std::size_t i = 1; i <= st.runCount(); ++i) items.runs.push_back(piece(st.run(i)));
+    }
+    for (std::size_t i = 1; i <= st.runCount(); ++i) {
+      items.runs.push_back(piece(st.run(i)));
+    }
     return;
   }
   // Each item by itself: every item's UTF-8 first, then the views, since making room may move the
