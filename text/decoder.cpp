@@ -12,9 +12,6 @@ namespace tavrin {
 
 namespace {
 
-// ICU's functions take 32-bit lengths in places; pieces of this size keep every length small.
-constexpr std::size_t kPieceBytes = std::size_t{1} << 24;
-
 void U_CALLCONV countAndSubstitute(const void* context, UConverterToUnicodeArgs* args,
                                    const char* codeUnits, int32_t length,
                                    UConverterCallbackReason reason, UErrorCode* err) {
@@ -106,13 +103,16 @@ std::size_t TextDecoder::decodeWithIcu(std::string_view bytes, std::size_t from,
                    pieceEnd, offsets, last, &status);
     const std::size_t made = static_cast<std::size_t>(target - targetStart);
     if (offsets) {
-      // ICU counts from the start of this call's source; a unit of the character that began in
-      // the previous piece gets -1, and that character started `pending` bytes before this piece.
+      // A character cut by the end of the previous piece started `pending` bytes before this
+      // piece; ICU holds those bytes back and counts offsets differently by converter: the GBK
+      // converter from the start of this call's source, with -1 for the units of the held
+      // character, the UTF-8 converter from the start of the held bytes.
       const std::size_t heldFrom = pieceBase - static_cast<std::size_t>(std::max(pending, 0));
+      const std::size_t countedFrom = encoding_ == Encoding::Utf8 ? heldFrom : pieceBase;
       for (std::size_t k = 0; k < made; ++k) {
         const int32_t o = offsets[k];
         (*byteOffsets)[offsetsFirst + written - first + k] =
-            static_cast<uint32_t>(o < 0 ? heldFrom : pieceBase + static_cast<std::size_t>(o));
+            static_cast<uint32_t>(o < 0 ? heldFrom : countedFrom + static_cast<std::size_t>(o));
       }
     }
     written += made;

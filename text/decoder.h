@@ -24,6 +24,10 @@ namespace tavrin {
 
 class TextDecoder {
  public:
+  // ICU's functions take 32-bit lengths in places; it is fed pieces of this size, which keep
+  // every length small.
+  static constexpr std::size_t kPieceBytes = std::size_t{1} << 24;
+
   explicit TextDecoder(Encoding encoding);
   TextDecoder(const TextDecoder&) = delete;
   TextDecoder& operator=(const TextDecoder&) = delete;

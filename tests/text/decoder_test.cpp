@@ -96,5 +96,42 @@ TEST(TextDecoder, Utf8FastPathCases) {
   }
 }
 
+// A character cut by the end of one of the pieces ICU is fed: the byte offsets after it still point
+// at the characters' first bytes. A bad byte at the start sends UTF-8 through ICU too (GBK always
+// goes through it).
+TEST(TextDecoder, OffsetsStayRightAfterACharacterCutByAPiece) {
+  constexpr std::size_t P = TextDecoder::kPieceBytes;
+  const struct {
+    Encoding encoding;
+    std::string tail;      // after the filler: a character, a comma, "x"
+    std::size_t cutAfter;  // bytes of the character before the piece's end
+    std::size_t characterBytes, commaBytes;
+  } cases[] = {
+      {Encoding::Utf8, "\xE4\xB8\xAD\xEF\xBC\x8Cx", 2, 3, 3},  // 中，x
+      {Encoding::Utf8, "\xE4\xB8\xAD\xEF\xBC\x8Cx", 1, 3, 3},
+      {Encoding::Gbk, "\xD6\xD0\xA3\xACx", 1, 2, 2},
+  };
+  for (const auto& c : cases) {
+    for (const bool bad : {false, true}) {
+      if (bad && c.encoding == Encoding::Gbk) continue;
+      const std::size_t characterAt = P - c.cutAfter;
+      std::string bytes = std::string(bad ? "\xFF" : "") + std::string(characterAt - bad, 'a');
+      bytes += c.tail;
+      TextDecoder decoder(c.encoding);
+      std::u16string units;
+      std::vector<uint32_t> offsets;
+      EXPECT_EQ(decoder.decodeAppend(bytes, units, &offsets), bad ? 1u : 0u);
+      ASSERT_EQ(units.size(), characterAt + 3);
+      EXPECT_EQ(units.substr(characterAt), u"中，x");
+      const std::vector<uint32_t> last(offsets.end() - 3, offsets.end());
+      const std::size_t commaAt = characterAt + c.characterBytes;
+      EXPECT_EQ(last, (std::vector<uint32_t>{static_cast<uint32_t>(characterAt),
+                                             static_cast<uint32_t>(commaAt),
+                                             static_cast<uint32_t>(commaAt + c.commaBytes)}))
+          << encodingName(c.encoding) << " cut after " << c.cutAfter << (bad ? ", bad byte" : "");
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tavrin
