@@ -56,29 +56,28 @@ std::size_t TextDecoder::decodeAppend(std::string_view bytes, std::u16string& ou
   std::size_t done = 0;
   if (encoding_ == Encoding::Utf8) {
     // Well-formed UTF-8 (nearly all of it) without ICU; ICU takes over at the first bad byte. In
-    // pieces, as ICU is fed, so that a long document's buffers grow with what is decoded rather
-    // than by two bytes for every input byte at once (a third more peak memory for a 100 MB line).
-    const std::size_t first = out.size();
-    std::size_t written = first;
+    // pieces like ICU's, so that the buffers grow with what is decoded (Chinese text makes a
+    // third as many units as bytes) rather than by the whole input at once.
+    std::size_t written = out.size();
     while (done < bytes.size()) {
-      const std::size_t piece = std::min(kPieceBytes, bytes.size() - done);
+      const std::size_t pieceEnd = std::min(bytes.size(), done + kPieceBytes);
+      const std::size_t piece = pieceEnd - done;
       out.resize(written + piece);
-      if (byteOffsets) byteOffsets->resize(written - first + piece);
+      const std::size_t offsetsBefore = byteOffsets ? byteOffsets->size() : 0;
+      if (byteOffsets) byteOffsets->resize(offsetsBefore + piece);
       std::size_t units = 0;
-      const std::size_t decoded =
-          decodeWellFormedUtf8(bytes.substr(done, piece), out.data() + written, &units,
-                               byteOffsets ? byteOffsets->data() + (written - first) : nullptr,
-                               static_cast<uint32_t>(done));
+      const std::size_t took = decodeWellFormedUtf8(
+          bytes.substr(done, piece), out.data() + written, &units,
+          byteOffsets ? byteOffsets->data() + offsetsBefore : nullptr, static_cast<uint32_t>(done));
       written += units;
-      done += decoded;
-      // A character cut by the piece's end opens the next piece; anything else that stops the
-      // fast path is a bad byte, for ICU.
-      const std::size_t shortBy = piece - decoded;
-      const bool cut = shortBy > 0 && shortBy < 4 && done + shortBy < bytes.size();
-      if (decoded == 0 || (shortBy > 0 && !cut)) break;
+      out.resize(written);
+      if (byteOffsets) byteOffsets->resize(offsetsBefore + units);
+      done += took;
+      // Stopped short: at a character the piece's end cut (the next piece starts with it whole),
+      // or at a bad byte, which is ICU's.
+      const bool cut = took > 0 && pieceEnd < bytes.size() && pieceEnd - done < 4;
+      if (took < piece && !cut) break;
     }
-    out.resize(written);
-    if (byteOffsets) byteOffsets->resize(written - first);
     if (done == bytes.size()) return 0;
   }
   return decodeWithIcu(bytes, done, out, byteOffsets);
