@@ -51,9 +51,14 @@ void Segmenter::State::decodeAndNormalise(std::string_view input, Encoding encod
     throw Error("a document of 4 GiB or more cannot be tokenised; cut it into lines");
   }
   normalised.clear();
-  invalidSequences =
-      decoder(encoding).decodeAppend(input, normalised, withOffsets ? &byteOffsets : nullptr);
-  if (withOffsets) surrogates = indexCodePoints(normalised, charIndex);
+  if (!withOffsets) {
+    // Normalised as it is decoded: one pass over the units instead of two.
+    invalidSequences = decoder(encoding).decodeAppend(input, normalised, nullptr, normaliseMap());
+    return;
+  }
+  // Tokens count code points, which needs the surrogates that normalising turns into "?".
+  invalidSequences = decoder(encoding).decodeAppend(input, normalised, &byteOffsets);
+  surrogates = indexCodePoints(normalised, charIndex);
   normaliseInPlace(normalised);
 }
 

@@ -51,7 +51,7 @@ TextDecoder::TextDecoder(Encoding encoding) : encoding_(encoding) {
 }
 
 std::size_t TextDecoder::decodeAppend(std::string_view bytes, std::u16string& out,
-                                      std::vector<uint32_t>* byteOffsets) {
+                                      std::vector<uint32_t>* byteOffsets, const char16_t* unitMap) {
   if (byteOffsets) byteOffsets->clear();
   std::size_t done = 0;
   if (encoding_ == Encoding::Utf8) {
@@ -66,9 +66,10 @@ std::size_t TextDecoder::decodeAppend(std::string_view bytes, std::u16string& ou
       const std::size_t offsetsBefore = byteOffsets ? byteOffsets->size() : 0;
       if (byteOffsets) byteOffsets->resize(offsetsBefore + piece);
       std::size_t units = 0;
-      const std::size_t took = decodeWellFormedUtf8(
-          bytes.substr(done, piece), out.data() + written, &units,
-          byteOffsets ? byteOffsets->data() + offsetsBefore : nullptr, static_cast<uint32_t>(done));
+      const std::size_t took =
+          decodeWellFormedUtf8(bytes.substr(done, piece), out.data() + written, &units,
+                               byteOffsets ? byteOffsets->data() + offsetsBefore : nullptr,
+                               static_cast<uint32_t>(done), unitMap);
       written += units;
       out.resize(written);
       if (byteOffsets) byteOffsets->resize(offsetsBefore + units);
@@ -80,7 +81,12 @@ std::size_t TextDecoder::decodeAppend(std::string_view bytes, std::u16string& ou
     }
     if (done == bytes.size()) return 0;
   }
-  return decodeWithIcu(bytes, done, out, byteOffsets);
+  const std::size_t icuFrom = out.size();
+  const std::size_t bad = decodeWithIcu(bytes, done, out, byteOffsets);
+  if (unitMap) {
+    for (std::size_t k = icuFrom; k < out.size(); ++k) out[k] = unitMap[out[k]];
+  }
+  return bad;
 }
 
 std::size_t TextDecoder::decodeWithIcu(std::string_view bytes, std::size_t from,

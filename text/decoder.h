@@ -38,8 +38,11 @@ class TextDecoder {
   // Each call is a whole text: a sequence cut off at the end of `bytes` counts as bad. When
   // `byteOffsets` is given, it is replaced by one entry per code unit appended (the offset in
   // `bytes` where that unit's character starts); bytes must then be shorter than 4 GiB.
+  // When `unitMap` is given, every unit appended is unitMap[unit] instead: a one-to-one map of
+  // code units (normalising) applied as the units are made, which saves a pass over them.
   std::size_t decodeAppend(std::string_view bytes, std::u16string& out,
-                           std::vector<uint32_t>* byteOffsets = nullptr);
+                           std::vector<uint32_t>* byteOffsets = nullptr,
+                           const char16_t* unitMap = nullptr);
 
   // The same through ICU alone, without the well-formed fast path: what decodeAppend must equal.
   std::size_t decodeAppendByIcu(std::string_view bytes, std::u16string& out,

@@ -16,6 +16,10 @@ constexpr std::array<char16_t, 0x10000> kNormaliseMap = {
 
 }  // namespace
 
+const char16_t* normaliseMap() {
+  return kNormaliseMap.data();
+}
+
 void normaliseInto(std::u16string_view input, std::u16string& out) {
   out.resize(input.size());
   for (std::size_t i = 0; i < input.size(); ++i) out[i] = kNormaliseMap[input[i]];

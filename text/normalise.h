@@ -18,6 +18,9 @@ std::u16string normaliseText(std::u16string_view input);
 // allocate.
 void normaliseInto(std::u16string_view input, std::u16string& out);
 
+// The map behind them all: normaliseText changes each code unit u into normaliseMap()[u].
+const char16_t* normaliseMap();
+
 // The same in place, for a text whose form as given is not needed afterwards: no second copy.
 // Surrogates become "?" (see FToJ), so count code points before.
 void normaliseInPlace(std::u16string& text);

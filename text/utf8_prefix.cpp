@@ -12,10 +12,18 @@ inline bool continuation(unsigned char c) {
   return (c & 0xC0) == 0x80;
 }
 
-// Decodes without or with offsets; the template keeps the offset stores out of the plain loop.
-template <bool kOffsets>
+// Decodes without or with offsets, mapping each unit or not; the template keeps the offset stores
+// and the map out of the plain loop.
+template <bool kOffsets, bool kMap>
 std::size_t decode(std::string_view bytes, char16_t* out, std::size_t* units, uint32_t* offsets,
-                   uint32_t offsetBase) {
+                   uint32_t offsetBase, const char16_t* unitMap) {
+  const auto put = [unitMap](char16_t unit) {
+    if constexpr (kMap) {
+      return unitMap[unit];
+    } else {
+      return unit;
+    }
+  };
   const auto* const begin = reinterpret_cast<const unsigned char*>(bytes.data());
   const unsigned char* s = begin;
   const unsigned char* const end = begin + bytes.size();
@@ -35,7 +43,7 @@ std::size_t decode(std::string_view bytes, char16_t* out, std::size_t* units, ui
         for (int k = 0; k < 8; ++k) {
           if constexpr (kOffsets)
             offsets[(d - out) + k] = offsetBase + static_cast<uint32_t>(s - begin) + k;
-          d[k] = s[k];
+          d[k] = put(s[k]);
         }
         s += 8;
         d += 8;
@@ -45,7 +53,7 @@ std::size_t decode(std::string_view bytes, char16_t* out, std::size_t* units, ui
     const unsigned char c = s[0];
     if (c < 0x80) {
       note(1);
-      *d++ = c;
+      *d++ = put(c);
       s += 1;
     } else if (c >= 0xE0 && c < 0xF0) {
       // Three bytes: the Chinese characters and their punctuation. E0 needs A0.. (no overlong
@@ -55,12 +63,12 @@ std::size_t decode(std::string_view bytes, char16_t* out, std::size_t* units, ui
       const unsigned char low = c == 0xE0 ? 0xA0 : 0x80, high = c == 0xED ? 0x9F : 0xBF;
       if (c1 < low || c1 > high || !continuation(c2)) break;
       note(1);
-      *d++ = static_cast<char16_t>(((c & 0x0F) << 12) | ((c1 & 0x3F) << 6) | (c2 & 0x3F));
+      *d++ = put(static_cast<char16_t>(((c & 0x0F) << 12) | ((c1 & 0x3F) << 6) | (c2 & 0x3F)));
       s += 3;
     } else if (c >= 0xC2 && c < 0xE0) {
       if (end - s < 2 || !continuation(s[1])) break;
       note(1);
-      *d++ = static_cast<char16_t>(((c & 0x1F) << 6) | (s[1] & 0x3F));
+      *d++ = put(static_cast<char16_t>(((c & 0x1F) << 6) | (s[1] & 0x3F)));
       s += 2;
     } else if (c >= 0xF0 && c < 0xF5) {
       // Four bytes, two code units. F0 needs 90.. (no overlong form), F4 needs ..8F (at most
@@ -72,8 +80,8 @@ std::size_t decode(std::string_view bytes, char16_t* out, std::size_t* units, ui
       const uint32_t point =
           ((c & 0x07u) << 18) | ((c1 & 0x3Fu) << 12) | ((c2 & 0x3Fu) << 6) | (c3 & 0x3Fu);
       note(2);
-      d[0] = static_cast<char16_t>(0xD7C0 + (point >> 10));
-      d[1] = static_cast<char16_t>(0xDC00 | (point & 0x3FF));
+      d[0] = put(static_cast<char16_t>(0xD7C0 + (point >> 10)));
+      d[1] = put(static_cast<char16_t>(0xDC00 | (point & 0x3FF)));
       d += 2;
       s += 4;
     } else {
@@ -87,9 +95,13 @@ std::size_t decode(std::string_view bytes, char16_t* out, std::size_t* units, ui
 }  // namespace
 
 std::size_t decodeWellFormedUtf8(std::string_view bytes, char16_t* out, std::size_t* units,
-                                 uint32_t* offsets, uint32_t offsetBase) {
-  return offsets ? decode<true>(bytes, out, units, offsets, offsetBase)
-                 : decode<false>(bytes, out, units, nullptr, 0);
+                                 uint32_t* offsets, uint32_t offsetBase, const char16_t* unitMap) {
+  if (offsets) {
+    return unitMap ? decode<true, true>(bytes, out, units, offsets, offsetBase, unitMap)
+                   : decode<true, false>(bytes, out, units, offsets, offsetBase, nullptr);
+  }
+  return unitMap ? decode<false, true>(bytes, out, units, nullptr, 0, unitMap)
+                 : decode<false, false>(bytes, out, units, nullptr, 0, nullptr);
 }
 
 }  // namespace tavrin
