@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "text/normalise.h"
+
 namespace tavrin {
 namespace {
 
@@ -136,6 +138,19 @@ TEST(TextDecoder, OffsetsStayRightAfterACharacterCutByAPiece) {
       EXPECT_EQ(last, expected) << encodingName(c.encoding) << " cut after " << c.cutAfter
                                 << (bad ? ", bad byte" : "");
     }
+  }
+}
+
+// With a unit map, every unit is mapped as it is made, by the fast path and by ICU after a bad
+// byte alike: the same as decoding and then normalising.
+TEST(TextDecoder, MapsEveryUnitItMakes) {
+  TextDecoder decoder(Encoding::Utf8);
+  for (const std::string bytes :
+       {"\xE4\xB8\xAD\xE5\x9C\x8B ABC", "\xE5\x9C\x8B\xFF\xE5\x9C\x8B\xF0\xA0\x80\x80Ｄ"}) {
+    std::u16string plain, mapped = u"kept";
+    const std::size_t bad = decoder.decodeAppend(bytes, plain);
+    EXPECT_EQ(decoder.decodeAppend(bytes, mapped, nullptr, normaliseMap()), bad);
+    EXPECT_EQ(mapped, u"kept" + normaliseText(plain)) << bytes;
   }
 }
 
