@@ -8,6 +8,10 @@
 // dictionary reads of all positions can be in flight together, and no branch waits for one of them.
 // The matcher visits about three in four positions of a run anyway (a word skips its inner ones).
 //
+// Where the CPU has AVX2 (asked once, at run time), the prefixes of eight start positions are
+// hashed at a time (dictionary/prefix_hashes_x8.h); wordMasksScalar is the path for the others,
+// and the tests hold the two to the same masks.
+//
 // What it must keep equal: every bit is exactly hmx's answer for that prefix (bucket and key alike
 // answer for each other, as in hmx). The run must not hold U+0020: hmx trims spaces, and the masks
 // do not; the matcher asks window by window for such runs.
@@ -36,6 +40,9 @@ inline constexpr std::size_t kMaxMaskedRun = 64;
 // Fills masks[0 .. run.size() - 1]; masks[q] has bits 2..min(kMaxCandidateLength, run.size() - q)
 // only. run.size() must not exceed kMaxMaskedRun and run must not hold U+0020.
 void wordMasks(const DictionaryTable& dictionary, std::u16string_view run, uint16_t* masks);
+
+// The same masks one start position at a time, without vector instructions.
+void wordMasksScalar(const DictionaryTable& dictionary, std::u16string_view run, uint16_t* masks);
 
 class RunWords {
  public:

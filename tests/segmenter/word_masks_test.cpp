@@ -9,6 +9,7 @@
 #include "dictionary/files.h"
 #include "dictionary/paths.h"
 #include "dictionary/prefix_hashes.h"
+#include "dictionary/prefix_hashes_x8.h"
 #include "test_text.h"
 
 namespace tavrin {
@@ -46,6 +47,33 @@ TEST(WordMasks, AgreeWithHmxOnARandomDictionaryWithAndWithoutTheFastLookup) {
     if (fast) d.buildFastLookup();
     ASSERT_EQ(d.fastLookupReady(), fast);
     for (int k = 0; k < 3000; ++k) expectMasksEqualHmx(d, randomText(rng() % (kMaxMaskedRun + 1)));
+  }
+}
+
+// The vector path (where the CPU has it) and the scalar one give the same masks, for runs of every
+// length the masks take and units of every kind: ASCII, Han, high bytes, lone and paired
+// surrogates.
+TEST(WordMasks, VectorAndScalarPathsAgree) {
+  if (!cpuHasAvx2()) GTEST_SKIP() << "no AVX2 on this CPU: wordMasks is the scalar path";
+  constexpr std::u16string_view kUnits =
+      u"中国人a1\u00FF\uFFFF\u4E4E\u4F4F\u4F4E\u4E4F\U00020000\u0100";
+  std::mt19937 rng(29);
+  auto randomText = [&](std::size_t len) {
+    std::u16string s;
+    for (std::size_t k = 0; k < len; ++k) s += kUnits[rng() % kUnits.size()];
+    return s;
+  };
+  DictionaryTable d;
+  for (int k = 0; k < 20000; ++k) d.hm(randomText(2 + rng() % 6), wordTag);
+  d.buildFastLookup();
+  for (std::size_t n = 1; n <= kMaxMaskedRun; ++n) {
+    for (int round = 0; round < 200; ++round) {
+      const std::u16string run = randomText(n);
+      uint16_t vector[kMaxMaskedRun], scalar[kMaxMaskedRun];
+      wordMasks(d, run, vector);
+      wordMasksScalar(d, run, scalar);
+      for (std::size_t q = 0; q < n; ++q) ASSERT_EQ(vector[q], scalar[q]) << u8(run) << " at " << q;
+    }
   }
 }
 
