@@ -1,6 +1,7 @@
 // Throughput of the word matcher's dictionary reads over real Chinese text, single thread: the Han
 // runs that the splitter queues for the word matcher are gathered once, then
 //   WordMasks: wordMasks() over every run (the masks of all positions);
+//   WordMasksBatched: wordMasksOfRuns() over batches of neighbouring runs, as the segment command;
 //   Matcher:   both scans of the word matcher over every run through RunWords, without recording;
 // both with the fast lookup built and in the scalar path alone (for the vector paths' gain).
 // Reports MB/s of the runs' characters as UTF-8 (three bytes each) and positions per second.
@@ -115,6 +116,36 @@ void WordMasks(benchmark::State& st, const char* name, bool vector) {
   });
 }
 
+// wordMasksOfRuns over batches of neighbouring runs, as the segment command asks.
+void WordMasksBatched(benchmark::State& st, const char* name) {
+  std::string error;
+  const DictionaryTable* dict = dictionary(error);
+  const Runs& r = runsOf(name);
+  if (!dict || !r.error.empty()) {
+    st.SkipWithError((dict ? r.error : error).c_str());
+    return;
+  }
+  std::u16string_view batch[kMaxMaskedBatch];
+  uint16_t masks[kMaxMaskedBatch];
+  uint64_t sink = 0;
+  for (auto _ : st) {
+    std::size_t k = 0;
+    while (k < r.runs.size()) {
+      std::size_t count = 0, units = 0;
+      for (; k < r.runs.size() && units + r.runs[k].size() <= kMaxMaskedBatch; ++k) {
+        batch[count++] = r.runs[k];
+        units += r.runs[k].size();
+      }
+      wordMasksOfRuns(*dict, batch, count, masks);
+      for (std::size_t q = 0; q < units; ++q) sink += masks[q];
+    }
+  }
+  benchmark::DoNotOptimize(sink);
+  const double positions = static_cast<double>(st.iterations()) * r.positions;
+  st.counters["MB/s"] = benchmark::Counter(positions * 3 / 1e6, benchmark::Counter::kIsRate);
+  st.counters["Mpos/s"] = benchmark::Counter(positions / 1e6, benchmark::Counter::kIsRate);
+}
+
 void Matcher(benchmark::State& st, const char* name) {
   std::vector<std::u16string_view> longWords;
   runOverRuns(st, name, [&longWords](const DictionaryTable& d, std::u16string_view run) {
@@ -132,6 +163,8 @@ BENCHMARK_CAPTURE(WordMasks, prose, "prose.txt", true)->Unit(benchmark::kMillise
 BENCHMARK_CAPTURE(WordMasks, tech, "zh.txt", true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(WordMasks, prose_scalar, "prose.txt", false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(WordMasks, tech_scalar, "zh.txt", false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(WordMasksBatched, prose, "prose.txt")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(WordMasksBatched, tech, "zh.txt")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Matcher, prose, "prose.txt")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Matcher, tech, "zh.txt")->Unit(benchmark::kMillisecond);
 

@@ -5,6 +5,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "dictionary/files.h"
 #include "dictionary/paths.h"
@@ -73,6 +74,47 @@ TEST(WordMasks, VectorAndScalarPathsAgree) {
       wordMasks(d, run, vector);
       wordMasksScalar(d, run, scalar);
       for (std::size_t q = 0; q < n; ++q) ASSERT_EQ(vector[q], scalar[q]) << u8(run) << " at " << q;
+    }
+  }
+}
+
+// Runs asked together in one batch get the masks each gets alone: no prefix reaches past the end
+// of its run into the next, whichever lane the run's positions fall in. Batches of one to many
+// runs of every length, up to full ones, with the fast lookup and without it.
+TEST(WordMasks, RunsOfABatchGetTheirOwnMasks) {
+  constexpr std::u16string_view kUnits = u"中国人a1\u00FF\uFFFF\u4E4E\u4F4F\u4F4E\u4E4F\U00020000";
+  std::mt19937 rng(31);
+  auto randomText = [&](std::size_t len) {
+    std::u16string s;
+    for (std::size_t k = 0; k < len; ++k) s += kUnits[rng() % kUnits.size()];
+    return s;
+  };
+  DictionaryTable d;
+  for (int k = 0; k < 20000; ++k) d.hm(randomText(2 + rng() % 6), wordTag);
+  for (bool fast : {false, true}) {
+    SCOPED_TRACE(fast ? "fast lookup" : "chains");
+    if (fast) d.buildFastLookup();
+    for (int round = 0; round < 2000; ++round) {
+      std::vector<std::u16string> runs;
+      std::size_t units = 0;
+      const std::size_t longest = 1 + rng() % kMaxMaskedRun;  // short runs in some batches
+      while (true) {
+        const std::size_t n = 1 + rng() % longest;
+        if (units + n > kMaxMaskedBatch) break;
+        runs.push_back(randomText(n));
+        units += n;
+      }
+      std::vector<std::u16string_view> views(runs.begin(), runs.end());
+      uint16_t batch[kMaxMaskedBatch];
+      wordMasksOfRuns(d, views.data(), views.size(), batch);
+      const uint16_t* at = batch;
+      for (const std::u16string& run : runs) {
+        uint16_t alone[kMaxMaskedRun];
+        wordMasksScalar(d, run, alone);
+        for (std::size_t q = 0; q < run.size(); ++q)
+          ASSERT_EQ(at[q], alone[q]) << u8(run) << " at " << q;
+        at += run.size();
+      }
     }
   }
 }
