@@ -15,7 +15,8 @@ void segmentNormalised(SegmentState& state, const DictionaryTable& dictionary,
   // at once first (segmenter/word_masks.h): the masks depend on the dictionary only, so the
   // recorded results are the same, in the same order.
   const std::size_t queued = state.runQueueCount();
-  std::u16string_view batch[kMaxMaskedBatch];
+  // Kept between calls: a fresh array of views would be zeroed on every call, for every line.
+  static thread_local std::u16string_view batch[kMaxMaskedBatch];
   uint16_t masks[kMaxMaskedBatch];
   std::size_t i = 1;
   while (i <= queued) {
