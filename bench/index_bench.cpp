@@ -1,6 +1,8 @@
 // whm additions per second on the items of a real corpus: every line of bench/corpus/zh.txt (made
 // by bench/make-corpus; TAVRIN_CORPUS names another file) is a document, numbered from 1, and each
-// of its items is added under that number into a fresh index.
+// of its items is added under that number into a fresh index: one whm call per item, and through
+// the public API from keys made beforehand (what `tavrin index` does, the keys being made by the
+// segmenting threads).
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -18,6 +20,7 @@
 #include "segmenter/segment.h"
 #include "segmenter/segment_command.h"
 #include "segmenter/state.h"
+#include "tavrin/tavrin.h"
 #include "text/codec.h"
 #include "text/normalise.h"
 
@@ -91,6 +94,44 @@ void BM_WhmCorpusItems(benchmark::State& state) {
   state.counters["entries"] = entries;
 }
 BENCHMARK(BM_WhmCorpusItems)->Unit(benchmark::kMillisecond);
+
+struct KeyedItems {
+  std::vector<tavrin::OccurrenceIndex::WordKey> keys;
+  std::vector<int32_t> documents;
+};
+
+const KeyedItems& corpusKeys() {
+  static const KeyedItems keyed = [] {
+    KeyedItems out;
+    std::ifstream in(corpusPath(), std::ios::binary);
+    tavrin::Segmenter segmenter(tavrin::Dictionary::load(tavrin::defaultDicDir()));
+    std::string line;
+    int32_t document = 0;
+    while (std::getline(in, line)) {
+      const std::size_t n = tavrin::OccurrenceIndex::appendItemKeys(
+          segmenter, line, tavrin::Encoding::Utf8, out.keys);
+      out.documents.insert(out.documents.end(), n, ++document);
+    }
+    return out;
+  }();
+  return keyed;
+}
+
+void BM_AddKeysCorpusItems(benchmark::State& state) {
+  const KeyedItems& keyed = corpusKeys();
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto index = std::make_unique<tavrin::OccurrenceIndex>();
+    state.ResumeTiming();
+    index->add(keyed.keys, keyed.documents);
+    benchmark::DoNotOptimize(index->postingCount());
+    state.PauseTiming();
+    index.reset();
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(keyed.keys.size()));
+}
+BENCHMARK(BM_AddKeysCorpusItems)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

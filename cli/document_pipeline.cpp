@@ -69,8 +69,7 @@ void DocumentBatch::reset(std::size_t usualBytes) {
   linesWithBadBytes = 0;
   clearOrFree(output, most);
   clearOrFree(itemsPerDocument, usualBytes);
-  clearOrFree(itemBytes, most);
-  clearOrFree(itemEnds, most);
+  clearOrFree(itemKeys, most);
 }
 
 unsigned defaultThreadCount() {

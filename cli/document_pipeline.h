@@ -31,10 +31,9 @@ struct DocumentBatch {
   std::string output;  // what the work step wants written, in order
 
   // What `tavrin index` hands from the segmenting threads to the one that fills the index: per
-  // document its item count, and the items' UTF-8 back to back.
+  // document its item count, and the items' keys (their hashes, made by the segmenting threads).
   std::vector<uint32_t> itemsPerDocument;
-  std::string itemBytes;
-  std::vector<std::size_t> itemEnds;
+  std::vector<OccurrenceIndex::WordKey> itemKeys;
 
   std::size_t size() const { return lines.size(); }
   std::string_view line(std::size_t i) const { return lines[i]; }

@@ -94,28 +94,21 @@ int runIndex(const IndexOptions& options) {
   const Encoding encoding = options.input.encoding;
   auto work = [encoding](Segmenter& segmenter, DocumentBatch& batch) {
     for (std::size_t i = 0; i < batch.size(); ++i) {
-      const Items& items = segmenter.segment(batch.line(i), encoding);
+      const std::size_t items =
+          OccurrenceIndex::appendItemKeys(segmenter, batch.line(i), encoding, batch.itemKeys);
       countBadLine(segmenter, batch);
-      batch.itemsPerDocument.push_back(static_cast<uint32_t>(items.size()));
-      for (const auto* list : {&items.words, &items.runs}) {
-        for (std::string_view item : *list) {
-          batch.itemBytes += item;
-          batch.itemEnds.push_back(batch.itemBytes.size());
-        }
-      }
+      batch.itemsPerDocument.push_back(static_cast<uint32_t>(items));
     }
   };
+  // The document of each key of a batch; emit runs on one thread at a time, so one list serves.
+  std::vector<int32_t> itemDocuments;
   auto emit = [&](DocumentBatch& batch) {
-    std::size_t item = 0;
-    std::size_t from = 0;
+    itemDocuments.clear();
     for (std::size_t i = 0; i < batch.size(); ++i) {
       const int32_t pid = documentNumber(batch.firstDocument + i);
-      for (uint32_t n = batch.itemsPerDocument[i]; n > 0; --n, ++item) {
-        const std::size_t to = batch.itemEnds[item];
-        index.add(std::string_view(batch.itemBytes).substr(from, to - from), pid);
-        from = to;
-      }
+      itemDocuments.insert(itemDocuments.end(), batch.itemsPerDocument[i], pid);
     }
+    index.add(batch.itemKeys, itemDocuments);
     documents = batch.firstDocument + batch.size() - 1;
   };
   try {

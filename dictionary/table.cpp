@@ -93,7 +93,10 @@ void DictionaryTable::wantFastLookup() {
 }
 
 bool DictionaryTable::buildWantedFastLookup() const {
-  const std::lock_guard<std::mutex> lock(fastMutex_);
+  // While one thread builds, the others go on through the chains (same answers, slower) rather
+  // than wait: with many threads, waiting would idle all but one of them for the whole build.
+  const std::unique_lock<std::mutex> lock(fastMutex_, std::try_to_lock);
+  if (!lock.owns_lock()) return false;
   if (fastState_.load(std::memory_order_relaxed) != kFastBuilt) {
     // Const only to its callers: the entries stay as they are, the structures beside them are made.
     const_cast<DictionaryTable*>(this)->buildFastLookupNow();

@@ -58,14 +58,16 @@ class DictionaryTable {
   // chains hold (see dictionary/lookup_filter.h and dictionary/packed_keys.h).
   //
   // buildFastLookup() builds it now. wantFastLookup() has it built on first use instead, by the
-  // first thread that asks (the others wait for it), so that a command that only asks hmx, like
+  // first thread that asks (the others are told it is not ready yet and use the chains until it
+  // is), so that a command that only asks hmx, like
   // `tavrin lookup`, does not pay for it; the loader calls it last. hm() drops a built one (and a
   // wanted one is built anew on the next use); any other change of the arrays below must be
   // followed by buildFastLookup() again.
   void buildFastLookup();
   void wantFastLookup();
-  // True when the fast lookup is there (building it now if it is wanted); false for a table that
-  // never asked for one, such as one made with hm alone.
+  // True when the fast lookup is there (building it now if it is wanted and no other thread is
+  // building it); false while another thread builds it, and for a table that never asked for one,
+  // such as one made with hm alone.
   bool fastLookupReady() const {
     const int state = fastState_.load(std::memory_order_acquire);
     return state == kFastBuilt || (state == kFastWanted && buildWantedFastLookup());

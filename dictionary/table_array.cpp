@@ -58,6 +58,9 @@ bool TableMemory::map(int fd, std::size_t imageOffset, std::size_t before, std::
     ::munmap(region, total);
     return false;
   }
+#if defined(MADV_POPULATE_READ)
+  ::madvise(start + lead, fileBytes, MADV_POPULATE_READ);
+#endif
   release();
   mapping_ = region;
   mappingBytes_ = total;

@@ -40,12 +40,22 @@ uint8_t WordIndex::wdm(int32_t mw, int32_t pid) {
   return 0;
 }
 
-uint8_t WordIndex::whm(std::u16string_view ss, int32_t pid) {
+WordIndex::Key WordIndex::keyOf(std::u16string_view ss) {
   const std::u16string_view t = trimSpaces(ss);
-  if (t.empty()) return 0;
+  if (t.empty()) return Key{};
   const int32_t h = m2c(t);
-  const uint32_t bucket = hashSlot(h, kWordBucketCount);
-  const int32_t fp = m2d(t);
+  return Key{hashSlot(h, kWordBucketCount), h, m2d(t)};
+}
+
+uint8_t WordIndex::whm(std::u16string_view ss, int32_t pid) {
+  return addKey(keyOf(ss), pid);
+}
+
+uint8_t WordIndex::addKey(const Key& key, int32_t pid) {
+  if (key.bucket == 0) return 0;
+  const uint32_t bucket = key.bucket;
+  const int32_t h = key.hash;
+  const int32_t fp = key.fingerprint;
 
   int32_t cur = wordBuckets_[bucket];
   if (cur > 0) {

@@ -52,6 +52,30 @@ class WordIndex {
   // cannot grow; either way before anything changes.
   uint8_t whm(std::u16string_view ss, int32_t pid);
 
+  // What whm() computes from a word before it touches the index; bucket 0 for a blank word.
+  // Computing it needs no index, so any number of threads may make keys at once.
+  struct Key {
+    uint32_t bucket = 0;
+    int32_t hash = 0;
+    int32_t fingerprint = 0;
+  };
+  static Key keyOf(std::u16string_view ss);
+
+  // whm() of the word whose key this is (nothing for a blank word's key).
+  uint8_t addKey(const Key& key, int32_t pid);
+
+  // Hints for a caller that adds many keys: the three places addKey(key) reads one after the
+  // other (the bucket, then its first entry, then that entry's latest posting). Each is worth
+  // asking for once the one before it is in cache; they only speed up what addKey reads.
+  void prefetchBucket(const Key& key) const { __builtin_prefetch(&wordBuckets_[key.bucket]); }
+  void prefetchEntry(const Key& key) const {
+    __builtin_prefetch(&wordEntries_[static_cast<std::size_t>(wordBuckets_[key.bucket])]);
+  }
+  void prefetchPosting(const Key& key) const {
+    const WordEntry& e = wordEntries_[static_cast<std::size_t>(wordBuckets_[key.bucket])];
+    __builtin_prefetch(&postings_[static_cast<std::size_t>(e.lastPosting)], 1);
+  }
+
   // Appends a posting holding `pid` and, when mw > 0, links posting mw to it. Always returns 0.
   // whm() is its only caller; it is public because it is one of the index's two operations, and it
   // throws like whm().

@@ -1,7 +1,9 @@
 #include <memory>
+#include <stdexcept>
 
 #include "index/word_index.h"
 #include "library/segmenter_state.h"
+#include "segmenter/segment.h"
 #include "text/codec.h"
 #include "text/decoder.h"
 #include "text/normalise.h"
@@ -30,6 +32,46 @@ void OccurrenceIndex::addItems(const Segmenter& segmenter, int32_t document) {
   WordIndex& index = data_->index;
   forEachItem(segmenter.state_->segmentState,
               [&index, document](std::u16string_view item) { index.whm(item, document); });
+}
+
+std::size_t OccurrenceIndex::appendItemKeys(Segmenter& segmenter, std::string_view document,
+                                            Encoding encoding, std::vector<WordKey>& keys) {
+  Segmenter::State& s = *segmenter.state_;
+  s.decodeAndNormalise(document, encoding, false);
+  segmentNormalised(s.segmentState, s.table, s.normalised);
+  const std::size_t before = keys.size();
+  forEachItem(s.segmentState, [&keys](std::u16string_view item) {
+    const WordIndex::Key k = WordIndex::keyOf(item);
+    WordKey key;
+    key.bucket_ = k.bucket;
+    key.hash_ = k.hash;
+    key.fingerprint_ = k.fingerprint;
+    keys.push_back(key);
+  });
+  return keys.size() - before;
+}
+
+void OccurrenceIndex::add(std::span<const WordKey> keys, std::span<const int32_t> documents) {
+  if (keys.size() != documents.size()) {
+    throw std::invalid_argument("OccurrenceIndex::add: as many documents as keys are needed");
+  }
+  // Each addition reads a bucket of the 8 MB table, then its entry, then the entry's latest
+  // posting, each a likely cache miss that depends on the one before. Reading ahead in three
+  // steps keeps about kAhead keys' reads in flight: the bucket of key k + 3 * kAhead, the entry of
+  // key k + 2 * kAhead (its bucket has arrived by then) and the posting of key k + kAhead.
+  constexpr std::size_t kAhead = 8;
+  WordIndex& index = data_->index;
+  const auto key = [&keys](std::size_t k) {
+    const WordKey& w = keys[k];
+    return WordIndex::Key{w.bucket_, w.hash_, w.fingerprint_};
+  };
+  const std::size_t n = keys.size();
+  for (std::size_t k = 0; k < n; ++k) {
+    if (k + 3 * kAhead < n) index.prefetchBucket(key(k + 3 * kAhead));
+    if (k + 2 * kAhead < n) index.prefetchEntry(key(k + 2 * kAhead));
+    if (k + kAhead < n) index.prefetchPosting(key(k + kAhead));
+    index.addKey(key(k), documents[k]);
+  }
 }
 
 OccurrenceIndex::Postings OccurrenceIndex::find(std::string_view word) const {

@@ -1,62 +1,139 @@
 #include "tavrin/output.h"
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstdint>
+#include <cstring>
+
+#include "library/token_kind_names.h"
 
 namespace tavrin {
 
 namespace {
 
-void appendNumber(std::string& out, std::size_t value) {
-  char digits[24];
-  const auto result = std::to_chars(digits, digits + sizeof digits, value);
-  out.append(digits, result.ptr);
+// The JSON writers measure a document's output first and write it with a pointer into one piece
+// of room: appending each field to the string (a length check and a copy per field, and growing
+// the string as it goes) took about a third of `tavrin tokenize --json`.
+
+bool needsEscape(unsigned char c) {
+  return c < 0x20 || c == '"' || c == '\\';
 }
 
-void appendJsonList(std::string& out, const std::vector<std::string_view>& list) {
-  out += '[';
-  for (std::size_t i = 0; i < list.size(); ++i) {
-    if (i > 0) out += ',';
-    appendJsonString(out, list[i]);
+// The bytes writeJsonString() writes for `utf8`, exactly: measuring is cheaper than zero-filling
+// room for the worst case.
+std::size_t jsonStringSize(std::string_view utf8) {
+  std::size_t size = 2 + utf8.size();
+  for (const char ch : utf8) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (!needsEscape(c)) continue;
+    size += (c == '"' || c == '\\' || c == '\n' || c == '\r' || c == '\t') ? 1 : 5;
   }
-  out += ']';
+  return size;
+}
+
+// Copies `bytes` to p and returns the end. Most copies here are a few bytes (a word, a field
+// name): those are done in two overlapping moves rather than a call to memcpy.
+char* writeBytes(char* p, std::string_view bytes) {
+  const char* s = bytes.data();
+  const std::size_t n = bytes.size();
+  if (n >= 8 && n <= 16) {
+    uint64_t head, tail;
+    std::memcpy(&head, s, 8);
+    std::memcpy(&tail, s + n - 8, 8);
+    std::memcpy(p, &head, 8);
+    std::memcpy(p + n - 8, &tail, 8);
+  } else if (n >= 4 && n < 8) {
+    uint32_t head, tail;
+    std::memcpy(&head, s, 4);
+    std::memcpy(&tail, s + n - 4, 4);
+    std::memcpy(p, &head, 4);
+    std::memcpy(p + n - 4, &tail, 4);
+  } else if (n < 4) {
+    for (std::size_t k = 0; k < n; ++k) p[k] = s[k];
+  } else {
+    std::memcpy(p, s, n);
+  }
+  return p + n;
+}
+
+// Writes `utf8` as a JSON string literal at p and returns the end.
+char* writeJsonString(char* p, std::string_view utf8) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  *p++ = '"';
+  std::size_t plainFrom = 0;
+  for (std::size_t i = 0; i < utf8.size(); ++i) {
+    const auto c = static_cast<unsigned char>(utf8[i]);
+    if (!needsEscape(c)) continue;
+    p = writeBytes(p, utf8.substr(plainFrom, i - plainFrom));
+    plainFrom = i + 1;
+    *p++ = '\\';
+    switch (c) {
+      case '"':
+      case '\\':
+        *p++ = static_cast<char>(c);
+        break;
+      case '\n':
+        *p++ = 'n';
+        break;
+      case '\r':
+        *p++ = 'r';
+        break;
+      case '\t':
+        *p++ = 't';
+        break;
+      default:
+        p = writeBytes(p, "u00");
+        *p++ = kHex[c >> 4];
+        *p++ = kHex[c & 0xF];
+    }
+  }
+  p = writeBytes(p, utf8.substr(plainFrom));
+  *p++ = '"';
+  return p;
+}
+
+// The digits of value, at least one.
+std::size_t digitsOf(std::size_t value) {
+  std::size_t digits = 1;
+  for (; value >= 10; value /= 10) ++digits;
+  return digits;
+}
+
+char* writeNumber(char* p, std::size_t value) {
+  return std::to_chars(p, p + 20, value).ptr;  // 2^64 has 20 digits
+}
+
+// Makes room for `bound` more bytes at the end of `out`, lets write(p) fill it from p and return
+// where it stopped, and cuts `out` there.
+template <class Write>
+void appendBounded(std::string& out, std::size_t bound, Write write) {
+  const std::size_t start = out.size();
+  out.resize(start + bound);
+  char* const end = write(out.data() + start);
+  out.resize(static_cast<std::size_t>(end - out.data()));
+}
+
+std::size_t jsonListSize(const std::vector<std::string_view>& list) {
+  std::size_t size = 2 + (list.empty() ? 0 : list.size() - 1);  // the brackets and commas
+  for (std::string_view item : list) size += jsonStringSize(item);
+  return size;
+}
+
+char* writeJsonList(char* p, const std::vector<std::string_view>& list) {
+  *p++ = '[';
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    if (i > 0) *p++ = ',';
+    p = writeJsonString(p, list[i]);
+  }
+  *p++ = ']';
+  return p;
 }
 
 }  // namespace
 
 void appendJsonString(std::string& out, std::string_view utf8) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  out += '"';
-  std::size_t plainFrom = 0;
-  for (std::size_t i = 0; i < utf8.size(); ++i) {
-    const auto c = static_cast<unsigned char>(utf8[i]);
-    if (c >= 0x20 && c != '"' && c != '\\') continue;
-    out.append(utf8.substr(plainFrom, i - plainFrom));
-    plainFrom = i + 1;
-    switch (c) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      default:
-        out += "\\u00";
-        out += kHex[c >> 4];
-        out += kHex[c & 0xF];
-    }
-  }
-  out.append(utf8.substr(plainFrom));
-  out += '"';
+  appendBounded(out, jsonStringSize(utf8), [utf8](char* p) { return writeJsonString(p, utf8); });
 }
 
 void appendPlainItems(std::string& out, const Items& items) {
@@ -71,11 +148,17 @@ void appendPlainItems(std::string& out, const Items& items) {
 }
 
 void appendJsonItems(std::string& out, const Items& items) {
-  out += "{\"words\":";
-  appendJsonList(out, items.words);
-  out += ",\"runs\":";
-  appendJsonList(out, items.runs);
-  out += '}';
+  constexpr std::string_view kWords = "{\"words\":", kRuns = ",\"runs\":";
+  const std::size_t bound =
+      kWords.size() + jsonListSize(items.words) + kRuns.size() + jsonListSize(items.runs) + 1;
+  appendBounded(out, bound, [&items, kWords, kRuns](char* p) {
+    p = writeBytes(p, kWords);
+    p = writeJsonList(p, items.words);
+    p = writeBytes(p, kRuns);
+    p = writeJsonList(p, items.runs);
+    *p++ = '}';
+    return p;
+  });
 }
 
 void appendPlainTokens(std::string& out, const std::vector<Token>& tokens) {
@@ -86,23 +169,40 @@ void appendPlainTokens(std::string& out, const std::vector<Token>& tokens) {
 }
 
 void appendJsonTokens(std::string& out, const std::vector<Token>& tokens) {
-  out += "{\"tokens\":[";
-  for (std::size_t i = 0; i < tokens.size(); ++i) {
-    const Token& t = tokens[i];
-    if (i > 0) out += ',';
-    out += "{\"text\":";
-    appendJsonString(out, t.text);
-    out += ",\"kind\":\"";
-    out += tokenKindName(t.kind);
-    out += "\",\"pos\":";
-    appendNumber(out, t.position);
-    out += ",\"start\":";
-    appendNumber(out, t.start);
-    out += ",\"end\":";
-    appendNumber(out, t.end);
-    out += '}';
+  constexpr std::string_view kOpen = "{\"tokens\":[", kText = "{\"text\":", kKind = ",\"kind\":\"",
+                             kPos = "\",\"pos\":", kStart = ",\"start\":", kEnd = ",\"end\":",
+                             kClose = "]}";
+  // Per token: its text, its kind's name, three numbers (each as long as the largest of its
+  // field), the field names, the braces and the comma.
+  constexpr std::size_t kTokenFixed =
+      kText.size() + kKind.size() + kPos.size() + kStart.size() + kEnd.size() + 2;
+  std::size_t bound = kOpen.size() + kClose.size();
+  std::size_t mostPosition = 0, mostOffset = 0;
+  for (const Token& t : tokens) {
+    bound += kTokenFixed + tokenKindView(t.kind).size() + jsonStringSize(t.text);
+    mostPosition = std::max<std::size_t>(mostPosition, t.position);
+    mostOffset = std::max<std::size_t>({mostOffset, t.start, t.end});
   }
-  out += "]}";
+  bound += tokens.size() * (digitsOf(mostPosition) + 2 * digitsOf(mostOffset));
+  appendBounded(out, bound, [&](char* p) {
+    p = writeBytes(p, kOpen);
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+      const Token& t = tokens[i];
+      if (i > 0) *p++ = ',';
+      p = writeBytes(p, kText);
+      p = writeJsonString(p, t.text);
+      p = writeBytes(p, kKind);
+      p = writeBytes(p, tokenKindView(t.kind));
+      p = writeBytes(p, kPos);
+      p = writeNumber(p, t.position);
+      p = writeBytes(p, kStart);
+      p = writeNumber(p, t.start);
+      p = writeBytes(p, kEnd);
+      p = writeNumber(p, t.end);
+      *p++ = '}';
+    }
+    return writeBytes(p, kClose);
+  });
 }
 
 }  // namespace tavrin

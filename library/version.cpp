@@ -1,3 +1,4 @@
+#include "library/token_kind_names.h"
 #include "tavrin/tavrin.h"
 
 namespace tavrin {
@@ -7,21 +8,8 @@ const char* version() {
 }
 
 const char* tokenKindName(TokenKind kind) {
-  switch (kind) {
-    case TokenKind::Word:
-      return "word";
-    case TokenKind::Stretch:
-      return "stretch";
-    case TokenKind::Character:
-      return "char";
-    case TokenKind::Number:
-      return "number";
-    case TokenKind::Latin:
-      return "latin";
-    case TokenKind::Run:
-      return "run";
-  }
-  return "word";
+  // A value outside the enumeration (a cast) is named like the first kind, as before.
+  return kind <= TokenKind::Run ? tokenKindView(kind).data() : kTokenKindNames[0].data();
 }
 
 }  // namespace tavrin

@@ -6,13 +6,11 @@
 #include <string>
 
 #include "tavrin/errors.h"
+#include "text/utf8_prefix.h"
 
 namespace tavrin {
 
 namespace {
-
-// ICU's functions take 32-bit lengths in places; pieces of this size keep every length small.
-constexpr std::size_t kPieceBytes = std::size_t{1} << 24;
 
 void U_CALLCONV countAndSubstitute(const void* context, UConverterToUnicodeArgs* args,
                                    const char* codeUnits, int32_t length,
@@ -54,15 +52,35 @@ TextDecoder::TextDecoder(Encoding encoding) : encoding_(encoding) {
 
 std::size_t TextDecoder::decodeAppend(std::string_view bytes, std::u16string& out,
                                       std::vector<uint32_t>* byteOffsets) {
+  if (byteOffsets) byteOffsets->clear();
+  std::size_t done = 0;
+  if (encoding_ == Encoding::Utf8) {
+    // Well-formed UTF-8 (nearly all of it) without ICU; ICU takes over at the first bad byte.
+    const std::size_t first = out.size();
+    out.resize(first + bytes.size());
+    if (byteOffsets) byteOffsets->resize(bytes.size());
+    std::size_t units = 0;
+    done = decodeWellFormedUtf8(bytes, out.data() + first, &units,
+                                byteOffsets ? byteOffsets->data() : nullptr);
+    out.resize(first + units);
+    if (byteOffsets) byteOffsets->resize(units);
+    if (done == bytes.size()) return 0;
+  }
+  return decodeWithIcu(bytes, done, out, byteOffsets);
+}
+
+std::size_t TextDecoder::decodeWithIcu(std::string_view bytes, std::size_t from,
+                                       std::u16string& out, std::vector<uint32_t>* byteOffsets) {
   UConverter* converter = converter_.getAlias();
   ucnv_resetToUnicode(converter);
   badSequences_ = 0;
   const char* const begin = bytes.data();
-  const char* source = begin;
+  const char* source = begin + from;
   const char* const end = begin + bytes.size();
   const std::size_t first = out.size();
+  // Offsets already there (of the well-formed start) stay; this call's follow them.
+  const std::size_t offsetsFirst = byteOffsets ? byteOffsets->size() : 0;
   std::size_t written = first;
-  if (byteOffsets) byteOffsets->clear();
   for (;;) {
     const char* pieceEnd = source + std::min<std::size_t>(kPieceBytes, end - source);
     const bool last = pieceEnd == end;
@@ -71,8 +89,8 @@ std::size_t TextDecoder::decodeAppend(std::string_view bytes, std::u16string& ou
     out.resize(written + room);
     int32_t* offsets = nullptr;
     if (byteOffsets) {
-      byteOffsets->resize(written - first + room);
-      offsets = reinterpret_cast<int32_t*>(byteOffsets->data() + (written - first));
+      byteOffsets->resize(offsetsFirst + written - first + room);
+      offsets = reinterpret_cast<int32_t*>(byteOffsets->data() + offsetsFirst + (written - first));
     }
     const std::size_t pieceBase = static_cast<std::size_t>(source - begin);
     UErrorCode status = U_ZERO_ERROR;
@@ -85,13 +103,16 @@ std::size_t TextDecoder::decodeAppend(std::string_view bytes, std::u16string& ou
                    pieceEnd, offsets, last, &status);
     const std::size_t made = static_cast<std::size_t>(target - targetStart);
     if (offsets) {
-      // ICU counts from the start of this call's source; a unit of the character that began in
-      // the previous piece gets -1, and that character started `pending` bytes before this piece.
+      // A character cut by the end of the previous piece started `pending` bytes before this
+      // piece; ICU holds those bytes back and counts offsets differently by converter: the GBK
+      // converter from the start of this call's source, with -1 for the units of the held
+      // character, the UTF-8 converter from the start of the held bytes.
       const std::size_t heldFrom = pieceBase - static_cast<std::size_t>(std::max(pending, 0));
+      const std::size_t countedFrom = encoding_ == Encoding::Utf8 ? heldFrom : pieceBase;
       for (std::size_t k = 0; k < made; ++k) {
         const int32_t o = offsets[k];
-        (*byteOffsets)[written - first + k] =
-            static_cast<uint32_t>(o < 0 ? heldFrom : pieceBase + static_cast<std::size_t>(o));
+        (*byteOffsets)[offsetsFirst + written - first + k] =
+            static_cast<uint32_t>(o < 0 ? heldFrom : countedFrom + static_cast<std::size_t>(o));
       }
     }
     written += made;
@@ -100,7 +121,7 @@ std::size_t TextDecoder::decodeAppend(std::string_view bytes, std::u16string& ou
     if (last) break;
   }
   out.resize(written);
-  if (byteOffsets) byteOffsets->resize(written - first);
+  if (byteOffsets) byteOffsets->resize(offsetsFirst + written - first);
   return badSequences_;
 }
 

@@ -1,8 +1,9 @@
 // Decoding the bytes of one input document (UTF-8 or GBK) into UTF-16. Bad byte sequences become
 // U+FFFD and are counted, so that a caller can warn once instead of stopping. Works on documents
-// of any length: the bytes are fed to ICU in pieces. On request it also says, for every code unit
-// it writes, at which byte of the input that unit's character starts, so that tokens can point
-// back into the caller's bytes.
+// of any length: the bytes are fed to ICU in pieces. Well-formed UTF-8 is decoded without ICU
+// (text/utf8_prefix.h) up to its first bad byte, if any, and ICU decodes the rest. On request it
+// also says, for every code unit it writes, at which byte of the input that unit's character
+// starts, so that tokens can point back into the caller's bytes.
 //
 // Ownership: each decoder owns one ICU converter and reuses it for every call.
 // Thread safety: one decoder per thread.
@@ -23,6 +24,10 @@ namespace tavrin {
 
 class TextDecoder {
  public:
+  // ICU's functions take 32-bit lengths in places; it is fed pieces of this size, which keep
+  // every length small.
+  static constexpr std::size_t kPieceBytes = std::size_t{1} << 24;
+
   explicit TextDecoder(Encoding encoding);
   TextDecoder(const TextDecoder&) = delete;
   TextDecoder& operator=(const TextDecoder&) = delete;
@@ -36,7 +41,19 @@ class TextDecoder {
   std::size_t decodeAppend(std::string_view bytes, std::u16string& out,
                            std::vector<uint32_t>* byteOffsets = nullptr);
 
+  // The same through ICU alone, without the well-formed fast path: what decodeAppend must equal.
+  std::size_t decodeAppendByIcu(std::string_view bytes, std::u16string& out,
+                                std::vector<uint32_t>* byteOffsets = nullptr) {
+    if (byteOffsets) byteOffsets->clear();
+    return decodeWithIcu(bytes, 0, out, byteOffsets);
+  }
+
  private:
+  // ICU's decoding of bytes[from..] (from is 0 or a character boundary), appended to `out` and,
+  // when given, to `byteOffsets` (offsets into the whole of `bytes`).
+  std::size_t decodeWithIcu(std::string_view bytes, std::size_t from, std::u16string& out,
+                            std::vector<uint32_t>* byteOffsets);
+
   Encoding encoding_;
   icu::LocalUConverterPointer converter_;
   std::size_t badSequences_ = 0;  // counted by the converter's callback during one call

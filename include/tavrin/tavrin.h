@@ -79,6 +79,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -242,6 +243,31 @@ class OccurrenceIndex {
 
   // Adds every classic item of the segmenter's last segment() under `document`.
   void addItems(const Segmenter& segmenter, int32_t document);
+
+  // What add() computes from a word before it touches the index: the word's hashes. Making keys
+  // needs no index, so the threads that segment can make them while one thread adds them.
+  class WordKey {
+   public:
+    WordKey() = default;  // the key of a blank word, which adds nothing
+
+   private:
+    friend class OccurrenceIndex;
+    uint32_t bucket_ = 0;
+    int32_t hash_ = 0;
+    int32_t fingerprint_ = 0;
+  };
+  // Segments `document` as segmenter.segment() does and appends the key of each of its classic
+  // items, in the order addItems() would add them; returns how many it appended. The items
+  // themselves are not made (which saves their UTF-8), so items from an earlier segment() are no
+  // longer valid; segmenter.invalidSequences() tells of this document. Threads may call it at
+  // once, each with its own segmenter.
+  static std::size_t appendItemKeys(Segmenter& segmenter, std::string_view document,
+                                    Encoding encoding, std::vector<WordKey>& keys);
+  // Adds keys[k] under documents[k], for k in order: the same as adding each word in turn, but
+  // many times faster for many keys, since it reads the index ahead of the key it adds. Throws
+  // std::invalid_argument when the sizes differ (adding nothing), IndexFullError beyond
+  // 2,147,483,647 postings (the keys before that one are added).
+  void add(std::span<const WordKey> keys, std::span<const int32_t> documents);
 
   struct Postings {
     int64_t occurrences = 0;         // how often the word was added

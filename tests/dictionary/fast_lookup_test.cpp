@@ -15,6 +15,7 @@
 #include "dictionary/prefix_hashes.h"
 #include "dictionary/prefix_hashes_x8.h"
 #include "dictionary/table.h"
+#include "segmenter/prefix_lookup.h"
 #include "test_text.h"
 
 namespace tavrin {
@@ -148,15 +149,21 @@ TEST(FastLookup, FollowsChainsThatPointBack) {
   EXPECT_FALSE(d.packedKeys().holds(bucket, key + 1));
 }
 
-// A loaded table has its fast lookup built on first use, by one of the threads that ask at once,
-// and built anew after an insert.
+// A loaded table has its fast lookup built on first use, by one of the threads that ask at once
+// (the others hear "not yet" until it is there, and meanwhile answer through the chains, as hmx
+// does), and built anew after an insert.
 TEST(FastLookup, IsBuiltOnFirstUseAfterALoadAndAfterAnInsert) {
   DictionaryTable d;
   loadDictionary(d, defaultDicDir());
   EXPECT_TRUE(d.lookupFilter().empty());
   std::vector<std::thread> threads;
   std::atomic<int> ready{0};
-  for (int k = 0; k < 4; ++k) threads.emplace_back([&] { ready += d.fastLookupReady(); });
+  for (int k = 0; k < 4; ++k) {
+    threads.emplace_back([&] {
+      while (!d.fastLookupReady()) EXPECT_EQ(longestWordPrefix(d, u"中华人民共和国"), 7u);
+      ++ready;
+    });
+  }
   for (auto& t : threads) t.join();
   EXPECT_EQ(ready, 4);
   ASSERT_FALSE(d.lookupFilter().empty());

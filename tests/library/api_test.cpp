@@ -122,5 +122,44 @@ TEST(LibraryApi, OccurrenceIndexCountsEveryAddition) {
   EXPECT_EQ(index.postingCount(), 6);
 }
 
+// The keys made by the segmenting threads and added in one go give the index that adding each
+// item's text in turn gives: the same entries, postings and documents in the same order.
+TEST(LibraryApi, OccurrenceIndexKeysAddWhatTheItemsAdd) {
+  const std::vector<std::string> documents = {
+      "中国人民银行发布", "银行 iPhone手机 3.14", "中國人民銀行", "", "天气很好\xff银行", "人民"};
+  Segmenter segmenter(fixtureDictionary());
+  OccurrenceIndex byText, byKeys;
+  std::vector<OccurrenceIndex::WordKey> keys;
+  std::vector<int32_t> keyDocuments;
+  std::vector<std::string> words;
+  for (std::size_t d = 0; d < documents.size(); ++d) {
+    const auto document = static_cast<int32_t>(d + 1);
+    const Items& items = segmenter.segment(documents[d]);
+    for (const auto* list : {&items.words, &items.runs}) {
+      for (std::string_view item : *list) {
+        byText.add(item, document);
+        words.emplace_back(item);
+      }
+    }
+    const std::size_t before = keys.size();
+    EXPECT_EQ(OccurrenceIndex::appendItemKeys(segmenter, documents[d], Encoding::Utf8, keys),
+              items.size());
+    EXPECT_EQ(segmenter.invalidSequences(), d == 4 ? 1u : 0u);
+    keyDocuments.insert(keyDocuments.end(), keys.size() - before, document);
+  }
+  byKeys.add(keys, keyDocuments);
+  EXPECT_EQ(byKeys.entryCount(), byText.entryCount());
+  EXPECT_EQ(byKeys.postingCount(), byText.postingCount());
+  for (const std::string& word : words) {
+    EXPECT_EQ(byKeys.find(word).documents, byText.find(word).documents) << word;
+  }
+
+  keyDocuments.pop_back();
+  EXPECT_THROW(byKeys.add(keys, keyDocuments), std::invalid_argument);
+  EXPECT_EQ(byKeys.postingCount(), byText.postingCount());  // nothing was added
+  byKeys.add(std::vector<OccurrenceIndex::WordKey>(3), std::vector<int32_t>(3, 9));  // blank keys
+  EXPECT_EQ(byKeys.postingCount(), byText.postingCount());
+}
+
 }  // namespace
 }  // namespace tavrin

@@ -1,0 +1,137 @@
+#include "text/decoder.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+namespace tavrin {
+namespace {
+
+struct Decoded {
+  std::u16string units;
+  std::vector<uint32_t> offsets;
+  std::size_t bad = 0;
+  bool operator==(const Decoded&) const = default;
+};
+
+Decoded decode(TextDecoder& d, const std::string& bytes, bool byIcu) {
+  Decoded r;
+  r.units = u"kept";  // decoding appends to what is there
+  r.bad = byIcu ? d.decodeAppendByIcu(bytes, r.units, &r.offsets)
+                : d.decodeAppend(bytes, r.units, &r.offsets);
+  return r;
+}
+
+// Pieces of UTF-8 text, well formed and not: the fast path must stop at every bad one and leave it
+// to ICU, with the same units, offsets and count of bad sequences as ICU alone.
+const std::vector<std::string> kPieces = {
+    "a",
+    "Zq09",
+    "abcdefghijk",         // ASCII, also across the eight-byte blocks
+    std::string(1, '\0'),  // NUL is a character
+    "\xC3\xA9",            // é, two bytes
+    "\xE4\xB8\xAD",
+    "\xE6\x96\x87",  // 中文
+    "\xEF\xBB\xBF",  // U+FEFF (a byte order mark is kept as a character)
+    "\xEF\xBF\xBF",  // U+FFFF
+    "\xE0\xA0\x80",
+    "\xED\x9F\xBF",  // the lowest three-byte form, the last before surrogates
+    "\xF0\x90\x80\x80",
+    "\xF4\x8F\xBF\xBF",
+    "\xF0\xA0\x80\x80",  // four bytes, U+10000..U+10FFFF
+    "\x80",
+    "\xBF",
+    "\xC0\xAF",
+    "\xC1\xBF",
+    "\xE0\x9F\xBF",  // stray and overlong
+    "\xED\xA0\x80",  // an encoded surrogate
+    "\xF4\x90\x80\x80",
+    "\xF5\x80\x80\x80",
+    "\xFF",  // past U+10FFFF, never a lead
+    "\xE4\xB8",
+    "\xF0\x9F\x98",
+    "\xC3",  // cut short (also at the end of the text)
+};
+
+TEST(TextDecoder, Utf8AgreesWithIcuAloneOnMixedGoodAndBadBytes) {
+  TextDecoder decoder(Encoding::Utf8);
+  std::mt19937 random(20261222);
+  std::uniform_int_distribution<std::size_t> piece(0, kPieces.size() - 1), length(0, 24);
+  for (int round = 0; round < 5000; ++round) {
+    std::string bytes;
+    for (std::size_t n = length(random); n > 0; --n) bytes += kPieces[piece(random)];
+    ASSERT_EQ(decode(decoder, bytes, false), decode(decoder, bytes, true)) << "round " << round;
+  }
+}
+
+TEST(TextDecoder, Utf8FastPathCases) {
+  TextDecoder decoder(Encoding::Utf8);
+  const struct {
+    std::string bytes;
+    std::u16string units;
+    std::vector<uint32_t> offsets;
+    std::size_t bad;
+  } cases[] = {
+      {"", u"", {}, 0},
+      {"ab\xE4\xB8\xAD"
+       "c",
+       u"ab中c",
+       {0, 1, 2, 5},
+       0},
+      {"\xF0\xA0\x80\x80x", u"\U00020000x", {0, 0, 4}, 0},
+      {"\xE4\xB8\xAD\x80\xE6\x96\x87", u"中\uFFFD文", {0, 3, 4}, 1},
+      {"12345678\xE4\xB8", u"12345678\uFFFD", {0, 1, 2, 3, 4, 5, 6, 7, 8}, 1},
+  };
+  for (const auto& c : cases) {
+    std::u16string units;
+    std::vector<uint32_t> offsets;
+    EXPECT_EQ(decoder.decodeAppend(c.bytes, units, &offsets), c.bad) << c.bytes;
+    EXPECT_EQ(units, c.units) << c.bytes;
+    EXPECT_EQ(offsets, c.offsets) << c.bytes;
+    std::u16string plain;
+    EXPECT_EQ(decoder.decodeAppend(c.bytes, plain), c.bad) << c.bytes;
+    EXPECT_EQ(plain, c.units) << c.bytes;
+  }
+}
+
+// A character cut by the end of one of the pieces ICU is fed: the byte offsets after it still point
+// at the characters' first bytes. A bad byte at the start sends UTF-8 through ICU too (GBK always
+// goes through it).
+TEST(TextDecoder, OffsetsStayRightAfterACharacterCutByAPiece) {
+  constexpr std::size_t P = TextDecoder::kPieceBytes;
+  const struct {
+    Encoding encoding;
+    std::string tail;      // after the filler: a character, a comma, "x"
+    std::size_t cutAfter;  // bytes of the character before the piece's end
+    std::size_t characterBytes, commaBytes;
+  } cases[] = {
+      {Encoding::Utf8, "\xE4\xB8\xAD\xEF\xBC\x8Cx", 2, 3, 3},  // 中，x
+      {Encoding::Utf8, "\xE4\xB8\xAD\xEF\xBC\x8Cx", 1, 3, 3},
+      {Encoding::Gbk, "\xD6\xD0\xA3\xACx", 1, 2, 2},
+  };
+  for (const auto& c : cases) {
+    for (const bool bad : {false, true}) {
+      if (bad && c.encoding == Encoding::Gbk) continue;
+      const std::size_t characterAt = P - c.cutAfter;
+      std::string bytes = std::string(bad ? "\xFF" : "") + std::string(characterAt - bad, 'a');
+      bytes += c.tail;
+      TextDecoder decoder(c.encoding);
+      std::u16string units;
+      std::vector<uint32_t> offsets;
+      EXPECT_EQ(decoder.decodeAppend(bytes, units, &offsets), bad ? 1u : 0u);
+      ASSERT_EQ(units.size(), characterAt + 3);
+      EXPECT_EQ(units.substr(characterAt), u"中，x");
+      const std::vector<uint32_t> last(offsets.end() - 3, offsets.end());
+      const std::size_t commaAt = characterAt + c.characterBytes;
+      EXPECT_EQ(last, (std::vector<uint32_t>{static_cast<uint32_t>(characterAt),
+                                             static_cast<uint32_t>(commaAt),
+                                             static_cast<uint32_t>(commaAt + c.commaBytes)}))
+          << encodingName(c.encoding) << " cut after " << c.cutAfter << (bad ? ", bad byte" : "");
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tavrin
