@@ -88,11 +88,11 @@ std::uint64_t runDocumentPipeline(DocumentReader& reader, const Dictionary& dict
   std::uint64_t nextDocument = 1;
   std::uint64_t badLines = 0;
 
-  auto read = [&](tbb::flow_control& control) -> DocumentBatch* {
+  // Reads the next batch; nullptr (the batch given back) when every input is done.
+  auto readBatch = [&]() -> DocumentBatch* {
     DocumentBatch* batch = pool.take();
     if (!reader.readLines(batch->block, kBatchBytes)) {
       pool.give(batch);
-      control.stop();
       return nullptr;
     }
     batch->inputBytesRead = reader.bytesRead();
@@ -116,6 +116,30 @@ std::uint64_t runDocumentPipeline(DocumentReader& reader, const Dictionary& dict
     emit(*batch);
     reader.reportProgress(batch->inputBytesRead);
     pool.give(batch);
+  };
+
+  // One thread, or input of at most one batch (a query, a short file), is done on this thread:
+  // starting oneTBB's threads would take longer than such work (about 4 ms with 15 of them).
+  DocumentBatch* first = readBatch();
+  DocumentBatch* second = first != nullptr && threads > 1 ? readBatch() : nullptr;
+  if (second == nullptr) {
+    for (DocumentBatch* batch = first; batch != nullptr; batch = readBatch()) write(segment(batch));
+    return badLines;
+  }
+
+  // The batches read above go first, in order, then the rest of the input.
+  DocumentBatch* readAhead[2] = {first, second};
+  std::size_t nextReadAhead = 0;
+  auto read = [&](tbb::flow_control& control) -> DocumentBatch* {
+    DocumentBatch* batch = nullptr;
+    if (nextReadAhead < 2 && readAhead[nextReadAhead] != nullptr) {
+      batch = readAhead[nextReadAhead++];
+    } else {
+      nextReadAhead = 2;
+      batch = readBatch();
+    }
+    if (batch == nullptr) control.stop();
+    return batch;
   };
 
   tbb::task_arena arena(static_cast<int>(threads));

@@ -1,6 +1,7 @@
 #include "segmenter/tokenizer.h"
 
 #include "segmenter/classes.h"
+#include "segmenter/prefix_lookup.h"
 #include "segmenter/splitter.h"
 #include "segmenter/word_scan.h"
 
@@ -38,7 +39,8 @@ class TokenWriter {
     if (length == 2) {
       const uint32_t position = position_;
       piece(r.start, r.end, TokenKind::Run);
-      if (index_ && dictionary_.hmx(text.substr(r.start, 2), wordTag) == 0) {
+      // Through the fast lookup: a Han run holds no spaces, so this is hmx's answer.
+      if (index_ && longestWordPrefix(dictionary_, text.substr(r.start, 2)) == 0) {
         characters(r.start, r.end, position);
       }
       return;

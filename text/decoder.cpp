@@ -55,15 +55,29 @@ std::size_t TextDecoder::decodeAppend(std::string_view bytes, std::u16string& ou
   if (byteOffsets) byteOffsets->clear();
   std::size_t done = 0;
   if (encoding_ == Encoding::Utf8) {
-    // Well-formed UTF-8 (nearly all of it) without ICU; ICU takes over at the first bad byte.
-    const std::size_t first = out.size();
-    out.resize(first + bytes.size());
-    if (byteOffsets) byteOffsets->resize(bytes.size());
-    std::size_t units = 0;
-    done = decodeWellFormedUtf8(bytes, out.data() + first, &units,
-                                byteOffsets ? byteOffsets->data() : nullptr);
-    out.resize(first + units);
-    if (byteOffsets) byteOffsets->resize(units);
+    // Well-formed UTF-8 (nearly all of it) without ICU; ICU takes over at the first bad byte. In
+    // pieces like ICU's, so that the buffers grow with what is decoded (Chinese text makes a
+    // third as many units as bytes) rather than by the whole input at once.
+    std::size_t written = out.size();
+    while (done < bytes.size()) {
+      const std::size_t pieceEnd = std::min(bytes.size(), done + kPieceBytes);
+      const std::size_t piece = pieceEnd - done;
+      out.resize(written + piece);
+      const std::size_t offsetsBefore = byteOffsets ? byteOffsets->size() : 0;
+      if (byteOffsets) byteOffsets->resize(offsetsBefore + piece);
+      std::size_t units = 0;
+      const std::size_t took = decodeWellFormedUtf8(
+          bytes.substr(done, piece), out.data() + written, &units,
+          byteOffsets ? byteOffsets->data() + offsetsBefore : nullptr, static_cast<uint32_t>(done));
+      written += units;
+      out.resize(written);
+      if (byteOffsets) byteOffsets->resize(offsetsBefore + units);
+      done += took;
+      // Stopped short: at a character the piece's end cut (the next piece starts with it whole),
+      // or at a bad byte, which is ICU's.
+      const bool cut = took > 0 && pieceEnd < bytes.size() && pieceEnd - done < 4;
+      if (took < piece && !cut) break;
+    }
     if (done == bytes.size()) return 0;
   }
   return decodeWithIcu(bytes, done, out, byteOffsets);

@@ -103,13 +103,15 @@ TEST(TextDecoder, OffsetsStayRightAfterACharacterCutByAPiece) {
   constexpr std::size_t P = TextDecoder::kPieceBytes;
   const struct {
     Encoding encoding;
-    std::string tail;      // after the filler: a character, a comma, "x"
-    std::size_t cutAfter;  // bytes of the character before the piece's end
+    std::string tail;        // after the filler: a character, a comma, "x"
+    std::u16string decoded;  // the tail decoded
+    std::size_t cutAfter;    // bytes of the character before the piece's end
     std::size_t characterBytes, commaBytes;
   } cases[] = {
-      {Encoding::Utf8, "\xE4\xB8\xAD\xEF\xBC\x8Cx", 2, 3, 3},  // 中，x
-      {Encoding::Utf8, "\xE4\xB8\xAD\xEF\xBC\x8Cx", 1, 3, 3},
-      {Encoding::Gbk, "\xD6\xD0\xA3\xACx", 1, 2, 2},
+      {Encoding::Utf8, "\xE4\xB8\xAD\xEF\xBC\x8Cx", u"中，x", 2, 3, 3},
+      {Encoding::Utf8, "\xE4\xB8\xAD\xEF\xBC\x8Cx", u"中，x", 1, 3, 3},
+      {Encoding::Utf8, "\xF0\xA0\x80\x80\xEF\xBC\x8Cx", u"\U00020000，x", 3, 4, 3},
+      {Encoding::Gbk, "\xD6\xD0\xA3\xACx", u"中，x", 1, 2, 2},
   };
   for (const auto& c : cases) {
     for (const bool bad : {false, true}) {
@@ -121,14 +123,18 @@ TEST(TextDecoder, OffsetsStayRightAfterACharacterCutByAPiece) {
       std::u16string units;
       std::vector<uint32_t> offsets;
       EXPECT_EQ(decoder.decodeAppend(bytes, units, &offsets), bad ? 1u : 0u);
-      ASSERT_EQ(units.size(), characterAt + 3);
-      EXPECT_EQ(units.substr(characterAt), u"中，x");
-      const std::vector<uint32_t> last(offsets.end() - 3, offsets.end());
-      const std::size_t commaAt = characterAt + c.characterBytes;
-      EXPECT_EQ(last, (std::vector<uint32_t>{static_cast<uint32_t>(characterAt),
-                                             static_cast<uint32_t>(commaAt),
-                                             static_cast<uint32_t>(commaAt + c.commaBytes)}))
-          << encodingName(c.encoding) << " cut after " << c.cutAfter << (bad ? ", bad byte" : "");
+      ASSERT_EQ(units.size(), characterAt + c.decoded.size());
+      EXPECT_EQ(units.substr(characterAt), c.decoded);
+      // The character's units (two for a supplementary one), the comma, the x.
+      const auto at = static_cast<uint32_t>(characterAt);
+      const auto commaAt = static_cast<uint32_t>(characterAt + c.characterBytes);
+      std::vector<uint32_t> expected(c.decoded.size() - 2, at);
+      expected.push_back(commaAt);
+      expected.push_back(commaAt + static_cast<uint32_t>(c.commaBytes));
+      const std::vector<uint32_t> last(offsets.end() - static_cast<std::ptrdiff_t>(expected.size()),
+                                       offsets.end());
+      EXPECT_EQ(last, expected) << encodingName(c.encoding) << " cut after " << c.cutAfter
+                                << (bad ? ", bad byte" : "");
     }
   }
 }
