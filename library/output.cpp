@@ -137,12 +137,21 @@ void appendJsonString(std::string& out, std::string_view utf8) {
 }
 
 void appendPlainItems(std::string& out, const Items& items) {
+  // Measured first and written with a pointer, as the JSON writers do: items are a few bytes
+  // each, where append's checks and a call to memcpy per item cost more than the copy.
+  std::size_t size = items.size() == 0 ? 0 : items.size() - 1;
+  for (const auto* list : {&items.words, &items.runs}) {
+    for (std::string_view item : *list) size += item.size();
+  }
+  const std::size_t from = out.size();
+  out.resize(from + size);
+  char* p = out.data() + from;
   bool first = true;
   for (const auto* list : {&items.words, &items.runs}) {
     for (std::string_view item : *list) {
-      if (!first) out += ' ';
+      if (!first) *p++ = ' ';
       first = false;
-      out += item;
+      p = writeBytes(p, item);
     }
   }
 }

@@ -58,10 +58,27 @@ void Segmenter::State::decodeAndNormalise(std::string_view input, Encoding encod
 }
 
 void Segmenter::State::collectItems() {
-  // Every item's UTF-8 first, then the views, since making room may move the buffer. The room for
-  // all of them is made once, and kept: itemBytes only grows, so that in the steady state nothing
-  // is allocated or zero-filled per document.
+  items.words.clear();
+  items.runs.clear();
   const SegmentState& st = segmentState;
+  // Every item is a view into `normalised`, so its place there tells its UTF-8 in the map.
+  if (normalised.size() <= kMaxMappedUnits && utf8Map.assign(normalised)) {
+    const char16_t* const base = normalised.data();
+    const auto piece = [this, base](std::u16string_view item) {
+      const auto start = static_cast<std::size_t>(item.data() - base);
+      return utf8Map.piece(start, start + item.size());
+    };
+    for (std::size_t i = 1; i <= st.resultCount(); ++i) {
+      items.words.push_back(piece(st.resultList(i)));
+    }
+    for (std::size_t i = 1; i <= st.runCount(); ++i) {
+      items.runs.push_back(piece(st.run(i)));
+    }
+    return;
+  }
+  // Each item by itself: every item's UTF-8 first, then the views, since making room may move the
+  // buffer. The room for all of them is made once, and kept: itemBytes only grows, so that in the
+  // steady state nothing is allocated or zero-filled per document.
   std::size_t units = 0;
   forEachItem(st, [&units](std::u16string_view item) { units += item.size(); });
   const std::size_t room = kUtf8BytesPerUnit * units;
@@ -73,8 +90,6 @@ void Segmenter::State::collectItems() {
     end = writeUtf8(item, end);
     itemEnds.push_back(static_cast<std::size_t>(end - bytes));
   });
-  items.words.clear();
-  items.runs.clear();
   std::size_t start = 0;
   for (std::size_t i = 0; i < itemEnds.size(); ++i) {
     (i < st.resultCount() ? items.words : items.runs)
@@ -118,21 +133,29 @@ const std::vector<Token>& makeTokens(Segmenter::State& s, UnitOffset unitOffset)
   const std::u16string_view text = s.normalised;
   const auto charAt = [&](std::size_t unit) { return s.surrogates ? s.charIndex[unit] : unit; };
 
-  // Every token's UTF-8 first, its end kept in charEnd for now; then the views, since appending
-  // may move the buffer.
-  s.tokenBytes.clear();
   s.tokens.resize(s.spans.size());
-  for (std::size_t i = 0; i < s.spans.size(); ++i) {
-    const TokenSpan& span = s.spans[i];
-    appendUtf8(s.tokenBytes, text.substr(span.start, span.end - span.start));
-    s.tokens[i].charEnd = s.tokenBytes.size();
+  if (text.size() <= Segmenter::State::kMaxMappedUnits && s.utf8Map.assign(text)) {
+    for (std::size_t i = 0; i < s.spans.size(); ++i) {
+      s.tokens[i].text = s.utf8Map.piece(s.spans[i].start, s.spans[i].end);
+    }
+  } else {
+    // Every token's UTF-8 first, its end kept in charEnd for now; then the views, since appending
+    // may move the buffer.
+    s.tokenBytes.clear();
+    for (std::size_t i = 0; i < s.spans.size(); ++i) {
+      const TokenSpan& span = s.spans[i];
+      appendUtf8(s.tokenBytes, text.substr(span.start, span.end - span.start));
+      s.tokens[i].charEnd = s.tokenBytes.size();
+    }
+    std::size_t from = 0;
+    for (Token& t : s.tokens) {
+      t.text = std::string_view(s.tokenBytes.data() + from, t.charEnd - from);
+      from = t.charEnd;
+    }
   }
-  std::size_t from = 0;
   for (std::size_t i = 0; i < s.spans.size(); ++i) {
     const TokenSpan& span = s.spans[i];
     Token& t = s.tokens[i];
-    t.text = std::string_view(s.tokenBytes.data() + from, t.charEnd - from);
-    from = t.charEnd;
     t.kind = span.kind;
     t.colocated = span.colocated;
     t.position = span.position;

@@ -17,6 +17,7 @@
 #include "segmenter/tokenizer.h"
 #include "tavrin/tavrin.h"
 #include "text/decoder.h"
+#include "text/utf8_map.h"
 
 namespace tavrin {
 
@@ -27,7 +28,9 @@ struct Segmenter::State {
   // Decodes `input` into `normalised` (with byte offsets when asked) and normalises it there: the
   // decoded text itself is not kept, which saves a copy of the document.
   void decodeAndNormalise(std::string_view input, Encoding encoding, bool withOffsets);
-  // Fills `items` from the segmentation state.
+  // Fills `items` from the segmentation state, whose strings are all views into `normalised`:
+  // through utf8Map when the document is at most kMaxMappedUnits long, else item by item. Tokens
+  // take their texts the same way.
   void collectItems();
 
   Dictionary dictionary;
@@ -40,6 +43,11 @@ struct Segmenter::State {
 
   SegmentState segmentState;
   Items items;
+  // The map costs 7 bytes per unit of the document. A document longer than this (about 3 MB of
+  // Chinese UTF-8: a whole file rather than a line) is converted item by item instead, so that the
+  // map does not add to what a long document costs.
+  static constexpr std::size_t kMaxMappedUnits = std::size_t{1} << 20;
+  Utf8Map utf8Map;
   std::string itemBytes;  // the UTF-8 text of every item, back to back; its size is the room
   std::vector<std::size_t> itemEnds;
 

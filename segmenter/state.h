@@ -64,11 +64,18 @@ class SegmentState {
   // string is one increment.
   // 16 bytes: the set grows to twice the strings of a command, so a long document fills millions.
   struct SeenSlot {
-    const char16_t* data;
-    uint32_t size;  // recorded strings are runs (kMaxRunLength at most) or parts of runs
-    uint32_t stamp;
+    // The size in the low half, the stamp in the high one, so that one comparison tells both.
+    static uint64_t pack(std::size_t size, uint32_t stamp) {
+      return static_cast<uint32_t>(size) | uint64_t{stamp} << 32;
+    }
+    uint32_t stamp() const { return static_cast<uint32_t>(sizeStamp >> 32); }
+
+    const char16_t* data = nullptr;
+    // Recorded strings are runs (kMaxRunLength at most) or parts of runs, so the size fits.
+    uint64_t sizeStamp = 0;
   };
 
+  // Whether s is in the set; else `slot` is the free slot where it belongs.
   bool isSeen(std::u16string_view s, uint64_t hash, std::size_t& slot) const;
   void growSeen();
   void newGeneration();
@@ -81,6 +88,8 @@ class SegmentState {
 
   std::vector<SeenSlot> seen_;  // physical capacity, a power of two
   std::size_t seenMask_ = 0;    // active table size - 1; the active part starts small each command
+  unsigned seenShift_ = 0;      // 64 - log2(active table size): a string's first slot is
+                                // its hash's top bits
   uint32_t generation_ = 1;
 };
 

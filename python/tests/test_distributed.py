@@ -127,9 +127,11 @@ def test_the_command_on_a_running_scheduler(client, corpus, dic_path, run_cli, t
 
     r = command("--scheduler", scheduler, "--dic", "/nonexistent", "index", corpus[0])
     assert r.returncode == 2
-    assert r.stderr.endswith(
+    # Dask may log its own lines while the client closes (a timeout on a loaded machine), after
+    # this one.
+    assert (
         b"tavrin: cannot load the dictionary: /nonexistent: the dictionary folder does not "
-        b"exist\n"
+        b"exist\n" in r.stderr
     )
 
 

@@ -2,11 +2,15 @@
 // lookups, building a folder and the occurrence index.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
+#include "library/segmenter_state.h"
 #include "library_fixtures.h"
 #include "tavrin/tavrin.h"
 
@@ -44,6 +48,50 @@ TEST(LibraryApi, SegmentGivesTheClassicItems) {
             std::vector<std::string>{"今天"});
   EXPECT_EQ(strings(segmenter.segment(u"今天天氣").words),
             (std::vector<std::string>{"今天", "天气"}));
+}
+
+// Items are views into the document's UTF-8, made once per document, up to a length; a longer
+// document is converted item by item. Both must give the same items: spaces make no item, so the
+// text padded past that length must give what it gives alone, before and after the long one.
+TEST(LibraryApi, LongDocumentsGiveTheSameItemsAndTokens) {
+  const std::string text =
+      "中国人民银行发布公告 中國人民銀行 ABC123 abc123 3.14 x\xff\xfe研究生命起源 \xf0\xa0\x80\x80"
+      "播放器 é 今天天气很好 中国 Ω";
+  const std::string padded =
+      text + std::string(Segmenter::State::kMaxMappedUnits + 1, ' ') + "中国";
+  Segmenter segmenter(fixtureDictionary());
+  const auto itemsOf = [&segmenter](std::string_view document) {
+    const Items& items = segmenter.segment(document);
+    return std::pair(strings(items.words), strings(items.runs));
+  };
+  const auto alone = itemsOf(text);
+  ASSERT_FALSE(alone.first.empty());
+  EXPECT_EQ(itemsOf(padded), alone);
+  EXPECT_EQ(itemsOf(text), alone);
+  // Through UTF-16 input, a supplementary character included, too.
+  const std::u16string utf16 = u"中國人民銀行\U00020000ab 研究生命起源";
+  const Items& short16 = segmenter.segment(utf16);
+  const auto alone16 = std::pair(strings(short16.words), strings(short16.runs));
+  const Items& long16 =
+      segmenter.segment(utf16 + std::u16string(Segmenter::State::kMaxMappedUnits + 1, u' '));
+  EXPECT_EQ(std::pair(strings(long16.words), strings(long16.runs)), alone16);
+
+  // Tokens take their texts the same way: the padded text's tokens begin with the text's own.
+  using TokenFields = std::tuple<std::string, TokenKind, bool, uint32_t, std::size_t, std::size_t,
+                                 std::size_t, std::size_t>;
+  const auto tokensOf = [&segmenter](std::string_view document) {
+    std::vector<TokenFields> out;
+    for (const Token& t : segmenter.tokenize(document)) {
+      out.emplace_back(t.text, t.kind, t.colocated, t.position, t.start, t.end, t.charStart,
+                       t.charEnd);
+    }
+    return out;
+  };
+  const std::vector<TokenFields> tokens = tokensOf(text);
+  const std::vector<TokenFields> paddedTokens = tokensOf(padded);
+  ASSERT_EQ(paddedTokens.size(), tokens.size() + 1);
+  EXPECT_TRUE(std::equal(tokens.begin(), tokens.end(), paddedTokens.begin()));
+  EXPECT_EQ(std::get<0>(paddedTokens.back()), "中国");
 }
 
 TEST(LibraryApi, CountsInvalidSequencesOfTheLastInput) {

@@ -59,6 +59,26 @@ TEST(SegmentState, RecordsEveryDistinctStringOnce) {
   }
 }
 
+// Short strings are hashed and compared through loads from their two ends, which overlap for most
+// lengths: a difference in any one unit, at every length around the load widths, must still make
+// a new string, and an equal copy elsewhere in memory must not.
+TEST(SegmentState, TellsApartStringsThatDifferInOneUnit) {
+  SegmentState state;
+  for (std::size_t n = 1; n <= 18; ++n) {
+    SCOPED_TRACE(n);
+    const std::u16string base(n, u'中');
+    std::vector<std::u16string> variants{base};
+    for (std::size_t i = 0; i < n; ++i) {
+      variants.push_back(base);
+      variants.back()[i] = u'国';
+    }
+    state.reset();
+    for (const std::u16string& v : variants) EXPECT_TRUE(state.recordResult(v));
+    for (const std::u16string& v : variants) EXPECT_FALSE(state.recordResult(std::u16string(v)));
+    EXPECT_EQ(state.resultCount(), n + 1);
+  }
+}
+
 TEST(SegmentState, ResetForgetsEverything) {
   SegmentState state;
   state.recordResult(u"中国");

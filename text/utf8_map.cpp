@@ -1,0 +1,42 @@
+#include "text/utf8_map.h"
+
+#include <bit>
+#include <cstring>
+#include <limits>
+
+namespace tavrin {
+
+// assign() stores a character's bytes as one 32-bit word, the first byte lowest.
+static_assert(std::endian::native == std::endian::little);
+
+bool Utf8Map::assign(std::u16string_view text) {
+  const std::size_t n = text.size();
+  if (n >= std::numeric_limits<uint32_t>::max() / 3) return false;
+  // Each unit is stored as four bytes, of which the next unit overwrites what is not its own, so
+  // the room is 3 bytes a unit and one more. It only grows: the steady state neither allocates nor
+  // zero-fills.
+  if (bytes_.size() < 3 * n + 1) bytes_.resize(3 * n + 1);
+  if (offsets_.size() < n + 1) offsets_.resize(n + 1);
+  char* const out = bytes_.data();
+  uint32_t* const offsets = offsets_.data();
+  uint32_t at = 0;
+  bool surrogate = false;
+  // Without branches on the character's length: Chinese text mixes one- and three-byte
+  // characters too irregularly for a predictor.
+  for (std::size_t i = 0; i < n; ++i) {
+    const uint32_t c = text[i];
+    offsets[i] = at;
+    surrogate |= (c & 0xF800) == 0xD800;
+    const uint32_t three =
+        (0xE0 | c >> 12) | (0x80 | ((c >> 6) & 0x3F)) << 8 | (0x80 | (c & 0x3F)) << 16;
+    const uint32_t two = (0xC0 | c >> 6) | (0x80 | (c & 0x3F)) << 8;
+    const uint32_t bytes = c < 0x80 ? c : c < 0x800 ? two : three;
+    const uint32_t length = 1 + (c >= 0x80) + (c >= 0x800);
+    std::memcpy(out + at, &bytes, 4);
+    at += length;
+  }
+  offsets[n] = at;
+  return !surrogate;
+}
+
+}  // namespace tavrin

@@ -1,0 +1,40 @@
+// A UTF-16 text written once as UTF-8, with the byte offset of every code unit, so that any piece
+// of the text can be taken as a view into the UTF-8 instead of being converted by itself. The
+// segmenter's items and tokens are pieces of one normalised text that overlap (runs, the words in
+// them, the words inside those), so converting each piece on its own converts most units two or
+// three times.
+//
+// Without surrogates every code unit is one character, and the UTF-8 of a piece is exactly the
+// bytes between the offsets of its ends. A surrogate (paired or not) breaks that: a pair cut at a
+// piece's end becomes U+FFFD in the piece but one character in the whole. So the map refuses a
+// text that holds one, and the caller converts piece by piece (text/codec.h) as before.
+//
+// Ownership: the map owns its buffers and reuses them from one text to the next; they only grow,
+// so a warmed-up map does not allocate. Thread safety: one thread at a time.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tavrin {
+
+class Utf8Map {
+ public:
+  // Writes `text` as UTF-8 and maps its units. Returns false, mapping nothing, when the text holds
+  // a surrogate or is 4 GiB of UTF-8 or more (the offsets are 32-bit).
+  bool assign(std::u16string_view text);
+
+  // The UTF-8 of units [start, end) of the text last assigned; valid until the next assign().
+  std::string_view piece(std::size_t start, std::size_t end) const {
+    return std::string_view(bytes_.data() + offsets_[start], offsets_[end] - offsets_[start]);
+  }
+
+ private:
+  std::string bytes_;              // its size is the room, at least 3 bytes per unit
+  std::vector<uint32_t> offsets_;  // per unit and one past the end: where its UTF-8 starts
+};
+
+}  // namespace tavrin
