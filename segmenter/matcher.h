@@ -12,11 +12,15 @@
 
 #include "dictionary/table.h"
 #include "segmenter/state.h"
+#include "segmenter/word_masks.h"
 
 namespace tavrin {
 
 // Records the words of the run hds1 through state.recordResult(). hds1 may be a view into the
 // state's own run queue. Always returns 0.
 uint8_t wxp(SegmentState& state, const DictionaryTable& dictionary, std::u16string_view hds1);
+
+// The same with the dictionary's words of the run already asked (segmenter/word_masks.h).
+void matchRun(SegmentState& state, const RunWords& words, std::u16string_view run);
 
 }  // namespace tavrin

@@ -1,5 +1,6 @@
 // Both phases of a segment command over a text that is already normalised (simplified and
-// lower-cased): bsa, the phase switch, then wxp for every queued run in queue order.
+// lower-cased): bsa, the phase switch, then wxp's work for every queued run in queue order (the
+// dictionary words of neighbouring runs asked together, see segmenter/word_masks.h).
 // Afterwards state.run(1..runCount()) are the runs and state.resultList(1..resultCount()) the words
 // and stretches of the word phase.
 //

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "dictionary/prefix_hashes.h"
+#include "dictionary/prefix_hashes_x8.h"
 
 namespace tavrin {
 
@@ -10,6 +11,7 @@ namespace tavrin {
 // fingerprint accumulators 255, 13 code units, any tag) lies below it.
 static_assert(255 * 65536 + 255 * 127 + 255 + (2 * kMaxHashedPrefix - 1) + 255 <
               PackedKeys::kMaxPackedKey);
+static_assert(kMaxHashedPrefix < 16, "a mask holds one bit per length");
 
 namespace {
 
@@ -21,16 +23,53 @@ struct Candidate {
   uint16_t length;
 };
 
+// At most this many prefixes of a batch are asked about.
+constexpr std::size_t kMaxCandidates = kMaxMaskedBatch * (kMaxHashedPrefix - 1);
+
+// Sets the bits of the candidates that the packed keys hold. Every group is asked for before any
+// is compared, so that the reads overlap even where a comparison's loop ends on a mispredicted
+// branch.
+[[gnu::always_inline]] inline void resolveCandidates(const PackedKeys& packed,
+                                                     const Candidate* candidates, std::size_t count,
+                                                     uint16_t* masks) {
+  for (std::size_t k = 0; k < count; ++k) __builtin_prefetch(packed.groupOf(candidates[k].bucket));
+  for (std::size_t k = 0; k < count; ++k) {
+    const Candidate& c = candidates[k];
+    masks[c.position] |= static_cast<uint16_t>(packed.holds(c.bucket, c.key)) << c.length;
+  }
+}
+
+// The runs of a batch one after the other, followed by zeros so that every lane of the vector
+// path can load its units; end[g] is where the run that holds position g ends.
+struct BatchText {
+  char16_t units[kMaxMaskedBatch + 8 + kMaxHashedPrefix];
+  uint8_t end[kMaxMaskedBatch];
+  std::size_t size = 0;
+
+  BatchText(const std::u16string_view* runs, std::size_t count) {
+    for (std::size_t r = 0; r < count; ++r) {
+      std::copy(runs[r].begin(), runs[r].end(), units + size);
+      const std::size_t runEnd = size + runs[r].size();
+      std::fill(end + size, end + runEnd, static_cast<uint8_t>(runEnd));
+      size = runEnd;
+    }
+    std::fill(units + size, units + size + 8 + kMaxHashedPrefix, u'\0');
+  }
+  // The longest prefix at g that lies in its run and is hashed.
+  std::size_t widthAt(std::size_t g) const {
+    return std::min<std::size_t>(kMaxHashedPrefix, end[g] - g);
+  }
+};
+static_assert(kMaxMaskedBatch < 256, "BatchText keeps run ends in bytes");
+
 // Without the fast lookup (a table changed since its load): the chains, as hmx walks them.
-void wordMasksByChains(const DictionaryTable& dictionary, std::u16string_view run,
-                       uint16_t* masks) {
+void wordMasksByChains(const DictionaryTable& dictionary, const BatchText& text, uint16_t* masks) {
   const int32_t* heads = dictionary.bucketHeads.data();
   const KeyNode* nodes = dictionary.keyNodes.data();
-  const std::size_t n = run.size();
   PrefixHashes h;
-  for (std::size_t q = 0; q < n; ++q) {
-    const std::size_t w = std::min(kMaxHashedPrefix, n - q);
-    hashPrefixes(run.substr(q, w), wordTag, h);
+  for (std::size_t q = 0; q < text.size; ++q) {
+    const std::size_t w = text.widthAt(q);
+    hashPrefixes(std::u16string_view(text.units + q, w), wordTag, h);
     uint16_t mask = 0;
     for (std::size_t len = 2; len <= w; ++len) {
       for (int32_t node = heads[h.bucket[len]]; node > 0; node = nodes[node].next) {
@@ -44,47 +83,96 @@ void wordMasksByChains(const DictionaryTable& dictionary, std::u16string_view ru
   }
 }
 
-}  // namespace
-
-void wordMasks(const DictionaryTable& dictionary, std::u16string_view run, uint16_t* masks) {
-  static_assert(kMaxHashedPrefix < 16, "a mask holds one bit per length");
-  const std::size_t n = run.size();
-  if (!dictionary.fastLookupReady()) {
-    wordMasksByChains(dictionary, run, masks);
-    return;
-  }
+// First every prefix through the filter, then the exact answer for those it passed: the reads of
+// the packed keys do not wait for each other, nor for those of another run of the batch.
+void wordMasksOneByOne(const DictionaryTable& dictionary, const BatchText& text, uint16_t* masks) {
   const LookupFilter& filter = dictionary.lookupFilter();
-  const PackedKeys& packed = dictionary.packedKeys();
-
-  // First every prefix through the filter, then the exact answer for those it passed: the reads of
-  // the packed keys do not wait for each other.
-  Candidate candidates[kMaxMaskedRun * (kMaxHashedPrefix - 1)];
+  Candidate candidates[kMaxCandidates];
   std::size_t count = 0;
   PrefixHashes h;
-  for (std::size_t q = 0; q < n; ++q) {
+  for (std::size_t q = 0; q < text.size; ++q) {
     masks[q] = 0;
-    const std::size_t w = std::min(kMaxHashedPrefix, n - q);
-    hashPrefixes(run.substr(q, w), wordTag, h);
+    const std::size_t w = text.widthAt(q);
+    hashPrefixes(std::u16string_view(text.units + q, w), wordTag, h);
     for (std::size_t len = 2; len <= w; ++len) {
       candidates[count] = {h.bucket[len], h.key[len], static_cast<uint16_t>(q),
                            static_cast<uint16_t>(len)};
       count += filter.mayHold(h.bucket[len], h.key[len]);
     }
   }
-  // Ask for every group before comparing any, so that the reads overlap even where a comparison's
-  // loop ends on a mispredicted branch.
-  for (std::size_t k = 0; k < count; ++k) __builtin_prefetch(packed.groupOf(candidates[k].bucket));
-  for (std::size_t k = 0; k < count; ++k) {
-    const Candidate& c = candidates[k];
-    masks[c.position] |= static_cast<uint16_t>(packed.holds(c.bucket, c.key)) << c.length;
+  resolveCandidates(dictionary.packedKeys(), candidates, count, masks);
+}
+
+#if defined(TAVRIN_HAVE_X8_HASHES)
+#define TAVRIN_WORD_MASKS_X8 1
+
+// The masks with the prefixes of eight start positions hashed at a time (dictionary/
+// prefix_hashes_x8.h), the eight possibly from several runs; the filter is then asked about each
+// prefix that lies in its run. Asking the filter eight prefixes at a time too (a vector gather)
+// measured slower: many lanes hold no prefix of a short run, and the gathers cost more than the
+// loads they replace.
+__attribute__((target("avx2"))) void wordMasksX8(const DictionaryTable& dictionary,
+                                                 const BatchText& text, uint16_t* masks) {
+  const LookupFilter& filter = dictionary.lookupFilter();
+  const std::size_t n = text.size;
+  std::fill(masks, masks + n, uint16_t{0});
+  Candidate candidates[kMaxCandidates];
+  std::size_t count = 0;
+  PrefixHashesX8 h;
+  for (std::size_t q0 = 0; q0 < n; q0 += 8) {
+    const std::size_t lanes = std::min<std::size_t>(8, n - q0);
+    // Run ends do not decrease, so the last lane's run reaches furthest.
+    const std::size_t longest =
+        std::min<std::size_t>(kMaxHashedPrefix, text.end[q0 + lanes - 1] - q0);
+    hashPrefixesX8(text.units + q0, longest, wordTag, h);
+    for (std::size_t i = 0; i < lanes; ++i) {
+      const std::size_t w = text.widthAt(q0 + i);
+      for (std::size_t len = 2; len <= w; ++len) {
+        candidates[count] = {h.bucket[len][i], h.key[len][i], static_cast<uint16_t>(q0 + i),
+                             static_cast<uint16_t>(len)};
+        count += filter.mayHold(h.bucket[len][i], h.key[len][i]);
+      }
+    }
+  }
+  resolveCandidates(dictionary.packedKeys(), candidates, count, masks);
+}
+#endif
+
+}  // namespace
+
+void wordMasksScalar(const DictionaryTable& dictionary, std::u16string_view run, uint16_t* masks) {
+  const BatchText text(&run, 1);
+  if (dictionary.fastLookupReady()) {
+    wordMasksOneByOne(dictionary, text, masks);
+  } else {
+    wordMasksByChains(dictionary, text, masks);
   }
 }
 
+void wordMasksOfRuns(const DictionaryTable& dictionary, const std::u16string_view* runs,
+                     std::size_t count, uint16_t* masks) {
+  const BatchText text(runs, count);
+  if (!dictionary.fastLookupReady()) {
+    wordMasksByChains(dictionary, text, masks);
+    return;
+  }
+#if defined(TAVRIN_WORD_MASKS_X8)
+  static const bool avx2 = cpuHasAvx2();
+  if (avx2) {
+    wordMasksX8(dictionary, text, masks);
+    return;
+  }
+#endif
+  wordMasksOneByOne(dictionary, text, masks);
+}
+
+void wordMasks(const DictionaryTable& dictionary, std::u16string_view run, uint16_t* masks) {
+  wordMasksOfRuns(dictionary, &run, 1, masks);
+}
+
 RunWords::RunWords(const DictionaryTable& dictionary, std::u16string_view run)
-    : dictionary_(dictionary),
-      run_(run),
-      masked_(run.size() <= kMaxMaskedRun && run.find(u' ') == std::u16string_view::npos) {
-  if (masked_) wordMasks(dictionary, run, masks_);
+    : dictionary_(dictionary), run_(run), masked_(maskable(run)), masks_(own_) {
+  if (masked_) wordMasks(dictionary, run, own_);
 }
 
 }  // namespace tavrin

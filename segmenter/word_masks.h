@@ -8,6 +8,10 @@
 // dictionary reads of all positions can be in flight together, and no branch waits for one of them.
 // The matcher visits about three in four positions of a run anyway (a word skips its inner ones).
 //
+// Where the CPU has AVX2 (asked once, at run time), the prefixes of eight start positions are
+// hashed at a time (dictionary/prefix_hashes_x8.h); wordMasksScalar is the path for the others,
+// and the tests hold the two to the same masks.
+//
 // What it must keep equal: every bit is exactly hmx's answer for that prefix (bucket and key alike
 // answer for each other, as in hmx). The run must not hold U+0020: hmx trims spaces, and the masks
 // do not; the matcher asks window by window for such runs.
@@ -37,9 +41,32 @@ inline constexpr std::size_t kMaxMaskedRun = 64;
 // only. run.size() must not exceed kMaxMaskedRun and run must not hold U+0020.
 void wordMasks(const DictionaryTable& dictionary, std::u16string_view run, uint16_t* masks);
 
+// The same masks one start position at a time, without vector instructions.
+void wordMasksScalar(const DictionaryTable& dictionary, std::u16string_view run, uint16_t* masks);
+
+// The most positions that one call of wordMasksOfRuns takes.
+inline constexpr std::size_t kMaxMaskedBatch = 128;
+
+// wordMasks of runs[0 .. count - 1] in one call, their masks one after the other from masks[0]:
+// the eight lanes of the vector path are filled across the ends of short runs, and the dictionary
+// reads of all the runs overlap. Each run as for wordMasks; together at most kMaxMaskedBatch.
+void wordMasksOfRuns(const DictionaryTable& dictionary, const std::u16string_view* runs,
+                     std::size_t count, uint16_t* masks);
+
+// Whether wordMasks may be asked about run.
+inline bool maskable(std::u16string_view run) {
+  return run.size() <= kMaxMaskedRun && run.find(u' ') == std::u16string_view::npos;
+}
+
 class RunWords {
  public:
   RunWords(const DictionaryTable& dictionary, std::u16string_view run);
+  // From masks that wordMasks (or wordMasksOfRuns) made for the run, which must be maskable; the
+  // masks must outlive this.
+  RunWords(const DictionaryTable& dictionary, std::u16string_view run, const uint16_t* masks)
+      : dictionary_(dictionary), run_(run), masked_(true), masks_(masks) {}
+  RunWords(const RunWords&) = delete;
+  RunWords& operator=(const RunWords&) = delete;
 
   // What longestWordPrefix(dictionary, window) answers. window must be a view into the run (a
   // substring of it, not a copy) of at most kMaxCandidateLength characters.
@@ -54,7 +81,8 @@ class RunWords {
   const DictionaryTable& dictionary_;
   std::u16string_view run_;
   bool masked_;
-  uint16_t masks_[kMaxMaskedRun];
+  const uint16_t* masks_;  // own_ or the caller's
+  uint16_t own_[kMaxMaskedRun];
 };
 
 }  // namespace tavrin

@@ -13,6 +13,7 @@
 #include "dictionary/hash.h"
 #include "dictionary/paths.h"
 #include "dictionary/prefix_hashes.h"
+#include "dictionary/prefix_hashes_x8.h"
 #include "dictionary/table.h"
 #include "segmenter/prefix_lookup.h"
 #include "test_text.h"
@@ -47,6 +48,56 @@ TEST(PrefixHashes, EqualBucketAndKeyOfEveryPrefix) {
     }
   }
 }
+
+#if defined(TAVRIN_HAVE_X8_HASHES)
+// Both run the vector code, so they carry its target; the tests call them only when the CPU has it.
+__attribute__((target("avx2"))) void hashX8(const char16_t* units, std::size_t steps, uint8_t tag,
+                                            PrefixHashesX8& out) {
+  hashPrefixesX8(units, steps, tag, out);
+}
+__attribute__((target("avx2"))) void bucketsX8(const int32_t* h, uint32_t* out) {
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out),
+                      x8::bucketOf(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(h))));
+}
+
+// Every lane and every length against the one-position hashes, texts of every step count.
+TEST(PrefixHashesX8, EqualTheHashesOfEachStartPosition) {
+  if (!cpuHasAvx2()) GTEST_SKIP() << "no AVX2 on this CPU";
+  std::mt19937 rng(13);
+  for (int round = 0; round < 5000; ++round) {
+    const std::size_t steps = 1 + rng() % kMaxHashedPrefix;
+    const std::u16string text = randomText(rng, steps + 7);
+    const uint8_t tag = static_cast<uint8_t>(rng());
+    PrefixHashesX8 x8;
+    hashX8(text.data(), steps, tag, x8);
+    for (std::size_t i = 0; i < 8; ++i) {
+      PrefixHashes one;
+      hashPrefixes(std::u16string_view(text).substr(i, steps), tag, one);
+      for (std::size_t len = 1; len <= steps; ++len) {
+        ASSERT_EQ(x8.bucket[len][i], one.bucket[len])
+            << u8(text) << " lane " << i << " len " << len;
+        ASSERT_EQ(x8.key[len][i], one.key[len]) << u8(text) << " lane " << i << " len " << len;
+      }
+    }
+  }
+}
+
+// The bucket is taken through a single-precision quotient; every bucket hash a prefix can have
+// (below 2^24) must still give exactly hashSlot's answer, the multiples of kBucketCount and their
+// neighbours included.
+TEST(PrefixHashesX8, BucketOfEveryBucketHashBelow2To24) {
+  if (!cpuHasAvx2()) GTEST_SKIP() << "no AVX2 on this CPU";
+  int32_t h[8];
+  uint32_t bucket[8];
+  for (int32_t base = 0; base < (1 << 24); base += 8) {
+    for (int32_t i = 0; i < 8; ++i) h[i] = base + i;
+    bucketsX8(h, bucket);
+    for (int32_t i = 0; i < 8; ++i) {
+      if (bucket[i] != hashSlot(h[i], kBucketCount)) FAIL() << "bucket hash " << h[i];
+    }
+  }
+}
+#endif
 
 // The fast answer for a text: filter first, then the packed keys.
 bool fastHolds(const DictionaryTable& d, std::u16string_view text) {

@@ -5,10 +5,12 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "dictionary/files.h"
 #include "dictionary/paths.h"
 #include "dictionary/prefix_hashes.h"
+#include "dictionary/prefix_hashes_x8.h"
 #include "test_text.h"
 
 namespace tavrin {
@@ -46,6 +48,74 @@ TEST(WordMasks, AgreeWithHmxOnARandomDictionaryWithAndWithoutTheFastLookup) {
     if (fast) d.buildFastLookup();
     ASSERT_EQ(d.fastLookupReady(), fast);
     for (int k = 0; k < 3000; ++k) expectMasksEqualHmx(d, randomText(rng() % (kMaxMaskedRun + 1)));
+  }
+}
+
+// The vector path (where the CPU has it) and the scalar one give the same masks, for runs of every
+// length the masks take and units of every kind: ASCII, Han, high bytes, lone and paired
+// surrogates.
+TEST(WordMasks, VectorAndScalarPathsAgree) {
+  if (!cpuHasAvx2()) GTEST_SKIP() << "no AVX2 on this CPU: wordMasks is the scalar path";
+  constexpr std::u16string_view kUnits =
+      u"中国人a1\u00FF\uFFFF\u4E4E\u4F4F\u4F4E\u4E4F\U00020000\u0100";
+  std::mt19937 rng(29);
+  auto randomText = [&](std::size_t len) {
+    std::u16string s;
+    for (std::size_t k = 0; k < len; ++k) s += kUnits[rng() % kUnits.size()];
+    return s;
+  };
+  DictionaryTable d;
+  for (int k = 0; k < 20000; ++k) d.hm(randomText(2 + rng() % 6), wordTag);
+  d.buildFastLookup();
+  for (std::size_t n = 1; n <= kMaxMaskedRun; ++n) {
+    for (int round = 0; round < 200; ++round) {
+      const std::u16string run = randomText(n);
+      uint16_t vector[kMaxMaskedRun], scalar[kMaxMaskedRun];
+      wordMasks(d, run, vector);
+      wordMasksScalar(d, run, scalar);
+      for (std::size_t q = 0; q < n; ++q) ASSERT_EQ(vector[q], scalar[q]) << u8(run) << " at " << q;
+    }
+  }
+}
+
+// Runs asked together in one batch get the masks each gets alone: no prefix reaches past the end
+// of its run into the next, whichever lane the run's positions fall in. Batches of one to many
+// runs of every length, up to full ones, with the fast lookup and without it.
+TEST(WordMasks, RunsOfABatchGetTheirOwnMasks) {
+  constexpr std::u16string_view kUnits = u"中国人a1\u00FF\uFFFF\u4E4E\u4F4F\u4F4E\u4E4F\U00020000";
+  std::mt19937 rng(31);
+  auto randomText = [&](std::size_t len) {
+    std::u16string s;
+    for (std::size_t k = 0; k < len; ++k) s += kUnits[rng() % kUnits.size()];
+    return s;
+  };
+  DictionaryTable d;
+  for (int k = 0; k < 20000; ++k) d.hm(randomText(2 + rng() % 6), wordTag);
+  for (bool fast : {false, true}) {
+    SCOPED_TRACE(fast ? "fast lookup" : "chains");
+    if (fast) d.buildFastLookup();
+    for (int round = 0; round < 2000; ++round) {
+      std::vector<std::u16string> runs;
+      std::size_t units = 0;
+      const std::size_t longest = 1 + rng() % kMaxMaskedRun;  // short runs in some batches
+      while (true) {
+        const std::size_t n = 1 + rng() % longest;
+        if (units + n > kMaxMaskedBatch) break;
+        runs.push_back(randomText(n));
+        units += n;
+      }
+      std::vector<std::u16string_view> views(runs.begin(), runs.end());
+      uint16_t batch[kMaxMaskedBatch];
+      wordMasksOfRuns(d, views.data(), views.size(), batch);
+      const uint16_t* at = batch;
+      for (const std::u16string& run : runs) {
+        uint16_t alone[kMaxMaskedRun];
+        wordMasksScalar(d, run, alone);
+        for (std::size_t q = 0; q < run.size(); ++q)
+          ASSERT_EQ(at[q], alone[q]) << u8(run) << " at " << q;
+        at += run.size();
+      }
+    }
   }
 }
 
