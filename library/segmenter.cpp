@@ -45,7 +45,7 @@ TextDecoder& Segmenter::State::decoder(Encoding encoding) {
   return *d;
 }
 
-void Segmenter::State::decodeAndNormalise(std::string_view input, Encoding encoding,
+bool Segmenter::State::decodeAndNormalise(std::string_view input, Encoding encoding,
                                           bool withOffsets) {
   if (withOffsets && input.size() >= std::numeric_limits<uint32_t>::max()) {
     throw Error("a document of 4 GiB or more cannot be tokenised; cut it into lines");
@@ -53,21 +53,29 @@ void Segmenter::State::decodeAndNormalise(std::string_view input, Encoding encod
   normalised.clear();
   if (!withOffsets) {
     // Normalised as it is decoded: one pass over the units instead of two.
-    invalidSequences = decoder(encoding).decodeAppend(input, normalised, nullptr, normaliseMap());
-    return;
+    bool asGiven = false;
+    invalidSequences =
+        decoder(encoding).decodeAppend(input, normalised, nullptr, normaliseMap(), &asGiven);
+    return asGiven;
   }
   // Tokens count code points, which needs the surrogates that normalising turns into "?".
   invalidSequences = decoder(encoding).decodeAppend(input, normalised, &byteOffsets);
   surrogates = indexCodePoints(normalised, charIndex);
   normaliseInPlace(normalised);
+  return false;
 }
 
-void Segmenter::State::collectItems() {
+void Segmenter::State::collectItems(std::string_view utf8OfNormalised) {
   items.words.clear();
   items.runs.clear();
   const SegmentState& st = segmentState;
-  // Every item is a view into `normalised`, so its place there tells its UTF-8 in the map.
-  if (normalised.size() <= kMaxMappedUnits && utf8Map.assign(normalised)) {
+  // Every item is a view into `normalised`, so its place there tells its UTF-8 in the map; a text
+  // whose UTF-8 is at hand only needs its offsets worked out.
+  const bool mapped =
+      normalised.size() <= kMaxMappedUnits &&
+      (utf8OfNormalised.data() != nullptr ? utf8Map.assignUtf8(normalised, utf8OfNormalised)
+                                          : utf8Map.assign(normalised));
+  if (mapped) {
     const char16_t* const base = normalised.data();
     const auto piece = [this, base](std::u16string_view item) {
       const auto start = static_cast<std::size_t>(item.data() - base);
@@ -114,9 +122,9 @@ const Dictionary& Segmenter::dictionary() const {
 
 const Items& Segmenter::segment(std::string_view input, Encoding encoding) {
   State& s = *state_;
-  s.decodeAndNormalise(input, encoding, false);
+  const bool asGiven = s.decodeAndNormalise(input, encoding, false);
   segmentNormalised(s.segmentState, s.table, s.normalised);
-  s.collectItems();
+  s.collectItems(asGiven ? input : std::string_view());
   return s.items;
 }
 

@@ -27,11 +27,15 @@ struct Segmenter::State {
   TextDecoder& decoder(Encoding encoding);
   // Decodes `input` into `normalised` (with byte offsets when asked) and normalises it there: the
   // decoded text itself is not kept, which saves a copy of the document.
-  void decodeAndNormalise(std::string_view input, Encoding encoding, bool withOffsets);
+  // Returns true when `normalised` is exactly what `input` says in UTF-8 (well formed, nothing
+  // normalised away; only asked without offsets), so that its UTF-8 is `input` itself.
+  bool decodeAndNormalise(std::string_view input, Encoding encoding, bool withOffsets);
   // Fills `items` from the segmentation state, whose strings are all views into `normalised`:
   // through utf8Map when the document is at most kMaxMappedUnits long, else item by item. Tokens
   // take their texts the same way.
-  void collectItems();
+  // utf8OfNormalised: the UTF-8 of `normalised` when it is at hand (see decodeAndNormalise), else
+  // a view with a null data().
+  void collectItems(std::string_view utf8OfNormalised = {});
 
   Dictionary dictionary;
   const DictionaryTable& table;

@@ -51,7 +51,9 @@ TextDecoder::TextDecoder(Encoding encoding) : encoding_(encoding) {
 }
 
 std::size_t TextDecoder::decodeAppend(std::string_view bytes, std::u16string& out,
-                                      std::vector<uint32_t>* byteOffsets, const char16_t* unitMap) {
+                                      std::vector<uint32_t>* byteOffsets, const char16_t* unitMap,
+                                      bool* asGiven) {
+  if (asGiven) *asGiven = false;
   if (byteOffsets) byteOffsets->clear();
   std::size_t done = 0;
   if (encoding_ == Encoding::Utf8) {
@@ -59,6 +61,7 @@ std::size_t TextDecoder::decodeAppend(std::string_view bytes, std::u16string& ou
     // pieces like ICU's, so that the buffers grow with what is decoded (Chinese text makes a
     // third as many units as bytes) rather than by the whole input at once.
     std::size_t written = out.size();
+    bool changed = false;
     while (done < bytes.size()) {
       const std::size_t pieceEnd = std::min(bytes.size(), done + kPieceBytes);
       const std::size_t piece = pieceEnd - done;
@@ -66,10 +69,12 @@ std::size_t TextDecoder::decodeAppend(std::string_view bytes, std::u16string& ou
       const std::size_t offsetsBefore = byteOffsets ? byteOffsets->size() : 0;
       if (byteOffsets) byteOffsets->resize(offsetsBefore + piece);
       std::size_t units = 0;
+      bool pieceChanged = false;
       const std::size_t took =
           decodeWellFormedUtf8(bytes.substr(done, piece), out.data() + written, &units,
                                byteOffsets ? byteOffsets->data() + offsetsBefore : nullptr,
-                               static_cast<uint32_t>(done), unitMap);
+                               static_cast<uint32_t>(done), unitMap, &pieceChanged);
+      changed |= pieceChanged;
       written += units;
       out.resize(written);
       if (byteOffsets) byteOffsets->resize(offsetsBefore + units);
@@ -79,7 +84,10 @@ std::size_t TextDecoder::decodeAppend(std::string_view bytes, std::u16string& ou
       const bool cut = took > 0 && pieceEnd < bytes.size() && pieceEnd - done < 4;
       if (took < piece && !cut) break;
     }
-    if (done == bytes.size()) return 0;
+    if (done == bytes.size()) {
+      if (asGiven) *asGiven = !changed;
+      return 0;
+    }
   }
   const std::size_t icuFrom = out.size();
   const std::size_t bad = decodeWithIcu(bytes, done, out, byteOffsets);

@@ -40,9 +40,11 @@ class TextDecoder {
   // `bytes` where that unit's character starts); bytes must then be shorter than 4 GiB.
   // When `unitMap` is given, every unit appended is unitMap[unit] instead: a one-to-one map of
   // code units (normalising) applied as the units are made, which saves a pass over them.
+  // `*asGiven`, when given, tells whether the units appended are exactly what `bytes` says in
+  // UTF-8: well-formed UTF-8 that the map (if any) did not change.
   std::size_t decodeAppend(std::string_view bytes, std::u16string& out,
                            std::vector<uint32_t>* byteOffsets = nullptr,
-                           const char16_t* unitMap = nullptr);
+                           const char16_t* unitMap = nullptr, bool* asGiven = nullptr);
 
   // The same through ICU alone, without the well-formed fast path: what decodeAppend must equal.
   std::size_t decodeAppendByIcu(std::string_view bytes, std::u16string& out,

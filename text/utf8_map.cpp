@@ -1,5 +1,6 @@
 #include "text/utf8_map.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <limits>
@@ -37,6 +38,23 @@ bool Utf8Map::assign(std::u16string_view text) {
   }
   offsets[n] = at;
   return !surrogate;
+}
+
+bool Utf8Map::assignUtf8(std::u16string_view text, std::string_view utf8) {
+  const std::size_t n = text.size();
+  if (utf8.size() >= std::numeric_limits<uint32_t>::max()) return false;
+  if (bytes_.size() < utf8.size() + 1) bytes_.resize(std::max(utf8.size() + 1, 3 * n + 1));
+  if (offsets_.size() < n + 1) offsets_.resize(n + 1);
+  std::memcpy(bytes_.data(), utf8.data(), utf8.size());
+  uint32_t* const offsets = offsets_.data();
+  uint32_t at = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const uint32_t c = text[i];
+    offsets[i] = at;
+    at += 1 + (c >= 0x80) + (c >= 0x800);
+  }
+  offsets[n] = at;
+  return true;
 }
 
 }  // namespace tavrin

@@ -27,6 +27,12 @@ class Utf8Map {
   // a surrogate or is 4 GiB of UTF-8 or more (the offsets are 32-bit).
   bool assign(std::u16string_view text);
 
+  // The same for a text whose UTF-8 is already at hand: `utf8` must be exactly the UTF-8 of
+  // `text`, which holds no surrogate (a decoded text that normalising did not change, say). The
+  // bytes are copied and only the offsets are worked out, which is cheaper than writing the UTF-8.
+  // Returns false, mapping nothing, for 4 GiB of UTF-8 or more.
+  bool assignUtf8(std::u16string_view text, std::string_view utf8);
+
   // The UTF-8 of units [start, end) of the text last assigned; valid until the next assign().
   std::string_view piece(std::size_t start, std::size_t end) const {
     return std::string_view(bytes_.data() + offsets_[start], offsets_[end] - offsets_[start]);

@@ -16,10 +16,13 @@ inline bool continuation(unsigned char c) {
 // and the map out of the plain loop.
 template <bool kOffsets, bool kMap>
 std::size_t decode(std::string_view bytes, char16_t* out, std::size_t* units, uint32_t* offsets,
-                   uint32_t offsetBase, const char16_t* unitMap) {
-  const auto put = [unitMap](char16_t unit) {
+                   uint32_t offsetBase, const char16_t* unitMap, bool* mapChanged) {
+  unsigned changed = 0;  // nonzero once the map has changed a unit
+  const auto put = [unitMap, &changed](char16_t unit) {
     if constexpr (kMap) {
-      return unitMap[unit];
+      const char16_t mapped = unitMap[unit];
+      changed |= static_cast<unsigned>(mapped ^ unit);
+      return mapped;
     } else {
       return unit;
     }
@@ -89,19 +92,22 @@ std::size_t decode(std::string_view bytes, char16_t* out, std::size_t* units, ui
     }
   }
   *units = static_cast<std::size_t>(d - out);
+  if (mapChanged) *mapChanged = changed != 0;
   return static_cast<std::size_t>(s - begin);
 }
 
 }  // namespace
 
 std::size_t decodeWellFormedUtf8(std::string_view bytes, char16_t* out, std::size_t* units,
-                                 uint32_t* offsets, uint32_t offsetBase, const char16_t* unitMap) {
+                                 uint32_t* offsets, uint32_t offsetBase, const char16_t* unitMap,
+                                 bool* mapChanged) {
   if (offsets) {
-    return unitMap ? decode<true, true>(bytes, out, units, offsets, offsetBase, unitMap)
-                   : decode<true, false>(bytes, out, units, offsets, offsetBase, nullptr);
+    return unitMap
+               ? decode<true, true>(bytes, out, units, offsets, offsetBase, unitMap, mapChanged)
+               : decode<true, false>(bytes, out, units, offsets, offsetBase, nullptr, mapChanged);
   }
-  return unitMap ? decode<false, true>(bytes, out, units, nullptr, 0, unitMap)
-                 : decode<false, false>(bytes, out, units, nullptr, 0, nullptr);
+  return unitMap ? decode<false, true>(bytes, out, units, nullptr, 0, unitMap, mapChanged)
+                 : decode<false, false>(bytes, out, units, nullptr, 0, nullptr, mapChanged);
 }
 
 }  // namespace tavrin

@@ -21,9 +21,10 @@ namespace tavrin {
 // of code units written. When `offsets` is given (room for bytes.size() entries), offsets[k] is
 // set to offsetBase plus the byte index in `bytes` at which the character of unit k starts (both
 // units of a surrogate pair get the same index). When `unitMap` is given, each unit u is written
-// as unitMap[u] (a one-to-one map of code units, such as normalising).
+// as unitMap[u] (a one-to-one map of code units, such as normalising), and `*mapChanged`, when
+// given, tells whether that changed any unit (it is false without a map).
 std::size_t decodeWellFormedUtf8(std::string_view bytes, char16_t* out, std::size_t* units,
                                  uint32_t* offsets = nullptr, uint32_t offsetBase = 0,
-                                 const char16_t* unitMap = nullptr);
+                                 const char16_t* unitMap = nullptr, bool* mapChanged = nullptr);
 
 }  // namespace tavrin

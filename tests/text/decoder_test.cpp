@@ -154,5 +154,31 @@ TEST(TextDecoder, MapsEveryUnitItMakes) {
   }
 }
 
+// The decoder says when the units it made are exactly what the bytes say in UTF-8, so that the
+// bytes can stand for the units' UTF-8.
+TEST(TextDecoder, TellsWhenTheUnitsAreTheBytesAsGiven) {
+  const struct {
+    Encoding encoding;
+    std::string bytes;
+    bool mapped, asGiven;
+  } cases[] = {
+      {Encoding::Utf8, "中文 abc，123", true, true},
+      {Encoding::Utf8, "", true, true},
+      {Encoding::Utf8, "中國", true, false},  // normalising changes 國
+      {Encoding::Utf8, "ABC", true, false},   // and capitals
+      {Encoding::Utf8, "中國", false, true},  // without the map nothing changes
+      {Encoding::Utf8, "中\xFF文", true, false},
+      {Encoding::Utf8, "中\xF0\xA0\x80\x80", true, false},  // a pair becomes "??"
+      {Encoding::Gbk, "abc", true, false},
+  };
+  for (const auto& c : cases) {
+    TextDecoder decoder(c.encoding);
+    std::u16string units;
+    bool asGiven = !c.asGiven;
+    decoder.decodeAppend(c.bytes, units, nullptr, c.mapped ? normaliseMap() : nullptr, &asGiven);
+    EXPECT_EQ(asGiven, c.asGiven) << c.bytes << (c.mapped ? ", mapped" : "");
+  }
+}
+
 }  // namespace
 }  // namespace tavrin

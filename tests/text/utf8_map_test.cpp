@@ -26,6 +26,18 @@ TEST(Utf8Map, EveryPieceIsItsOwnUtf8) {
   }
   ASSERT_TRUE(map.assign(u""));
   EXPECT_EQ(map.piece(0, 0), "");
+
+  // Given the text's UTF-8, the map gives the same pieces.
+  const std::string utf8 = utf16ToUtf8(text);
+  ASSERT_TRUE(map.assignUtf8(u"很长的一段以前的文本，比下一段长得多",
+                             utf16ToUtf8(u"很长的一段以前的文本，比下一段长得多")));
+  ASSERT_TRUE(map.assignUtf8(text, utf8));
+  for (std::size_t start = 0; start <= text.size(); ++start) {
+    for (std::size_t end = start; end <= text.size(); ++end) {
+      ASSERT_EQ(map.piece(start, end), utf16ToUtf8(text.substr(start, end - start)))
+          << "given UTF-8, " << start << ".." << end;
+    }
+  }
 }
 
 // A pair cut at a piece's end is U+FFFD in the piece but one character in the whole, so a text
