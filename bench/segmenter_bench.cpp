@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_inputs.h"
 #include "count_allocations.h"
 #include "dictionary/files.h"
 #include "dictionary/table.h"
@@ -27,57 +28,10 @@
 namespace tavrin {
 namespace {
 
-struct Corpus {
-  std::vector<std::u16string> lines;  // normalised, as the segment command hands them over
-  std::size_t utf8Bytes = 0;
-  std::string error;
-};
-
-// The corpus file bench/corpus/NAME, read once.
-const Corpus& corpus(const std::string& name) {
-  static std::map<std::string, Corpus> corpora;
-  auto found = corpora.find(name);
-  if (found != corpora.end()) return found->second;
-  return corpora[name] = [&] {
-    Corpus out;
-    const std::string path = std::string(TAVRIN_BENCH_DIR) + "/corpus/" + name;
-    std::ifstream in(path);
-    if (!in) {
-      out.error = path + " not found; build it with bench/make-corpus tech (or prose)";
-      return out;
-    }
-    for (std::string line; std::getline(in, line);) {
-      out.utf8Bytes += line.size();
-      std::u16string text = utf8ToUtf16(line);
-      FToJInPlace(text);
-      lowerCaseInPlace(text);
-      out.lines.push_back(std::move(text));
-    }
-    return out;
-  }();
-}
-
-const DictionaryTable* dictionary(std::string& error) {
-  static std::string loadError;
-  static const std::unique_ptr<DictionaryTable> table = [] {
-    auto t = std::make_unique<DictionaryTable>();
-    try {
-      loadDictionary(*t, TAVRIN_DIC_DIR);
-    } catch (const DictionaryError& e) {
-      loadError = std::string(e.what()) + " (the build makes the shipped dictionary in " +
-                  TAVRIN_DIC_DIR + ")";
-      t.reset();
-    }
-    return t;
-  }();
-  error = loadError;
-  return table.get();
-}
-
 // Segments every line once per iteration; the first pass warms the state up and is not counted.
 template <typename Command>
 void runOverCorpus(benchmark::State& st, const std::string& name, Command command) {
-  const Corpus& c = corpus(name);
+  const bench::CorpusLines& c = bench::corpusLines(name);
   if (!c.error.empty()) {
     st.SkipWithError(c.error.c_str());
     return;
@@ -104,7 +58,7 @@ void runOverCorpus(benchmark::State& st, const std::string& name, Command comman
 
 void SegmentCorpus(benchmark::State& st, const char* name) {
   std::string error;
-  const DictionaryTable* dict = dictionary(error);
+  const DictionaryTable* dict = bench::shippedDictionary(error);
   if (!dict) {
     st.SkipWithError(error.c_str());
     return;

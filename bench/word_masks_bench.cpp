@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_inputs.h"
 #include "dictionary/files.h"
 #include "dictionary/table.h"
 #include "segmenter/splitter.h"
@@ -43,17 +44,10 @@ const Runs& runsOf(const std::string& name) {
   if (found != all.end()) return found->second;
   return all[name] = [&] {
     Runs out;
-    const std::string path = std::string(TAVRIN_BENCH_DIR) + "/corpus/" + name;
-    std::ifstream in(path);
-    if (!in) {
-      out.error = path + " not found; build it with bench/make-corpus tech (or prose)";
-      return out;
-    }
+    const bench::CorpusLines& corpus = bench::corpusLines(name);
+    out.error = corpus.error;
     SegmentState state;
-    for (std::string line; std::getline(in, line);) {
-      std::u16string text = utf8ToUtf16(line);
-      FToJInPlace(text);
-      lowerCaseInPlace(text);
+    for (const std::u16string& text : corpus.lines) {
       bsa(state, text);
       for (std::size_t i = 1; i <= state.runQueueCount(); ++i) {
         out.runs.emplace_back(state.runQueue(i));
@@ -64,33 +58,25 @@ const Runs& runsOf(const std::string& name) {
   }();
 }
 
-const DictionaryTable* dictionary(std::string& error) {
-  static std::string loadError;
-  static const std::unique_ptr<DictionaryTable> table = [] {
-    auto t = std::make_unique<DictionaryTable>();
-    try {
-      loadDictionary(*t, TAVRIN_DIC_DIR);
-      t->buildFastLookup();
-    } catch (const DictionaryError& e) {
-      loadError = std::string(e.what()) + " (the build makes the shipped dictionary in " +
-                  TAVRIN_DIC_DIR + ")";
-      t.reset();
-    }
-    return t;
-  }();
-  error = loadError;
-  return table.get();
+// The shipped dictionary and the runs of bench/corpus/NAME; null after telling the benchmark why
+// it is skipped when either cannot be read.
+const Runs* inputs(benchmark::State& st, const char* name, const DictionaryTable*& dict) {
+  std::string error;
+  dict = bench::shippedDictionary(error);
+  const Runs& r = runsOf(name);
+  if (!dict || !r.error.empty()) {
+    st.SkipWithError((dict ? r.error : error).c_str());
+    return nullptr;
+  }
+  return &r;
 }
 
 template <typename PerRun>
 void runOverRuns(benchmark::State& st, const char* name, PerRun perRun) {
-  std::string error;
-  const DictionaryTable* dict = dictionary(error);
-  const Runs& r = runsOf(name);
-  if (!dict || !r.error.empty()) {
-    st.SkipWithError((dict ? r.error : error).c_str());
-    return;
-  }
+  const DictionaryTable* dict = nullptr;
+  const Runs* runs = inputs(st, name, dict);
+  if (!runs) return;
+  const Runs& r = *runs;
   uint64_t sink = 0;
   for (auto _ : st) {
     for (const auto& run : r.runs) sink += perRun(*dict, run);
@@ -118,13 +104,10 @@ void WordMasks(benchmark::State& st, const char* name, bool vector) {
 
 // wordMasksOfRuns over batches of neighbouring runs, as the segment command asks.
 void WordMasksBatched(benchmark::State& st, const char* name) {
-  std::string error;
-  const DictionaryTable* dict = dictionary(error);
-  const Runs& r = runsOf(name);
-  if (!dict || !r.error.empty()) {
-    st.SkipWithError((dict ? r.error : error).c_str());
-    return;
-  }
+  const DictionaryTable* dict = nullptr;
+  const Runs* runs = inputs(st, name, dict);
+  if (!runs) return;
+  const Runs& r = *runs;
   std::u16string_view batch[kMaxMaskedBatch];
   uint16_t masks[kMaxMaskedBatch];
   uint64_t sink = 0;

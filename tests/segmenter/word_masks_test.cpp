@@ -32,22 +32,33 @@ void expectMasksEqualHmx(const DictionaryTable& d, std::u16string_view run) {
   }
 }
 
-TEST(WordMasks, AgreeWithHmxOnARandomDictionaryWithAndWithoutTheFastLookup) {
-  constexpr std::u16string_view kUnits =
-      u"中国人民a1\u00FF\uFFFF\u4E4E\u4F4F\u4F4E\u4E4F\U00020000";
-  std::mt19937 rng(17);
-  auto randomText = [&](std::size_t len) {
+// Random runs over a few units of every kind (ASCII, Han, high bytes, lone and paired surrogates),
+// and a dictionary of 20,000 random words of such units, so that many prefixes are words.
+struct RandomRuns {
+  RandomRuns(unsigned seed, std::size_t longestWord) : rng(seed) {
+    for (int k = 0; k < 20000; ++k) dictionary.hm(text(2 + rng() % (longestWord - 1)), wordTag);
+  }
+  std::u16string text(std::size_t length) {
+    static constexpr std::u16string_view kUnits =
+        u"中国人民a1\u00FF\uFFFF\u4E4E\u4F4F\u4F4E\u4E4F\U00020000\u0100";
     std::u16string s;
-    for (std::size_t k = 0; k < len; ++k) s += kUnits[rng() % kUnits.size()];
+    for (std::size_t k = 0; k < length; ++k) s += kUnits[rng() % kUnits.size()];
     return s;
-  };
-  DictionaryTable d;
-  for (int k = 0; k < 20000; ++k) d.hm(randomText(2 + rng() % 5), wordTag);
+  }
+  std::mt19937 rng;
+  DictionaryTable dictionary;
+};
+
+TEST(WordMasks, AgreeWithHmxOnARandomDictionaryWithAndWithoutTheFastLookup) {
+  RandomRuns random(17, 6);
+  DictionaryTable& d = random.dictionary;
   for (bool fast : {false, true}) {
     SCOPED_TRACE(fast ? "fast lookup" : "chains");
     if (fast) d.buildFastLookup();
     ASSERT_EQ(d.fastLookupReady(), fast);
-    for (int k = 0; k < 3000; ++k) expectMasksEqualHmx(d, randomText(rng() % (kMaxMaskedRun + 1)));
+    for (int k = 0; k < 3000; ++k) {
+      expectMasksEqualHmx(d, random.text(random.rng() % (kMaxMaskedRun + 1)));
+    }
   }
 }
 
@@ -56,20 +67,12 @@ TEST(WordMasks, AgreeWithHmxOnARandomDictionaryWithAndWithoutTheFastLookup) {
 // surrogates.
 TEST(WordMasks, VectorAndScalarPathsAgree) {
   if (!cpuHasAvx2()) GTEST_SKIP() << "no AVX2 on this CPU: wordMasks is the scalar path";
-  constexpr std::u16string_view kUnits =
-      u"中国人a1\u00FF\uFFFF\u4E4E\u4F4F\u4F4E\u4E4F\U00020000\u0100";
-  std::mt19937 rng(29);
-  auto randomText = [&](std::size_t len) {
-    std::u16string s;
-    for (std::size_t k = 0; k < len; ++k) s += kUnits[rng() % kUnits.size()];
-    return s;
-  };
-  DictionaryTable d;
-  for (int k = 0; k < 20000; ++k) d.hm(randomText(2 + rng() % 6), wordTag);
+  RandomRuns random(29, 7);
+  DictionaryTable& d = random.dictionary;
   d.buildFastLookup();
   for (std::size_t n = 1; n <= kMaxMaskedRun; ++n) {
     for (int round = 0; round < 200; ++round) {
-      const std::u16string run = randomText(n);
+      const std::u16string run = random.text(n);
       uint16_t vector[kMaxMaskedRun], scalar[kMaxMaskedRun];
       wordMasks(d, run, vector);
       wordMasksScalar(d, run, scalar);
@@ -82,15 +85,9 @@ TEST(WordMasks, VectorAndScalarPathsAgree) {
 // of its run into the next, whichever lane the run's positions fall in. Batches of one to many
 // runs of every length, up to full ones, with the fast lookup and without it.
 TEST(WordMasks, RunsOfABatchGetTheirOwnMasks) {
-  constexpr std::u16string_view kUnits = u"中国人a1\u00FF\uFFFF\u4E4E\u4F4F\u4F4E\u4E4F\U00020000";
-  std::mt19937 rng(31);
-  auto randomText = [&](std::size_t len) {
-    std::u16string s;
-    for (std::size_t k = 0; k < len; ++k) s += kUnits[rng() % kUnits.size()];
-    return s;
-  };
-  DictionaryTable d;
-  for (int k = 0; k < 20000; ++k) d.hm(randomText(2 + rng() % 6), wordTag);
+  RandomRuns random(31, 7);
+  DictionaryTable& d = random.dictionary;
+  auto& rng = random.rng;
   for (bool fast : {false, true}) {
     SCOPED_TRACE(fast ? "fast lookup" : "chains");
     if (fast) d.buildFastLookup();
@@ -101,7 +98,7 @@ TEST(WordMasks, RunsOfABatchGetTheirOwnMasks) {
       while (true) {
         const std::size_t n = 1 + rng() % longest;
         if (units + n > kMaxMaskedBatch) break;
-        runs.push_back(randomText(n));
+        runs.push_back(random.text(n));
         units += n;
       }
       std::vector<std::u16string_view> views(runs.begin(), runs.end());
