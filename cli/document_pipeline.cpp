@@ -127,17 +127,11 @@ std::uint64_t runDocumentPipeline(DocumentReader& reader, const Dictionary& dict
     return badLines;
   }
 
-  // The batches read above go first, in order, then the rest of the input.
+  // The two batches read above go first, in order, then the rest of the input.
   DocumentBatch* readAhead[2] = {first, second};
   std::size_t nextReadAhead = 0;
   auto read = [&](tbb::flow_control& control) -> DocumentBatch* {
-    DocumentBatch* batch = nullptr;
-    if (nextReadAhead < 2 && readAhead[nextReadAhead] != nullptr) {
-      batch = readAhead[nextReadAhead++];
-    } else {
-      nextReadAhead = 2;
-      batch = readBatch();
-    }
+    DocumentBatch* batch = nextReadAhead < 2 ? readAhead[nextReadAhead++] : readBatch();
     if (batch == nullptr) control.stop();
     return batch;
   };

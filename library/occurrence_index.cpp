@@ -3,7 +3,6 @@
 
 #include "index/word_index.h"
 #include "library/segmenter_state.h"
-#include "segmenter/segment.h"
 #include "text/codec.h"
 #include "text/decoder.h"
 #include "text/normalise.h"
@@ -37,8 +36,7 @@ void OccurrenceIndex::addItems(const Segmenter& segmenter, int32_t document) {
 std::size_t OccurrenceIndex::appendItemKeys(Segmenter& segmenter, std::string_view document,
                                             Encoding encoding, std::vector<WordKey>& keys) {
   Segmenter::State& s = *segmenter.state_;
-  s.decodeAndNormalise(document, encoding, false);
-  segmentNormalised(s.segmentState, s.table, s.normalised);
+  s.segmentDocument(document, encoding);
   const std::size_t before = keys.size();
   forEachItem(s.segmentState, [&keys](std::u16string_view item) {
     const WordIndex::Key k = WordIndex::keyOf(item);

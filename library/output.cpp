@@ -34,7 +34,7 @@ std::size_t jsonStringSize(std::string_view utf8) {
 
 // Copies `bytes` to p and returns the end. Most copies here are a few bytes (a word, a field
 // name): those are done in two overlapping moves rather than a call to memcpy.
-char* writeBytes(char* p, std::string_view bytes) {
+[[gnu::always_inline]] inline char* writeBytes(char* p, std::string_view bytes) {
   const char* s = bytes.data();
   const std::size_t n = bytes.size();
   if (n >= 8 && n <= 16) {
@@ -114,6 +114,27 @@ void appendBounded(std::string& out, std::size_t bound, Write write) {
   out.resize(static_cast<std::size_t>(end - out.data()));
 }
 
+// The texts that forEach(take) hands to take(text), in order, each after one space from the one
+// before: measured first and written with a pointer, as the JSON writers are, since the texts are
+// a few bytes each and append's checks and a call to memcpy per text cost more than the copy.
+template <class ForEach>
+void appendSpaced(std::string& out, ForEach forEach) {
+  std::size_t size = 0, count = 0;
+  forEach([&](std::string_view text) {
+    size += text.size();
+    ++count;
+  });
+  appendBounded(out, size + (count == 0 ? 0 : count - 1), [&forEach](char* p) {
+    bool first = true;
+    forEach([&](std::string_view text) {
+      if (!first) *p++ = ' ';
+      first = false;
+      p = writeBytes(p, text);
+    });
+    return p;
+  });
+}
+
 std::size_t jsonListSize(const std::vector<std::string_view>& list) {
   std::size_t size = 2 + (list.empty() ? 0 : list.size() - 1);  // the brackets and commas
   for (std::string_view item : list) size += jsonStringSize(item);
@@ -137,23 +158,11 @@ void appendJsonString(std::string& out, std::string_view utf8) {
 }
 
 void appendPlainItems(std::string& out, const Items& items) {
-  // Measured first and written with a pointer, as the JSON writers do: items are a few bytes
-  // each, where append's checks and a call to memcpy per item cost more than the copy.
-  std::size_t size = items.size() == 0 ? 0 : items.size() - 1;
-  for (const auto* list : {&items.words, &items.runs}) {
-    for (std::string_view item : *list) size += item.size();
-  }
-  const std::size_t from = out.size();
-  out.resize(from + size);
-  char* p = out.data() + from;
-  bool first = true;
-  for (const auto* list : {&items.words, &items.runs}) {
-    for (std::string_view item : *list) {
-      if (!first) *p++ = ' ';
-      first = false;
-      p = writeBytes(p, item);
+  appendSpaced(out, [&items](auto take) {
+    for (const auto* list : {&items.words, &items.runs}) {
+      for (std::string_view item : *list) take(item);
     }
-  }
+  });
 }
 
 void appendJsonItems(std::string& out, const Items& items) {
@@ -171,10 +180,9 @@ void appendJsonItems(std::string& out, const Items& items) {
 }
 
 void appendPlainTokens(std::string& out, const std::vector<Token>& tokens) {
-  for (std::size_t i = 0; i < tokens.size(); ++i) {
-    if (i > 0) out += ' ';
-    out += tokens[i].text;
-  }
+  appendSpaced(out, [&tokens](auto take) {
+    for (const Token& t : tokens) take(t.text);
+  });
 }
 
 void appendJsonTokens(std::string& out, const std::vector<Token>& tokens) {

@@ -39,12 +39,6 @@ bool indexCodePoints(std::u16string_view text, std::vector<std::size_t>& charInd
 
 Segmenter::State::State(const Dictionary& d) : dictionary(d), table(d.data_->table) {}
 
-TextDecoder& Segmenter::State::decoder(Encoding encoding) {
-  std::optional<TextDecoder>& d = encoding == Encoding::Gbk ? gbk : utf8;
-  if (!d) d.emplace(encoding);
-  return *d;
-}
-
 bool Segmenter::State::decodeAndNormalise(std::string_view input, Encoding encoding,
                                           bool withOffsets) {
   if (withOffsets && input.size() >= std::numeric_limits<uint32_t>::max()) {
@@ -55,14 +49,20 @@ bool Segmenter::State::decodeAndNormalise(std::string_view input, Encoding encod
     // Normalised as it is decoded: one pass over the units instead of two.
     bool asGiven = false;
     invalidSequences =
-        decoder(encoding).decodeAppend(input, normalised, nullptr, normaliseMap(), &asGiven);
+        threadDecoder(encoding).decodeAppend(input, normalised, nullptr, normaliseMap(), &asGiven);
     return asGiven;
   }
   // Tokens count code points, which needs the surrogates that normalising turns into "?".
-  invalidSequences = decoder(encoding).decodeAppend(input, normalised, &byteOffsets);
+  invalidSequences = threadDecoder(encoding).decodeAppend(input, normalised, &byteOffsets);
   surrogates = indexCodePoints(normalised, charIndex);
   normaliseInPlace(normalised);
   return false;
+}
+
+bool Segmenter::State::segmentDocument(std::string_view input, Encoding encoding) {
+  const bool asGiven = decodeAndNormalise(input, encoding, false);
+  segmentNormalised(segmentState, table, normalised);
+  return asGiven;
 }
 
 void Segmenter::State::collectItems(std::string_view utf8OfNormalised) {
@@ -122,8 +122,7 @@ const Dictionary& Segmenter::dictionary() const {
 
 const Items& Segmenter::segment(std::string_view input, Encoding encoding) {
   State& s = *state_;
-  const bool asGiven = s.decodeAndNormalise(input, encoding, false);
-  segmentNormalised(s.segmentState, s.table, s.normalised);
+  const bool asGiven = s.segmentDocument(input, encoding);
   s.collectItems(asGiven ? input : std::string_view());
   return s.items;
 }
@@ -223,7 +222,7 @@ ClassicOutput Segmenter::segmentCommand(std::u16string_view input) {
 ClassicOutput Segmenter::segmentCommand(std::string_view input, Encoding encoding) {
   State& s = *state_;
   s.decoded.clear();
-  s.invalidSequences = s.decoder(encoding).decodeAppend(input, s.decoded);
+  s.invalidSequences = threadDecoder(encoding).decodeAppend(input, s.decoded);
   return segmentCommand(std::u16string_view(s.decoded));
 }
 

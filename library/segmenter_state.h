@@ -8,7 +8,6 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,12 +23,14 @@ namespace tavrin {
 struct Segmenter::State {
   explicit State(const Dictionary& d);
 
-  TextDecoder& decoder(Encoding encoding);
   // Decodes `input` into `normalised` (with byte offsets when asked) and normalises it there: the
   // decoded text itself is not kept, which saves a copy of the document.
   // Returns true when `normalised` is exactly what `input` says in UTF-8 (well formed, nothing
   // normalised away; only asked without offsets), so that its UTF-8 is `input` itself.
   bool decodeAndNormalise(std::string_view input, Encoding encoding, bool withOffsets);
+  // Decodes, normalises and segments `input` into segmentState; returns decodeAndNormalise's
+  // answer, which collectItems() takes.
+  bool segmentDocument(std::string_view input, Encoding encoding);
   // Fills `items` from the segmentation state, whose strings are all views into `normalised`:
   // through utf8Map when the document is at most kMaxMappedUnits long, else item by item. Tokens
   // take their texts the same way.
@@ -39,7 +40,6 @@ struct Segmenter::State {
 
   Dictionary dictionary;
   const DictionaryTable& table;
-  std::optional<TextDecoder> utf8, gbk;
   std::u16string decoded;  // segmentCommand's input as decoded, which the command needs as is
   std::u16string normalised;
   std::vector<uint32_t> byteOffsets;  // per code unit of the document: where its character starts

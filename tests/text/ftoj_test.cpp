@@ -18,6 +18,17 @@ struct FToJCase {
   std::u16string_view expected;
 };
 
+// FToJ of every case is the expected text, one code unit for one.
+template <std::size_t N>
+void expectFToJ(const FToJCase (&cases)[N]) {
+  for (const auto& c : cases) {
+    SCOPED_TRACE(u8(c.text));
+    const std::u16string out = FToJ(c.text);
+    EXPECT_EQ(out, c.expected);
+    EXPECT_EQ(out.size(), c.text.size());
+  }
+}
+
 TEST(FToJ, ReplacesTraditionalCharactersAndKeepsTheRest) {
   const FToJCase cases[] = {
       {u"", u""},
@@ -38,12 +49,7 @@ TEST(FToJ, ReplacesTraditionalCharactersAndKeepsTheRest) {
       {u"苧", u"苎"},
       {u"薴苧", u"苧苎"},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(u8(c.text));
-    const std::u16string out = FToJ(c.text);
-    EXPECT_EQ(out, c.expected);
-    EXPECT_EQ(out.size(), c.text.size());
-  }
+  expectFToJ(cases);
 }
 
 TEST(FToJ, CharactersOutsideCodePage936BecomeOneQuestionMarkEach) {
@@ -57,12 +63,7 @@ TEST(FToJ, CharactersOutsideCodePage936BecomeOneQuestionMarkEach) {
       // The euro sign is in code page 936 (byte 0x80); the Ethiopic syllable is not.
       {u"€ሀ", u"€?"},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(u8(c.text));
-    const std::u16string out = FToJ(c.text);
-    EXPECT_EQ(out, c.expected);
-    EXPECT_EQ(out.size(), c.text.size());
-  }
+  expectFToJ(cases);
 }
 
 TEST(FToJ, ConvertsPastZeroCharacters) {
