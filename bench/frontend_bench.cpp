@@ -13,10 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "classic/classic_output.h"
 #include "dictionary/files.h"
 #include "dictionary/paths.h"
-#include "segmenter/segment_command.h"
 #include "segmenter/state.h"
+#include "tavrin/tavrin.h"
 #include "text/codec.h"
 #include "text/decoder.h"
 #include "text/ftoj.h"
@@ -95,17 +96,17 @@ BENCHMARK(BM_NormaliseText);
 
 void BM_SegmentCommand(benchmark::State& state) {
   const Corpus& c = corpus();
-  auto dictionary = std::make_unique<tavrin::DictionaryTable>();
+  std::unique_ptr<tavrin::Segmenter> segmenter;
   try {
-    tavrin::loadDictionary(*dictionary, tavrin::defaultDicDir());
+    segmenter =
+        std::make_unique<tavrin::Segmenter>(tavrin::Dictionary::load(tavrin::defaultDicDir()));
   } catch (const std::exception& e) {
     state.SkipWithError(e.what());
     return;
   }
-  tavrin::SegmentState segState;
   for (auto _ : state) {
     for (const auto& line : c.lines) {
-      benchmark::DoNotOptimize(tavrin::segmentCommand(*dictionary, segState, line));
+      benchmark::DoNotOptimize(tavrin::classic::segmentCommand(*segmenter, line));
     }
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * c.utf8Bytes));

@@ -18,7 +18,6 @@
 #include "dictionary/paths.h"
 #include "index/word_index.h"
 #include "segmenter/segment.h"
-#include "segmenter/segment_command.h"
 #include "segmenter/state.h"
 #include "tavrin/tavrin.h"
 #include "text/codec.h"

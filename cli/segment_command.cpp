@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "classic/classic_output.h"
 #include "cli/commands.h"
 #include "cli/dictionary_option.h"
 #include "cli/document_output.h"
@@ -34,7 +35,8 @@ std::uint64_t segmentClassic(DocumentReader& reader, const Dictionary& dictionar
   std::string bytes;
   reader.appendRest(bytes);
   Segmenter segmenter(dictionary);
-  const ClassicOutput result = segmenter.segmentCommand(bytes, options.input.encoding);
+  const classic::ClassicOutput result =
+      classic::segmentCommand(segmenter, bytes, options.input.encoding);
   const std::uint64_t badLines =
       segmenter.invalidSequences() != 0 ? countBadLines(bytes, options.input.encoding) : 0;
   writeFailed = !writeOut(result.outputText);

@@ -16,6 +16,7 @@
 #include <exception>
 #include <utility>
 
+#include "classic/classic_output.h"
 #include "tavrin/tavrin.h"
 
 namespace tavrin {
@@ -82,12 +83,6 @@ QPlainTextEdit* makeTextBox(QWidget* parent, const char* name, const QRect& geom
   // Tab moves on to the next control, as in any form, instead of typing a tab character.
   box->setTabChangesFocus(true);
   return box;
-}
-
-// The input box gives LF line breaks; the command expects those of a text box, CR LF.
-std::u16string toCommandText(QString text) {
-  text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-  return text.toStdU16String();
 }
 
 // The output text breaks lines with CR LF; the box shows a line break for each.
@@ -298,10 +293,13 @@ void Form1::showLoadProblems() {
 
 void Form1::command1Click() {
   const QString input = text1_->toPlainText();
-  ClassicOutput result;
+  classic::ClassicOutput result;
   try {
     BusyCursor busy(input.size() >= kBusyCursorLength);
-    result = segmenter_->segmentCommand(toCommandText(input));
+    // The input box's LF line breaks separate runs as a text box's CR LF would.
+    result = classic::segmentCommand(
+        *segmenter_,
+        std::u16string_view(reinterpret_cast<const char16_t*>(input.utf16()), input.size()));
   } catch (const std::exception& e) {
     // Only running out of memory can get here; say so instead of ending the program.
     showStatus(QStringLiteral("分词失败：") + QString::fromUtf8(e.what()));

@@ -1,7 +1,7 @@
 // The window Form1: paste text into Text1, press Command1 ("开始分词"), read the words and runs in
 // Text2 and the item count and time figure in Label5. The window is a thin shell around the
 // library: it loads the dictionary once, before it is first shown, and hands the text of Text1 to
-// segmentCommand(); everything it shows comes from there.
+// the classic segment command (classic/); everything it shows comes from there.
 //
 // Ownership: Form1 owns the dictionary and a segmenter for as long as it lives; Qt owns the child
 // controls through the widget tree.

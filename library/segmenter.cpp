@@ -5,7 +5,6 @@
 
 #include "library/segmenter_state.h"
 #include "segmenter/segment.h"
-#include "segmenter/segment_command.h"
 #include "segmenter/state.h"
 #include "text/codec.h"
 #include "text/normalise.h"
@@ -207,23 +206,6 @@ const std::vector<Token>& Segmenter::tokenize(std::u16string_view input,
 
 std::size_t Segmenter::invalidSequences() const {
   return state_->invalidSequences;
-}
-
-ClassicOutput Segmenter::segmentCommand(std::u16string_view input) {
-  State& s = *state_;
-  const SegmentCommandResult r = tavrin::segmentCommand(s.table, s.segmentState, input);
-  ClassicOutput out;
-  appendUtf8(out.outputText, r.outputText);
-  appendUtf8(out.statusText, r.statusText);
-  out.itemCount = r.itemCount;
-  return out;
-}
-
-ClassicOutput Segmenter::segmentCommand(std::string_view input, Encoding encoding) {
-  State& s = *state_;
-  s.decoded.clear();
-  s.invalidSequences = threadDecoder(encoding).decodeAppend(input, s.decoded);
-  return segmentCommand(std::u16string_view(s.decoded));
 }
 
 }  // namespace tavrin

@@ -40,7 +40,6 @@ struct Segmenter::State {
 
   Dictionary dictionary;
   const DictionaryTable& table;
-  std::u16string decoded;  // segmentCommand's input as decoded, which the command needs as is
   std::u16string normalised;
   std::vector<uint32_t> byteOffsets;  // per code unit of the document: where its character starts
   std::size_t invalidSequences = 0;

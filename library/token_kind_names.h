@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "tavrin/tavrin.h"
+#include "tavrin/tokens.h"
 
 namespace tavrin {
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "dictionary/table.h"
-#include "tavrin/tavrin.h"
+#include "tavrin/tokens.h"
 
 namespace tavrin {
 

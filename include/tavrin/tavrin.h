@@ -87,6 +87,7 @@
 
 #include "tavrin/encoding.h"
 #include "tavrin/errors.h"
+#include "tavrin/tokens.h"
 
 namespace tavrin {
 
@@ -149,15 +150,6 @@ struct Items {
   std::size_t size() const { return words.size() + runs.size(); }
 };
 
-enum class TokenKind : uint8_t {
-  Word,       // a dictionary word
-  Stretch,    // two or more adjacent Han characters that no word covers
-  Character,  // one Han character that no word covers, or a Han run of one character
-  Number,     // a number run: digits, a full stop between digits, letters after ("3.14", "2009abc")
-  Latin,      // a Latin run: letters, then letters or digits ("mp3", "abc2009")
-  Run,        // a whole Han run: of two characters always, longer ones only with wholeRuns
-};
-
 // "word", "stretch", "char", "number", "latin" or "run".
 const char* tokenKindName(TokenKind kind);
 
@@ -170,24 +162,6 @@ struct Token {
   std::size_t end = 0;        // offset one past the last
   std::size_t charStart = 0;  // the same in code points of the input
   std::size_t charEnd = 0;
-};
-
-enum class TokenMode {
-  Index,  // for documents: pieces and the colocated words inside them
-  Query,  // for what a user types: the pieces only
-};
-
-struct TokenOptions {
-  TokenMode mode = TokenMode::Index;
-  bool wholeRuns = false;  // index mode: each Han run of 3+ characters also whole, colocated
-};
-
-// The segment command of the window: the output text (each word after "-", then each run after
-// CR LF), the status line ("获得词语+句子" N "个，耗时:" T "毫秒") and the item count.
-struct ClassicOutput {
-  std::string outputText;  // UTF-8
-  std::string statusText;  // UTF-8
-  std::size_t itemCount = 0;
 };
 
 // Segments documents with one dictionary. Holds the scratch state of one thread.
@@ -213,11 +187,6 @@ class Segmenter {
 
   // The number of byte sequences of the last input that were not valid in its encoding.
   std::size_t invalidSequences() const;
-
-  // What the window shows for `input`: segment(), formatted; the time figure is a tenth of the
-  // milliseconds that segmenting took, plus one.
-  ClassicOutput segmentCommand(std::u16string_view input);
-  ClassicOutput segmentCommand(std::string_view input, Encoding encoding = Encoding::Utf8);
 
   struct State;  // opaque
 

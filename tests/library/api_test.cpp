@@ -105,15 +105,6 @@ TEST(LibraryApi, CountsInvalidSequencesOfTheLastInput) {
   EXPECT_EQ(countInvalidSequences("\xff ok \xfe", Encoding::Utf8), 2u);
 }
 
-TEST(LibraryApi, SegmentCommandGivesTheWindowsTexts) {
-  Segmenter segmenter(fixtureDictionary());
-  const ClassicOutput out = segmenter.segmentCommand(u"今天天氣很好abc123");
-  EXPECT_EQ(out.outputText, "-今天-天气-很好\r\n今天天气很好\r\nabc123");
-  EXPECT_EQ(out.itemCount, 5u);
-  EXPECT_TRUE(out.statusText.starts_with("获得词语+句子5个，耗时:"));
-  EXPECT_TRUE(out.statusText.ends_with("毫秒"));
-}
-
 TEST(LibraryApi, DictionaryErrorsCarryTheLoadersMessage) {
   TempDir dir;
   try {

@@ -25,11 +25,12 @@ std::string digest(Segmenter& segmenter, const std::vector<std::string>& lines) 
   std::string out;
   const TokenOptions whole{TokenMode::Index, true};
   for (const std::string& line : lines) {
-    for (std::string_view w : segmenter.segment(line).words) out.append(w).push_back(' ');
+    const Items& items = segmenter.segment(line);
+    for (std::string_view w : items.words) out.append(w).push_back(' ');
+    for (std::string_view r : items.runs) out.append(r).push_back('|');
     for (const Token& t : segmenter.tokenize(line, whole)) {
       out.append(t.text).append(std::to_string(t.position)).append(std::to_string(t.start));
     }
-    out += segmenter.segmentCommand(std::string_view(line)).outputText;
   }
   return out;
 }

@@ -17,5 +17,12 @@ TEST(Normalise, InPlaceGivesWhatTheCopyGives) {
   EXPECT_EQ(all.substr(0x41, 3), u"abc");
 }
 
+TEST(NormaliseText, SimplifiesThenLowerCases) {
+  EXPECT_EQ(normaliseText(u"今天天氣很好ABC123"), u"今天天气很好abc123");
+  EXPECT_EQ(normaliseText(u"한A\r\n"), u"?a\r\n");
+  EXPECT_EQ(normaliseText(std::u16string(u"國\0B", 3)), std::u16string(u"国\0b", 3));
+  EXPECT_EQ(normaliseText(u""), u"");
+}
+
 }  // namespace
 }  // namespace tavrin

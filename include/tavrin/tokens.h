@@ -1,0 +1,30 @@
+// The vocabulary of tokens: what kind of piece a token is and how a document or a query is cut into
+// them. <tavrin/tavrin.h> gives the tokens themselves (Segmenter::tokenize); the rules are there.
+//
+// Ownership: none. Thread safety: plain values; may be used from any thread.
+#pragma once
+
+#include <cstdint>
+
+namespace tavrin {
+
+enum class TokenKind : uint8_t {
+  Word,       // a dictionary word
+  Stretch,    // two or more adjacent Han characters that no word covers
+  Character,  // one Han character that no word covers, or a Han run of one character
+  Number,     // a number run: digits, a full stop between digits, letters after ("3.14", "2009abc")
+  Latin,      // a Latin run: letters, then letters or digits ("mp3", "abc2009")
+  Run,        // a whole Han run: of two characters always, longer ones only with wholeRuns
+};
+
+enum class TokenMode {
+  Index,  // for documents: pieces and the colocated words inside them
+  Query,  // for what a user types: the pieces only
+};
+
+struct TokenOptions {
+  TokenMode mode = TokenMode::Index;
+  bool wholeRuns = false;  // index mode: each Han run of 3+ characters also whole, colocated
+};
+
+}  // namespace tavrin
