@@ -120,6 +120,8 @@ std::uint64_t writeWhole(DocumentReader& reader, const Dictionary& dictionary,
                          const StreamedDocumentWriter* streamed) {
   std::string bytes;
   reader.appendRest(bytes);
+  // No input could be read: no document (each input has been reported), as in line mode.
+  if (!reader.openedAny()) return 0;
   Segmenter segmenter(dictionary);
   std::string out;
   if (streamed != nullptr && bytes.size() > kStreamedDocumentBytes) {

@@ -38,8 +38,8 @@ std::uint64_t writeEachLine(DocumentReader& reader, const Dictionary& dictionary
                             const InputOptions& input, const DocumentWriter& write,
                             bool& writeFailed, const StreamedDocumentWriter* streamed = nullptr);
 
-// Whole mode: the rest of the input as one document, one output line. Returns the number of input
-// lines that held bad bytes.
+// Whole mode: the rest of the input as one document, one output line; none when no input could be
+// read. Returns the number of input lines that held bad bytes.
 std::uint64_t writeWhole(DocumentReader& reader, const Dictionary& dictionary,
                          const InputOptions& input, const DocumentWriter& write, bool& writeFailed,
                          const StreamedDocumentWriter* streamed = nullptr);

@@ -24,7 +24,19 @@ std::string displayName(const std::string& name) {
   return isStdin(name) ? "standard input" : name;
 }
 
+// The bytes a byte order mark takes at most: what is read of an input before its lines.
+constexpr std::size_t kHeadSize = 4;
+
 }  // namespace
+
+const char* wideUnicodeMark(std::string_view head) {
+  using namespace std::string_view_literals;
+  if (head.starts_with("\xFF\xFE\0\0"sv)) return "UTF-32LE";
+  if (head.starts_with("\0\0\xFE\xFF"sv)) return "UTF-32BE";
+  if (head.starts_with("\xFF\xFE"sv)) return "UTF-16LE";
+  if (head.starts_with("\xFE\xFF"sv)) return "UTF-16BE";
+  return nullptr;
+}
 
 std::uint64_t knownInputSize(const std::vector<std::string>& names) {
   std::uint64_t total = 0;
@@ -54,24 +66,69 @@ void DocumentReader::reportError(const std::string& name, int error) {
 void DocumentReader::closeCurrent() {
   if (fd_ > STDIN_FILENO) close(fd_);
   fd_ = -1;
+  head_.clear();
+  headUsed_ = 0;
 }
 
 bool DocumentReader::openNext() {
   closeCurrent();
   while (nextName_ < names_.size()) {
     currentName_ = names_[nextName_++];
-    if (isStdin(currentName_)) {
-      fd_ = STDIN_FILENO;
+    fd_ = isStdin(currentName_) ? STDIN_FILENO : open(currentName_.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd_ < 0) {
+      reportError(currentName_, errno);
+      continue;
+    }
+    if (readHead()) {
+      ++opened_;
       return true;
     }
-    fd_ = open(currentName_.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd_ >= 0) return true;
-    reportError(currentName_, errno);
+    closeCurrent();
   }
   return false;
 }
 
+bool DocumentReader::readHead() {
+  head_.assign(kHeadSize, '\0');
+  headUsed_ = 0;
+  std::size_t size = 0;
+  // Only a first byte that can open a mark waits for more (a terminal's user is not kept waiting).
+  const auto mayBeMark = [this] {
+    const auto first = static_cast<unsigned char>(head_[0]);
+    return first == 0xFF || first == 0xFE || first == 0x00;
+  };
+  while (size < kHeadSize && (size == 0 || mayBeMark())) {
+    const ssize_t n = read(fd_, head_.data() + size, kHeadSize - size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      reportError(currentName_, errno);
+      return false;
+    }
+    if (n == 0) break;
+    size += static_cast<std::size_t>(n);
+  }
+  head_.resize(size);
+  if (const char* mark = wideUnicodeMark(head_)) {
+    // iconv's UTF-16 and UTF-32 read the mark and drop it.
+    const std::string family(mark, 6);
+    progress_.printLine("tavrin: " + displayName(currentName_) + ": the text is " + mark +
+                        " (it opens with that byte order mark), but tavrin reads UTF-8 or GBK; "
+                        "convert it first, e.g. with iconv -f " +
+                        family + " -t UTF-8");
+    failed_ = true;
+    return false;
+  }
+  bytesRead_ += size;
+  return true;
+}
+
 std::size_t DocumentReader::readSome(char* to, std::size_t count) {
+  if (headUsed_ < head_.size()) {
+    const std::size_t n = std::min(count, head_.size() - headUsed_);
+    std::memcpy(to, head_.data() + headUsed_, n);
+    headUsed_ += n;
+    return n;
+  }
   for (;;) {
     const ssize_t n = read(fd_, to, count);
     if (n > 0) {

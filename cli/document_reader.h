@@ -5,7 +5,9 @@
 //
 // An input that cannot be opened or read is reported on standard error with its name and the
 // system's reason, and the reader goes on with the next one; failed() then tells the caller to exit
-// with status 1. While reading it feeds the progress bar, which shows for large files on a
+// with status 1. So is an input that opens with a UTF-16 or UTF-32 byte order mark (what Windows
+// editors save as "Unicode"): the library reads UTF-8 and GBK bytes only, and such text read as
+// either would be junk. While reading it feeds the progress bar, which shows for large files on a
 // terminal.
 //
 // Line mode reads in blocks of whole lines (readLines), straight into the caller's buffer: the only
@@ -71,6 +73,9 @@ class DocumentReader {
   // Some input could not be opened or read (each has been reported).
   bool failed() const { return failed_; }
 
+  // Some input was opened and read (an empty one counts): whole mode then has a document.
+  bool openedAny() const { return opened_ != 0; }
+
   // Bytes read so far, over all inputs.
   std::uint64_t bytesRead() const { return bytesRead_; }
 
@@ -82,6 +87,9 @@ class DocumentReader {
 
  private:
   bool openNext();  // opens the next input; false when there is none
+  // Reads the first bytes of the input just opened into head_; false, reported, when it cannot be
+  // read or is text in an encoding that the reader refuses.
+  bool readHead();
   // Reads up to `count` bytes of the current input into `to`; 0 at its end or on a read error.
   std::size_t readSome(char* to, std::size_t count);
   void closeCurrent();
@@ -91,7 +99,10 @@ class DocumentReader {
   std::size_t nextName_ = 0;
   int fd_ = -1;
   std::string currentName_;
-  std::string carry_;  // the start of a line that the last block could not hold whole
+  std::string carry_;         // the start of a line that the last block could not hold whole
+  std::string head_;          // the current input's first bytes, read to look for a byte order mark
+  std::size_t headUsed_ = 0;  // of head_, given out by readSome already
+  std::size_t opened_ = 0;
   bool failed_ = false;
   std::uint64_t bytesRead_ = 0;
   ProgressBar progress_;
@@ -114,6 +125,11 @@ class LineSplitter {
   std::size_t lf_;  // the first LF at or after pos_ once searched (else before pos_)
   std::size_t cr_;  // the same for CR
 };
+
+// The Unicode encoding whose byte order mark opens `head` (the first four bytes of an input, or all
+// of a shorter one): "UTF-16LE", "UTF-16BE", "UTF-32LE" or "UTF-32BE"; nullptr for none (UTF-8's
+// mark is text like any other).
+const char* wideUnicodeMark(std::string_view head);
 
 // The sizes of the inputs when every one that exists is a regular file, else 0 (size unknown).
 std::uint64_t knownInputSize(const std::vector<std::string>& names);

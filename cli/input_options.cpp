@@ -1,9 +1,30 @@
 #include "cli/input_options.h"
 
 #include <CLI/CLI.hpp>
+#include <charconv>
 #include <cstdio>
+#include <limits>
 
 namespace tavrin::cli {
+
+namespace {
+
+// -j takes a whole number of threads from 1 up; the message says so in those words (CLI11's own
+// range check would print the range of a double).
+const CLI::Validator kThreadCount(
+    [](std::string& value) -> std::string {
+      unsigned long long n = 0;
+      const char* const end = value.data() + value.size();
+      const auto [at, error] = std::from_chars(value.data(), end, n);
+      if (error == std::errc() && at == end && n >= 1 &&
+          n <= std::numeric_limits<unsigned>::max()) {
+        return {};
+      }
+      return "-j must be a whole number of threads, at least 1 (not \"" + value + "\")";
+    },
+    "N>=1");
+
+}  // namespace
 
 void addInputOptions(CLI::App& command, InputOptions& options, const std::string& jobsHelp) {
   command
@@ -21,9 +42,7 @@ void addInputOptions(CLI::App& command, InputOptions& options, const std::string
           "U+FFFD and counted in a warning")
       ->check(CLI::IsMember({"utf-8", "gbk"}, CLI::ignore_case))
       ->type_name("ENC");
-  command.add_option("-j,--jobs", options.threads, jobsHelp)
-      ->check(CLI::PositiveNumber)
-      ->type_name("N");
+  command.add_option("-j,--jobs", options.threads, jobsHelp)->check(kThreadCount)->type_name("N");
 }
 
 PipelineOptions pipelineOptions(const InputOptions& options) {

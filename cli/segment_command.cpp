@@ -34,6 +34,7 @@ std::uint64_t segmentClassic(DocumentReader& reader, const Dictionary& dictionar
                              const SegmentOptions& options, bool& writeFailed) {
   std::string bytes;
   reader.appendRest(bytes);
+  if (!reader.openedAny()) return 0;  // each unreadable input has been reported
   Segmenter segmenter(dictionary);
   const classic::ClassicOutput result =
       classic::segmentCommand(segmenter, bytes, options.input.encoding);

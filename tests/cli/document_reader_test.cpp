@@ -78,5 +78,61 @@ TEST(DocumentReader, BlocksHoldTheSameLinesWhateverTheirSize) {
   }
 }
 
+TEST(DocumentReader, NamesTheWideUnicodeByteOrderMarks) {
+  using namespace std::string_view_literals;
+  struct Case {
+    std::string_view head;
+    const char* mark;
+  };
+  const Case cases[] = {
+      {"\xFF\xFE\x0A\x4E"sv, "UTF-16LE"},
+      {"\xFF\xFE"sv, "UTF-16LE"},
+      {"\xFE\xFF\x4E\x0A"sv, "UTF-16BE"},
+      {"\xFF\xFE\0\0"sv, "UTF-32LE"},
+      {"\0\0\xFE\xFF"sv, "UTF-32BE"},
+      // UTF-8's mark is text like any other; a GBK character may open with 0xFE.
+      {"\xEF\xBB\xBF"sv, nullptr},
+      {"\xFE\x50"sv, nullptr},
+      {"\xFF"sv, nullptr},
+      {"\0\0"sv, nullptr},
+      {""sv, nullptr},
+  };
+  for (const Case& c : cases) {
+    const char* mark = wideUnicodeMark(c.head);
+    EXPECT_STREQ(mark, c.mark) << testing::PrintToString(std::string(c.head));
+  }
+}
+
+// The first bytes, read apart to look for a mark, come first in both modes: inputs shorter than a
+// mark, and ones that open like one without being one, are read whole. A marked input is refused
+// and the next one read.
+TEST(DocumentReader, FirstBytesAreReadBeforeTheRest) {
+  const std::vector<std::string> inputs = {
+      "\xFE\x50\xFE\x51\n\xFE", "\xFF", "", "ab\ncd", std::string("\0\0x\n", 4),
+      std::string(70000, 'z')};
+  test::TempDir dir;
+  std::vector<std::string> files;
+  for (std::size_t i = 0; i < inputs.size(); ++i) {
+    files.push_back(dir.write(std::to_string(i), inputs[i]).string());
+  }
+  for (const std::size_t target : {1, 65536}) {
+    EXPECT_EQ(readAllLines(files, target), expectedLines(inputs));
+  }
+  DocumentReader whole(files);
+  std::string rest;
+  whole.appendRest(rest);
+  EXPECT_EQ(rest, "\xFE\x50\xFE\x51\n\xFE\n\xFF\nab\ncd\n" + std::string("\0\0x\n", 4) +
+                      std::string(70000, 'z') + "\n");
+  EXPECT_TRUE(whole.openedAny());
+  EXPECT_FALSE(whole.failed());
+
+  const std::vector<std::string> marked = {dir.write("u16", "\xFF\xFE\x0A\x4E").string(), files[3]};
+  DocumentReader refusing(marked);
+  rest.clear();
+  refusing.appendRest(rest);
+  EXPECT_EQ(rest, "ab\ncd\n");
+  EXPECT_TRUE(refusing.failed());
+}
+
 }  // namespace
 }  // namespace tavrin::cli

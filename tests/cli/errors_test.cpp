@@ -66,6 +66,94 @@ TEST(CommandLineErrors, UnreadableInputIsReportedAndTheOthersAreDone) {
   EXPECT_EQ(lineCount(r.err), 2u) << r.err;
 }
 
+// Whole mode and --classic as line mode: an input that cannot be read gives no document; what can
+// be read is still one.
+TEST(CommandLineErrors, WholeModeGivesNoDocumentForUnreadableInput) {
+  TempDir dir;
+  const std::string b = dir.write("b.txt", "中国\n").string();
+  const std::string missing = (dir.path() / "missing.txt").string();
+  const std::string dic = fixtureDic().string();
+  struct Case {
+    std::vector<std::string> args;
+    std::string out;
+  };
+  const Case cases[] = {
+      {{"segment", "--dic", dic, "--whole", missing}, ""},
+      {{"segment", "--dic", dic, "--classic", missing}, ""},
+      {{"tokenize", "--dic", dic, "--whole", missing}, ""},
+      {{"segment", "--dic", dic, "--whole", missing, b}, "中国\n"},
+      {{"segment", "--dic", dic, "--whole", b, missing}, "中国\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0] + " " + c.args[3] + " " + c.args[4]);
+    const ProcessResult r = runTavrin(c.args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err, "tavrin: " + missing + ": No such file or directory\n");
+  }
+}
+
+// Text saved as "Unicode" (UTF-16 with its byte order mark) or as UTF-32 would be junk read as
+// UTF-8 or GBK: it is refused by name, with what to do, and the other inputs are done.
+TEST(CommandLineErrors, WideUnicodeInputIsRefusedByName) {
+  TempDir dir;
+  const std::string b = dir.write("b.txt", "中国\n").string();
+  struct Case {
+    std::string name;
+    std::string bytes;
+    std::string said;
+  };
+  // 今天 and a line end in each encoding, after its mark.
+  const Case cases[] = {
+      {"le.txt", std::string("\xFF\xFE\xCA\x4E\x29\x59\x0A\x00", 8), "UTF-16LE"},
+      {"be.txt", std::string("\xFE\xFF\x4E\xCA\x59\x29\x00\x0A", 8), "UTF-16BE"},
+      {"32.txt", std::string("\xFF\xFE\0\0\xCA\x4E\0\0\x29\x59\0\0", 12), "UTF-32LE"},
+  };
+  const std::string dic = fixtureDic().string();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.said);
+    const std::string file = dir.write(c.name, c.bytes).string();
+    const std::string refusal = "tavrin: " + file + ": the text is " + c.said +
+                                " (it opens with that byte order mark), but tavrin reads UTF-8 "
+                                "or GBK; convert it first, e.g. with iconv -f " +
+                                c.said.substr(0, 6) + " -t UTF-8\n";
+    const std::pair<const char*, std::string> modes[] = {
+        {"--json", "{\"words\":[],\"runs\":[\"中国\"]}\n"}, {"--whole", "中国\n"}};
+    for (const auto& [mode, out] : modes) {
+      const ProcessResult r = runTavrin({"segment", "--dic", dic, mode, file, b});
+      EXPECT_EQ(r.status, 1) << mode;
+      EXPECT_EQ(r.out, out) << mode;
+      EXPECT_EQ(r.err, refusal) << mode;
+    }
+    const ProcessResult piped = runTavrinWithInput({"tokenize", "--dic", dic}, c.bytes);
+    EXPECT_EQ(piped.status, 1);
+    EXPECT_EQ(piped.out, "");
+    EXPECT_NE(piped.err.find("tavrin: standard input: the text is " + c.said), std::string::npos)
+        << piped.err;
+  }
+  // A word list too: nothing is written.
+  const std::string list = dir.write("words.txt", cases[0].bytes).string();
+  const ProcessResult build = runTavrin({"build-dic", list, (dir.path() / "dic").string()});
+  EXPECT_EQ(build.status, 1);
+  EXPECT_NE(build.err.find("the text is UTF-16LE"), std::string::npos) << build.err;
+  EXPECT_FALSE(fs::exists(dir.path() / "dic"));
+}
+
+// -j counts threads: below 1 the message says so, not CLI11's range of a double.
+TEST(CommandLineErrors, ThreadCountBelowOneIsNamed) {
+  for (const char* jobs : {"0", "-1", "two", "4294967296"}) {
+    SCOPED_TRACE(jobs);
+    const ProcessResult r = runTavrin({"segment", "--dic", fixtureDic().string(), "-j", jobs});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(
+        r.err.rfind("tavrin: --jobs: -j must be a whole number of threads, at least 1 (not \"" +
+                        std::string(jobs) + "\")\n",
+                    0),
+        0u)
+        << r.err;
+  }
+}
+
 TEST(CommandLineErrors, BadBytesBecomeReplacementCharactersWithOneWarning) {
   // U+FFFD separates runs like a space does; segmenting goes on after the bad lines.
   struct Case {
