@@ -133,13 +133,19 @@ QStringList wrapLines(const QString& text, const QFont& font, int width) {
   return lines;
 }
 
+// The load error as fitted to Label5: its text, and whether all of the message is in it.
+struct FittedError {
+  QString text;
+  bool whole = true;
+};
+
 // kNotLoaded + path + rest, then `status` on a line of its own when there is one, in a box of
 // `size` pixels. The message is broken into lines and its path elided in the middle, only as far
-// as needed, so that the reason after it stays whole; a reason too long even then is cut at the
-// end of its last line (the tooltip and the message box hold all of it). Lines with Chinese are
-// taller than Latin ones, so what fits is measured as the label will draw it.
-QString fitLoadError(const QString& path, const QString& rest, const QString& status,
-                     const QFont& font, QSize size) {
+// as needed, so that the reason after it stays whole; a message too long even then is cut at the
+// end of its last line, and `whole` is false. Lines with Chinese are taller than Latin ones, so
+// what fits is measured as the label will draw it.
+FittedError fitLoadError(const QString& path, const QString& rest, const QString& status,
+                         const QFont& font, QSize size) {
   const QFontMetrics metrics(font);
   const auto join = [&](const QStringList& lines) {
     QString text = lines.join(QLatin1Char('\n'));
@@ -167,13 +173,21 @@ QString fitLoadError(const QString& path, const QString& rest, const QString& st
     }
     lines = layoutWith(narrow);
   }
+  FittedError fitted;
   for (qsizetype kept = lines.size() - 1; kept > 0 && !fits(lines); --kept) {
     const QString tail = lines.mid(kept - 1).join(QLatin1Char(' '));
     lines = lines.mid(0, kept - 1);
     lines << metrics.elidedText(tail, Qt::ElideRight, size.width());
+    fitted.whole = false;
   }
-  return join(lines);
+  fitted.text = join(lines);
+  return fitted;
 }
+
+// Label5 holds the load error in the form's font when it fits, else in a smaller one, down to
+// this size: below the status line there is room for one line of the message only, and the
+// reason (a file and what is wrong with it) is what the user needs to read.
+constexpr qreal kSmallestErrorPointSize = 7;
 
 // At most this many loader warnings are listed in the message box; the rest are counted.
 constexpr std::size_t kWarningsListed = 20;
@@ -247,19 +261,34 @@ void Form1::showLoadError(const QString& dicDir) {
   label5_->setGeometry(rect);
   // A shorter text sits on the status line's own place.
   label5_->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
-  label5_->setText(loadErrorText(QString()));
+  showLoadErrorWith(QString());
   label5_->setToolTip(kNotLoaded + loadError_);
 }
 
-QString Form1::loadErrorText(const QString& status) const {
-  return fitLoadError(loadError_.left(errorPathLength_), loadError_.mid(errorPathLength_), status,
-                      label5_->font(), label5_->contentsRect().size());
+void Form1::showLoadErrorWith(const QString& status) {
+  // The form's font first, then smaller ones until the whole message fits; if none does, the
+  // smallest, with the end of the message (advice after the reason) cut.
+  QFont labelFont = font();
+  FittedError fitted;
+  const qreal largest = std::max(labelFont.pointSizeF(), kSmallestErrorPointSize);
+  for (qreal size = largest; size >= kSmallestErrorPointSize; size -= 0.5) {
+    labelFont.setPointSizeF(size);
+    fitted = fitLoadError(loadError_.left(errorPathLength_), loadError_.mid(errorPathLength_),
+                          status, labelFont, label5_->contentsRect().size());
+    if (fitted.whole) break;
+  }
+  label5_->setFont(labelFont);
+  label5_->setText(fitted.text);
 }
 
 void Form1::showStatus(const QString& status) {
   // Without a dictionary the status takes the bottom line, and the lines above keep saying why
   // there are no words.
-  label5_->setText(dictionaryLoaded() ? status : loadErrorText(status));
+  if (dictionaryLoaded()) {
+    label5_->setText(status);
+  } else {
+    showLoadErrorWith(status);
+  }
 }
 
 void Form1::showEvent(QShowEvent* event) {

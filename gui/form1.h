@@ -54,8 +54,9 @@ class Form1 : public QWidget {
   void showLoadProblems();
   // Label5 in the error state: taller, holding "词典未加载：" and the reason.
   void showLoadError(const QString& dicDir);
-  // The load error fitted to Label5, above `status` when there is one.
-  QString loadErrorText(const QString& status) const;
+  // Shows the load error in Label5, above `status` when there is one: the folder's path elided
+  // and, if that is not enough, a smaller font, so that the reason stays whole.
+  void showLoadErrorWith(const QString& status);
   // Shows a status in Label5, below the load error when there is one.
   void showStatus(const QString& status);
 

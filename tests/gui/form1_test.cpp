@@ -336,6 +336,7 @@ class Form1Test : public QObject {
     const QString reason =
         form.loadError().mid(dicDir.size()).section(QStringLiteral("; rebuild"), 0, 0);
     QVERIFY(showsInLines(label5, {QStringLiteral("词典未加载："), QStringLiteral("…"), reason}));
+    const QFont formFont = label5->font();
 
     form.show();
     QTRY_COMPARE(form.findChildren<QMessageBox*>().size(), 1);
@@ -348,11 +349,13 @@ class Form1Test : public QObject {
     control<QPushButton>(form, "Command1")->click();
     QCOMPARE(control<QPlainTextEdit>(form, "Text2")->toPlainText(),
              QStringLiteral("\n今天天气很好\nabc"));
-    // The status takes the bottom line; the lines above still say that there is no dictionary.
+    // The status takes the bottom line; the lines above still say that there is no dictionary,
+    // and why, the reason whole: in a smaller font where the form's leaves too little room.
     for (int press = 0; press < 2; ++press) {
       control<QPushButton>(form, "Command1")->click();
       const QStringList lines = label5->text().split(QLatin1Char('\n'));
-      QVERIFY(showsInLines(label5, {QStringLiteral("词典未加载：")}));
+      QVERIFY(showsInLines(label5, {QStringLiteral("词典未加载："), reason}));
+      QVERIFY(label5->font().pointSizeF() <= formFont.pointSizeF());
       const QRegularExpressionMatch status = kStatusPattern.match(lines.back());
       QVERIFY2(status.hasMatch(), qPrintable(label5->text()));
       QCOMPARE(status.captured(1).toInt(), 2);
@@ -378,11 +381,14 @@ class Form1Test : public QObject {
     }
   }
 
+  // The window looks for load problems in a call it queues when first shown; a call queued after
+  // it runs after it, so once that one has run there is a box or there never will be.
   void aSoundDictionaryOpensNoMessageBox() {
     Form1 form(dicPath());
     form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
-    QTest::qWait(50);
+    bool queuedAfterShowRan = false;
+    QTimer::singleShot(0, &form, [&] { queuedAfterShowRan = true; });
+    QTRY_VERIFY(queuedAfterShowRan);
     QCOMPARE(form.findChildren<QMessageBox*>().size(), 0);
     QVERIFY(form.loadWarnings().empty());
   }
