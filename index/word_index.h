@@ -4,10 +4,11 @@
 // of 2,000,000 buckets and, within a bucket, the m2d fingerprint decides. No word text is stored,
 // so two words with the same bucket and fingerprint share one entry.
 //
-// Ownership: each WordIndex owns its tables; the window carries one as a member, `tavrin index`
-// builds one per run. Entries and postings are only ever appended; nothing removes or resets them.
-// Thread safety: whm() needs the index to itself; the const members may be called from any number
-// of threads while nobody adds.
+// Ownership: each WordIndex owns its tables; behind the public API each tavrin::OccurrenceIndex
+// owns one (`tavrin index` and the Python binding build theirs through it). Entries and postings
+// are only ever appended; nothing removes or resets them.
+// Thread safety: whm() and addKey() need the index to themselves; keyOf() and the const members
+// may be called from any number of threads while nobody adds.
 #pragma once
 
 #include <cstdint>
@@ -20,7 +21,7 @@
 
 namespace tavrin {
 
-// Buckets of the index, chosen by m2c mod this.
+// Buckets of the index, numbered from 1: a word's bucket is its m2c mod this, plus one.
 inline constexpr int32_t kWordBucketCount = 2000000;
 
 struct WordEntry {
@@ -77,8 +78,8 @@ class WordIndex {
   }
 
   // Appends a posting holding `pid` and, when mw > 0, links posting mw to it. Always returns 0.
-  // whm() is its only caller; it is public because it is one of the index's two operations, and it
-  // throws like whm().
+  // addKey() (and so whm()) is its only caller; it is public because it is one of the index's two
+  // operations, and it throws like whm().
   uint8_t wdm(int32_t mw, int32_t pid);
 
   // The entry that `word`, trimmed of U+0020 as whm() trims it, was added under; 0 when there is
