@@ -1,12 +1,15 @@
 """The PostgreSQL extension tavrin in a real server of its own.
 
-The test installs the PGXS build into the server's folders (make install; root only, else it is
-skipped), starts a private server (initdb in a temporary folder, a Unix socket in that folder, no
-TCP; run as the unprivileged user `nobody`), runs CREATE EXTENSION tavrin and the query table of
-tests/engines/cases.py against a GIN index, then stops the server whatever happened.
+The test leaves the system's PostgreSQL folders alone: it installs the PGXS build into a scratch
+copy of the installation inside the server's temporary folder (`make install DESTDIR=...`, the
+`postgres` program copied beside it; tests/engines/pg_server.py says why PostgreSQL 15 needs the
+copy), starts a private server from that copy (initdb in the temporary folder, a Unix socket
+there, no TCP; as the user `nobody` when run as root), runs CREATE EXTENSION tavrin and the query
+table of tests/engines/cases.py against a GIN index, then stops the server and removes the folder
+whatever happened.
 
 Needs TAVRIN_PG_BUILD (the folder of the PGXS build), TAVRIN_PG_MAKE (the make command line that
-built it, to which `install` is added) and TAVRIN_DIC (the build's dictionary folder)."""
+built it, to which `install DESTDIR=...` is added) and TAVRIN_DIC (the build's dictionary folder)."""
 
 import os
 import pathlib
@@ -17,7 +20,7 @@ import unittest
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent / "engines"))
 import cases  # noqa: E402
-from pg_server import PG_BIN, Server, install_extension  # noqa: E402
+from pg_server import PG_BIN, Server  # noqa: E402
 
 SKIP = 77  # ctest's SKIP_RETURN_CODE for this test
 
@@ -49,6 +52,19 @@ class TextSearch(unittest.TestCase):
         # Sequential scans off, so the answer comes through the GIN index.
         return self.server.psql(f"SET enable_seqscan = off; SELECT id FROM docs WHERE "
                                 f"to_tsvector('tavrin', body) @@ {tsquery} ORDER BY id;")
+
+    def test_extension_comes_from_the_scratch_installation(self):
+        # The server's share folder (where CREATE EXTENSION read tavrin.control), its $libdir and
+        # the tavrin.so mapped into a backend all lie in the server's own folder.
+        scratch = str(self.server.dir / "install") + "/"
+        folders = dict(self.server.psql("SELECT name, setting FROM pg_config "
+                                        "WHERE name IN ('SHAREDIR', 'PKGLIBDIR');"))
+        [[_, maps]] = self.server.psql("SELECT to_tsvector('tavrin', '中国'), "
+                                       "replace(pg_read_file('/proc/self/maps'), E'\\n', ' ');")
+        loaded = {word for word in maps.split() if word.endswith("/tavrin.so")}
+        self.assertTrue(all(f.startswith(scratch) for f in folders.values()), folders)
+        self.assertEqual(len(loaded), 1, loaded)
+        self.assertTrue(loaded.pop().startswith(scratch))
 
     def test_queries_find_their_rows_through_the_index(self):
         plan = self.server.psql("SET enable_seqscan = off; EXPLAIN SELECT id FROM docs WHERE "
@@ -127,15 +143,13 @@ class TextSearch(unittest.TestCase):
 
 
 def main():
-    if os.geteuid() != 0:
-        print("SKIPPED: the PostgreSQL test installs the extension into the server's folders "
-              "(make install) and runs the server as 'nobody'; run it as root.")
-        return SKIP
     if not (PG_BIN / "initdb").exists():
         print(f"SKIPPED: no PostgreSQL server programs in {PG_BIN} (scripts/install-deps)")
         return SKIP
-    install_extension(shlex.split(os.environ["TAVRIN_PG_MAKE"]), os.environ["TAVRIN_PG_BUILD"])
-    server = Server(os.environ["TAVRIN_DIC"], ["fsync=off"])
+    server = Server(os.environ["TAVRIN_DIC"], shlex.split(os.environ["TAVRIN_PG_MAKE"]),
+                    os.environ["TAVRIN_PG_BUILD"], ["fsync=off"])
+    print(f"tavrin installed into the scratch installation {server.dir / 'install'}; "
+          "the system's PostgreSQL folders are not written", flush=True)
     # A ctest timeout sends SIGTERM: stop the server then too.
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
     try:
