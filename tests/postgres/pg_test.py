@@ -122,6 +122,51 @@ class TextSearch(unittest.TestCase):
         self.assertEqual((done.returncode, done.stderr), (0, ""))
         self.assertEqual(done.stdout, "'中国':1 '银行':2\tt\n")
 
+    # A long generated document, made at run time (random() * 0 keeps the planner from making it
+    # while planning), in a subquery of its own; its `repeats` parts are 33 bytes each.
+    @staticmethod
+    def long_document(repeats, also=""):
+        return (f"(SELECT repeat('中国人民银行发布公告，', {repeats} + (random() * 0)::int) AS t{also} "
+                "OFFSET 0) AS document")
+
+    def test_tokenising_stops_at_a_cancel(self):
+        # The backend cancels itself just before the statement's tokenising starts; the sequence
+        # read after the tokenising shows whether the cancel stopped it (nothing after it runs)
+        # or came only once the whole document was done.
+        table = [
+            ("to_tsvector", "length(to_tsvector('tavrin', t))"),
+            ("ts_headline", "length(ts_headline('tavrin', t, to_tsquery('tavrin', '银行')))"),
+            ("ts_parse", "(SELECT count(*) FROM ts_parse('tavrin', t))"),
+        ]
+        for name, call in table:
+            with self.subTest(name):
+                done = self.server.psql(
+                    f"CREATE SEQUENCE after_{name};\n"
+                    f"SELECT cancelled, {call}, nextval('after_{name}') FROM "
+                    f"{self.long_document(100000, ', pg_cancel_backend(pg_backend_pid()) AS cancelled')};",
+                    check=False)
+                self.assertIn("canceling statement due to user request", done.stderr)
+                self.assertEqual(self.server.psql(f"SELECT is_called FROM after_{name};"), [["f"]])
+
+    def test_statement_timeout_stops_a_long_document(self):
+        # 66 MB to tokenise: far more than 100 ms of work on any machine. The sequence shows that
+        # the timeout stopped the tokenising, not a check of PostgreSQL's after it.
+        done = self.server.psql(
+            "CREATE SEQUENCE after_timeout; SET statement_timeout = '100ms';\n"
+            "SELECT length(to_tsvector('tavrin', t)), nextval('after_timeout') "
+            f"FROM {self.long_document(2000000)};", check=False)
+        self.assertIn("canceling statement due to statement timeout", done.stderr)
+        self.assertEqual(self.server.psql("SELECT is_called FROM after_timeout;"), [["f"]])
+
+    def test_interrupt_without_error_leaves_the_tokens_whole(self):
+        # Asking the backend to log its memory interrupts the tokenising, which then goes on.
+        [[expected]] = self.server.psql(
+            f"SELECT md5(to_tsvector('tavrin', t)::text) FROM {self.long_document(20000)};")
+        [[logged, got]] = self.server.psql(
+            "SELECT logged, md5(to_tsvector('tavrin', t)::text) FROM "
+            f"{self.long_document(20000, ', pg_log_backend_memory_contexts(pg_backend_pid()) AS logged')};")
+        self.assertEqual((logged, got), ("t", expected))
+
     def test_needs_a_utf8_database(self):
         self.server.psql("CREATE DATABASE ascii TEMPLATE template0 ENCODING 'SQL_ASCII' LC_COLLATE 'C' LC_CTYPE 'C';")
         done = self.server.psql("CREATE EXTENSION tavrin; SELECT to_tsvector('tavrin', 'abc');",
