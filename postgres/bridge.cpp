@@ -14,7 +14,6 @@ struct Backend {
   std::string folder;  // what tavrin.dic named when the dictionary was loaded
   std::optional<tavrin::Dictionary> dictionary;
   std::optional<tavrin::Segmenter> segmenter;
-  const std::vector<tavrin::Token>* tokens = nullptr;
   std::string error;
 };
 
@@ -34,7 +33,6 @@ extern "C" int tavrin_bridge_load(const char* folder, const char** error) {
     std::string wanted(named);
     tavrin::Dictionary dictionary =
         wanted.empty() ? tavrin::Dictionary::loadDefault() : tavrin::Dictionary::load(wanted);
-    b.tokens = nullptr;
     b.segmenter.reset();
     b.dictionary.emplace(std::move(dictionary));
     b.segmenter.emplace(*b.dictionary);
@@ -51,8 +49,56 @@ extern "C" int tavrin_bridge_load(const char* folder, const char** error) {
   }
 }
 
-extern "C" long tavrin_bridge_tokenize(const char* text, size_t length, int index_mode,
-                                       const char** error) {
+namespace {
+
+// Where a slice of text may end: just after a character that always separates runs (an ASCII
+// space or line end, a full-width comma or full stop), so that tokenising the slices one by one
+// gives the tokens of the whole text. The first such place at or after `from`, else the text's end.
+std::size_t sliceEnd(std::string_view text, std::size_t from) {
+  for (std::size_t i = from; i < text.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c == ' ' || c == '\n' || c == '\r' || c == '\t') return i + 1;
+    // U+3002 。 and U+FF0C ，
+    if (i + 3 <= text.size() &&
+        (text.compare(i, 3, "\xE3\x80\x82") == 0 || text.compare(i, 3, "\xEF\xBC\x8C") == 0)) {
+      return i + 3;
+    }
+  }
+  return text.size();
+}
+
+// Each token of `text` to the sink, slice by slice, so that the sink's caller can act on a cancel
+// between tokens however long the text, and the tokens of one slice only are held at a time.
+bool forEachToken(tavrin::Segmenter& segmenter, std::string_view text,
+                  const tavrin::TokenOptions& options, TavrinTokenSink sink, void* context) {
+  constexpr std::size_t kSlice = 256 << 10;
+  constexpr std::size_t kLargeDocument = 4 << 20;
+  bool finished = true;
+  uint32_t positions = 0;  // of the slices before
+  for (std::size_t begin = 0; begin < text.size() && finished;) {
+    std::size_t end = text.size() - begin <= kSlice ? text.size() : sliceEnd(text, begin + kSlice);
+    const std::vector<tavrin::Token>& tokens =
+        segmenter.tokenize(text.substr(begin, end - begin), options);
+    for (const tavrin::Token& t : tokens) {
+      TavrinToken token{t.text.data(), t.text.size(),          begin + t.start,
+                        begin + t.end, positions + t.position, static_cast<int>(t.kind) + 1};
+      if (!sink(context, &token)) {
+        finished = false;
+        break;
+      }
+    }
+    if (!tokens.empty()) positions += tokens.back().position + 1;
+    begin = end;
+  }
+  // A backend does not keep the scratch room of its largest document.
+  if (text.size() > kLargeDocument) segmenter = tavrin::Segmenter(segmenter.dictionary());
+  return finished;
+}
+
+}  // namespace
+
+extern "C" int tavrin_bridge_tokenize(const char* text, size_t length, int index_mode,
+                                      TavrinTokenSink sink, void* context, const char** error) {
   Backend& b = backend();
   if (!b.segmenter) {
     *error = "tavrin: no dictionary loaded";
@@ -61,10 +107,9 @@ extern "C" long tavrin_bridge_tokenize(const char* text, size_t length, int inde
   try {
     tavrin::TokenOptions options;
     options.mode = index_mode ? tavrin::TokenMode::Index : tavrin::TokenMode::Query;
-    b.tokens = &b.segmenter->tokenize(std::string_view(text, length), options);
-    return static_cast<long>(b.tokens->size());
+    return forEachToken(*b.segmenter, std::string_view(text, length), options, sink, context) ? 1
+                                                                                              : 0;
   } catch (const std::exception& e) {
-    b.tokens = nullptr;
     try {
       b.error = std::string("tavrin: ") + e.what();
     } catch (...) {
@@ -73,14 +118,4 @@ extern "C" long tavrin_bridge_tokenize(const char* text, size_t length, int inde
     *error = b.error.empty() ? "tavrin: out of memory" : b.error.c_str();
     return -1;
   }
-}
-
-extern "C" void tavrin_bridge_token(long i, TavrinToken* token) {
-  const tavrin::Token& t = (*backend().tokens)[static_cast<std::size_t>(i)];
-  token->text = t.text.data();
-  token->length = t.text.size();
-  token->start = t.start;
-  token->end = t.end;
-  token->position = t.position;
-  token->kind = static_cast<int>(t.kind) + 1;
 }
