@@ -5,7 +5,6 @@
 
 #include <mutex>
 #include <new>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,24 +23,6 @@ struct Instance {
 };
 
 using TokenCallback = int (*)(void*, int, const char*, int, int, int);
-
-// Each token of `text` to f (which returns false to stop), in order; false when f stopped.
-// After a document of more than a few MB the segmenter starts afresh, so a connection does not keep
-// the scratch room of its largest document.
-template <class F>
-bool forEachToken(tavrin::Segmenter& segmenter, std::string_view text,
-                  const tavrin::TokenOptions& options, F& f) {
-  constexpr std::size_t kLargeDocument = 4 << 20;
-  bool finished = true;
-  for (const tavrin::Token& t : segmenter.tokenize(text, options)) {
-    if (!f(t)) {
-      finished = false;
-      break;
-    }
-  }
-  if (text.size() > kLargeDocument) segmenter = tavrin::Segmenter(segmenter.dictionary());
-  return finished;
-}
 
 bool isHan(tavrin::TokenKind kind) {
   return kind == tavrin::TokenKind::Word || kind == tavrin::TokenKind::Stretch ||
@@ -145,7 +126,8 @@ int tokenizeWith(tavrin::Segmenter& segmenter, void* context, int flags, std::st
   options.mode =
       (flags & FTS5_TOKENIZE_QUERY) ? tavrin::TokenMode::Query : tavrin::TokenMode::Index;
   Emitter emitter(context, xToken, (flags & FTS5_TOKENIZE_PREFIX) != 0);
-  if (forEachToken(segmenter, text, options, emitter)) emitter.finish();
+  // Streamed: the segmenter keeps no tokens, and gives back its scratch after a large document.
+  if (segmenter.forEachToken(text, options, emitter)) emitter.finish();
   return emitter.rc();
 }
 
