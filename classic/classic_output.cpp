@@ -22,11 +22,12 @@ void appendDecimal(std::string& out, uint64_t value) {
   while (n > 0) out.push_back(digits[--n]);
 }
 
-template <class Input>
-ClassicOutput run(Segmenter& segmenter, Input segmentInput) {
+// The texts of segment()'s items, the time figure from the milliseconds of `segmentInput`.
+template <class Segment>
+ClassicOutput timedOutput(Segment segmentInput) {
+  Items items;
   const int64_t t1 = tickCount();
-  // A reference binds whether segment() lends its items or hands them over.
-  const Items& items = segmentInput(segmenter);
+  segmentInput(items);
   const int64_t t2 = tickCount();
   ClassicOutput result;
   appendOutputText(result.outputText, items);
@@ -72,11 +73,11 @@ std::string formatStatusText(std::size_t itemCount, int64_t elapsedMs) {
 }
 
 ClassicOutput segmentCommand(Segmenter& segmenter, std::string_view input, Encoding encoding) {
-  return run(segmenter, [&](Segmenter& s) -> decltype(auto) { return s.segment(input, encoding); });
+  return timedOutput([&](Items& items) { segmenter.segment(input, items, encoding); });
 }
 
 ClassicOutput segmentCommand(Segmenter& segmenter, std::u16string_view input) {
-  return run(segmenter, [&](Segmenter& s) -> decltype(auto) { return s.segment(input); });
+  return timedOutput([&](Items& items) { segmenter.segment(input, items); });
 }
 
 }  // namespace tavrin::classic

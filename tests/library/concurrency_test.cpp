@@ -25,7 +25,7 @@ std::string digest(Segmenter& segmenter, const std::vector<std::string>& lines) 
   std::string out;
   const TokenOptions whole{TokenMode::Index, true};
   for (const std::string& line : lines) {
-    const Items& items = segmenter.segment(line);
+    const Items items = segmenter.segment(line);
     for (std::string_view w : items.words) out.append(w).push_back(' ');
     for (std::string_view r : items.runs) out.append(r).push_back('|');
     for (const Token& t : segmenter.tokenize(line, whole)) {
