@@ -7,11 +7,17 @@
 # header from a layer that a folder does not link is not found and the build stops there.
 set(TAVRIN_LAYERS_DIR ${PROJECT_BINARY_DIR}/layers)
 
+# Makes dir/link a symbolic link to `target`, anew when it points elsewhere (a moved source tree).
 function(tavrin_link_into dir link target)
-  if(NOT IS_SYMLINK ${dir}/${link})
-    file(MAKE_DIRECTORY ${dir})
-    file(CREATE_LINK ${target} ${dir}/${link} SYMBOLIC)
+  if(IS_SYMLINK ${dir}/${link})
+    file(READ_SYMLINK ${dir}/${link} current)
+    if(current STREQUAL target)
+      return()
+    endif()
+    file(REMOVE ${dir}/${link})
   endif()
+  file(MAKE_DIRECTORY ${dir})
+  file(CREATE_LINK ${target} ${dir}/${link} SYMBOLIC)
 endfunction()
 
 # Gives `target` the headers of the source folder `folder` ("folder/name.h"), with `scope`.
