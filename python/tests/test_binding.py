@@ -263,3 +263,77 @@ def test_occurrence_index_equals_the_command_line(segmenter, run_cli):
     counts = run_cli("index", "--json", input="".join(l + "\n" for l in lines).encode()).stdout
     want = json.loads(counts)
     assert (index.entry_count, index.posting_count) == (want["entries"], want["postings"])
+
+
+@pytest.mark.parametrize(
+    "added,looked_up,hits",
+    [
+        ("ABC", "ABC", 1),
+        ("ABC", "abc", 1),
+        ("中國", "中國", 1),
+        ("中國", "中国", 1),
+        ("中国", "中國", 1),
+        (" 銀行  ", "银行", 1),
+        (b"\xe4\xb8\xad\xe5\x9c\x8b", "中国", 1),  # UTF-8 bytes of 中國
+        ("中国", "中", 0),
+        ("  ", " ", 0),  # a blank word adds nothing
+    ],
+)
+def test_occurrence_index_add_normalises_as_find_does(added, looked_up, hits):
+    index = tavrin.OccurrenceIndex()
+    index.add(added, 3)
+    index.add_items([added], 4)
+    assert index.find(looked_up) == (2 * hits, [3, 4][: 2 * hits])
+    assert index.posting_count == (2 if added.strip() else 0)
+
+
+def test_threads_may_share_an_occurrence_index(segmenter):
+    """Python threads add and find while another fills the index with the GIL released."""
+    lines = corpus_lines(300)
+    packed = [segmenter._packed_items(("\n".join(lines) + "\n").encode())[:2]] * 40
+    items_per_batch = sum(packed[0][0])
+    index = tavrin.OccurrenceIndex()
+    batch_running = threading.Event()
+    adders_done = threading.Event()
+    batches = []
+    failures = []
+
+    def fill():
+        # Batches go on until the adders are done, so that the two overlap however the threads
+        # are scheduled; at least len(packed) of them.
+        n = 0
+        while n < len(packed) or not adders_done.is_set():
+            counts, data = packed[n % len(packed)]
+            index._add_packed(1, counts, data)
+            n += 1
+            batch_running.set()
+        batches.append(n)
+
+    def add(t):
+        batch_running.wait()
+        word = f"word{t}"
+        for k in range(2000):
+            index.add(word, k)
+            if k % 100 == 99 and index.find(word)[0] != k + 1:
+                failures.append((word, k))
+        index.add_items(["银行"] * 10 + [word], t)
+
+    filler = threading.Thread(target=fill)
+    adders = [threading.Thread(target=add, args=(t,)) for t in range(4)]
+    filler.start()
+    for a in adders:
+        a.start()
+    for a in adders:
+        a.join()
+    adders_done.set()
+    filler.join()
+    assert failures == []
+    for t in range(4):
+        occurrences, documents = index.find(f"word{t}")
+        assert occurrences == 2001 and documents == list(range(2000)) + [t]
+    ours = tavrin.OccurrenceIndex()
+    for n, line in enumerate(lines, start=1):
+        ours.add_items(segmenter.segment(line), n)
+    bank = ours.find("银行")[0]
+    assert index.find("银行")[0] == bank * batches[0] + 40
+    assert index.posting_count == items_per_batch * batches[0] + 4 * 2011
