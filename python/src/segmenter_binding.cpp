@@ -63,6 +63,19 @@ auto locked(PySegmenter& self, Work work, Convert convert) {
   return convert(result);
 }
 
+// The Python objects of a batch's results, in order, each taking its result over: one small
+// object per document, so that the part done with the GIL held stays short.
+template <class PyResult, class Result>
+py::list batchObjects(std::vector<Result>& results) {
+  const GcPause pause;
+  py::list list(results.size());
+  for (std::size_t i = 0; i < results.size(); ++i) {
+    PyList_SET_ITEM(list.ptr(), static_cast<Py_ssize_t>(i),
+                    py::cast(PyResult(std::move(results[i]))).release().ptr());
+  }
+  return list;
+}
+
 py::tuple chunkTuple(ChunkResult&& r) {
   return py::make_tuple(py::bytes(r.output), r.lines, r.linesWithBadBytes);
 }
@@ -100,7 +113,9 @@ void bindSegmenter(py::module_& m) {
                 [&](Segmenter& s) -> const Items& {
                   return s.segment(input.bytes(), input.encoding());
                 },
-                [](const Items& items) { return toPython(items); });
+                [](const Items& items) {
+                  return PyItems(toPython(items.words), toPython(items.runs));
+                });
           },
           py::arg("text"), py::arg("encoding") = py::none(),
           "The classic items of one document (str, or bytes in `encoding`: 'utf-8', the "
@@ -158,13 +173,7 @@ void bindSegmenter(py::module_& m) {
                          out.assign(s.segment(inputs[i].bytes(), inputs[i].encoding()));
                        });
             }
-            const GcPause pause;
-            StringCache strings;
-            py::list list(results.size());
-            for (std::size_t i = 0; i < results.size(); ++i) {
-              list[i] = py::cast(toPython(results[i].items, &strings));
-            }
-            return list;
+            return batchObjects<PyItems>(results);
           },
           py::arg("texts"), py::arg("threads") = py::none(), py::arg("encoding") = py::none(),
           "segment() for every text, on `threads` C++ threads (default: all cores) with the GIL "
@@ -183,18 +192,13 @@ void bindSegmenter(py::module_& m) {
                          out.assign(s.tokenize(inputs[i].bytes(), options, inputs[i].encoding()));
                        });
             }
-            const GcPause pause;
-            StringCache strings;
-            py::list list(results.size());
-            for (std::size_t i = 0; i < results.size(); ++i) {
-              list[i] = toPython(results[i].tokens, &strings);
-            }
-            return list;
+            return batchObjects<PyTokens>(results);
           },
           py::arg("texts"), py::arg("mode") = "index", py::arg("whole_runs") = false,
           py::arg("threads") = py::none(), py::arg("encoding") = py::none(),
           "tokenize() for every text, on `threads` C++ threads (default: all cores) with the "
-          "GIL released; a list of token lists in input order.")
+          "GIL released; a list of Tokens (read-only sequences of Token, each made on first use) "
+          "in input order.")
       // The cluster engine's work on one chunk of input lines: (output bytes, lines, lines
       // with bad bytes), the output exactly what the command line prints for those lines.
       .def(

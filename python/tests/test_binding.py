@@ -337,3 +337,31 @@ def test_threads_may_share_an_occurrence_index(segmenter):
     bank = ours.find("银行")[0]
     assert index.find("银行")[0] == bank * batches[0] + 40
     assert index.posting_count == items_per_batch * batches[0] + 4 * 2011
+
+
+def test_batch_results_behave_as_the_single_calls(segmenter):
+    """tokenize_many gives Tokens (Token objects made on access) that behave as the lists of
+    tokenize(); short documents too, whose text fits in a string's own short buffer."""
+    texts = ["中国", "ab", "", "中國人民銀行 ABC", "银行 银行 银行", "😀中国银行😀"]
+    many = segmenter.tokenize_many(texts, threads=3)
+    segments = segmenter.segment_many(texts, threads=3)
+    for text, tokens, items in zip(texts, many, segments):
+        want = segmenter.tokenize(text)
+        assert isinstance(tokens, tavrin.Tokens)
+        assert tokens == want and want == tokens and tokens == tuple(want)
+        assert not tokens != want
+        assert len(tokens) == len(want)
+        assert list(tokens) == want and list(reversed(tokens)) == want[::-1]
+        assert tokens[1:] == want[1:] and tokens[::-2] == want[::-2]
+        if want:
+            assert tokens[0] == want[0] and tokens[-1] == want[-1]
+            assert want[-1] in tokens and tokens.index(want[-1]) == want.index(want[-1])
+            assert tokens.count(want[0]) == want.count(want[0])
+        with pytest.raises(IndexError):
+            tokens[len(want)]
+        assert pickle.loads(pickle.dumps(tokens)) == tokens
+        assert repr(tokens) == repr(want)
+        assert items == segmenter.segment(text)
+        assert items.words == segmenter.segment(text).words and len(items) == len(list(items))
+    assert many[0] != many[1] and many[0] != [] and many[0] != "中国"
+    assert many[0][0].text == "中国" and many[1][0].text == "ab"
