@@ -11,22 +11,6 @@ namespace tavrin::python {
 
 namespace {
 
-std::size_t totalSize(const std::vector<std::string_view>& views) {
-  std::size_t n = 0;
-  for (std::string_view v : views) n += v.size();
-  return n;
-}
-
-// Copies the text of each view to `at` and re-points the view there; returns the end.
-char* copyViews(std::vector<std::string_view>& views, char* at) {
-  for (std::string_view& v : views) {
-    if (!v.empty()) std::memcpy(at, v.data(), v.size());
-    v = std::string_view(at, v.size());
-    at += v.size();
-  }
-  return at;
-}
-
 PyToken pyToken(const Token& t) {
   return PyToken{utf8String(t.text), t.kind,    t.colocated, t.position,
                  t.charStart,        t.charEnd, t.start,     t.end};
@@ -66,9 +50,9 @@ bool sameToken(const Token& a, const Token& b) {
 
 // Tokens compare equal to any sequence of equal Token objects: other Tokens, a list, a tuple.
 py::object tokensEqual(const PyTokens& self, py::handle other) {
-  const OwnedTokens& mine = self.tokens();
+  const std::span<const Token> mine = self.tokens();
   if (py::isinstance<PyTokens>(other)) {
-    const OwnedTokens& theirs = other.cast<const PyTokens&>().tokens();
+    const std::span<const Token> theirs = other.cast<const PyTokens&>().tokens();
     return py::bool_(std::equal(mine.begin(), mine.end(), theirs.begin(), theirs.end(),
                                 [](const Token& a, const Token& b) { return sameToken(a, b); }));
   }
@@ -88,7 +72,7 @@ py::object tokensEqual(const PyTokens& self, py::handle other) {
 
 // tokens[i] for an int i (negative from the end) or a slice (a list).
 py::object tokenAt(const PyTokens& self, py::handle index) {
-  const OwnedTokens& tokens = self.tokens();
+  const std::span<const Token> tokens = self.tokens();
   const auto n = static_cast<Py_ssize_t>(tokens.size());
   if (py::isinstance<py::slice>(index)) {
     Py_ssize_t start = 0, stop = 0, step = 0, length = 0;
@@ -122,22 +106,12 @@ PyTokens tokensFrom(const py::list& list) {
     tokens.push_back(
         Token{texts.back(), t.kind, t.colocated, t.pos, t.byteStart, t.byteEnd, t.start, t.end});
   }
-  OwnedTokens owned;
-  owned.assign(tokens);
-  return PyTokens(std::move(owned));
+  return PyTokens(TokenCopy(tokens));
 }
 
 }  // namespace
 
-void OwnedItems::assign(const Items& from) {
-  words = from.words;
-  runs = from.runs;
-  bytes_ = std::make_unique_for_overwrite<char[]>(totalSize(words) + totalSize(runs));
-  copyViews(runs, copyViews(words, bytes_.get()));
-}
-
-void OwnedTokens::assign(std::span<const Token> from) {
-  tokens_.assign(from.begin(), from.end());
+TokenCopy::TokenCopy(std::span<const Token> from) : tokens_(from.begin(), from.end()) {
   std::size_t n = 0;
   for (const Token& t : from) n += t.text.size();
   bytes_ = std::make_unique_for_overwrite<char[]>(n);
@@ -172,7 +146,7 @@ bool PyItems::equals(PyItems& other) {
 }
 
 py::list PyTokens::list() const {
-  return toPython(std::span<const Token>(owned_.begin(), owned_.size()));
+  return toPython(tokens());
 }
 
 py::str utf8String(std::string_view text) {

@@ -1,12 +1,9 @@
 // The Python objects that segmenting gives: Items (the classic items of one document), Token, and
-// Tokens (a read-only sequence of one document's Token objects, made on first access), plus the
-// owned copies of the library's results that the batch calls fill on their threads.
+// Tokens (a read-only sequence of one document's tokens, each Token object made when read), over
+// the library's Items and Tokens, which the batch calls fill on their threads and hand over whole.
 //
-// Ownership: PyItems owns its C++ items until they are made into lists of str, then those lists;
-// PyTokens owns its C++ tokens. OwnedItems / OwnedTokens own the bytes their views point into, in a
-// buffer that moves with them (a std::string's short buffer would not), so they may be moved
-// freely; copying is not needed and deleted. Thread safety: fill an Owned* on any thread; touch the
-// Py* objects with the GIL held.
+// Ownership: PyItems owns its Items until they are made into lists of str, then those lists;
+// PyTokens owns its Tokens. Thread safety: touch the Py* objects with the GIL held.
 #pragma once
 
 #include <pybind11/pybind11.h>
@@ -23,39 +20,16 @@
 
 namespace tavrin::python {
 
-// A copy of one document's items, independent of the Segmenter that made them.
-class OwnedItems {
+// Tokens given back by Python (unpickled): their own copy of the texts, which the library's
+// Tokens cannot be made to hold. Moves keep the views valid (the bytes are on the heap).
+class TokenCopy {
  public:
-  OwnedItems() = default;
-  OwnedItems(OwnedItems&&) noexcept = default;
-  OwnedItems& operator=(OwnedItems&&) noexcept = default;
-  OwnedItems(const OwnedItems&) = delete;
-  OwnedItems& operator=(const OwnedItems&) = delete;
+  explicit TokenCopy(std::span<const Token> from);
+  TokenCopy() = default;
+  TokenCopy(TokenCopy&&) noexcept = default;
+  TokenCopy& operator=(TokenCopy&&) noexcept = default;
 
-  void assign(const Items& from);
-
-  std::vector<std::string_view> words;  // views into bytes_
-  std::vector<std::string_view> runs;
-
- private:
-  std::unique_ptr<char[]> bytes_;
-};
-
-// A copy of one document's tokens, independent of the Segmenter that made them.
-class OwnedTokens {
- public:
-  OwnedTokens() = default;
-  OwnedTokens(OwnedTokens&&) noexcept = default;
-  OwnedTokens& operator=(OwnedTokens&&) noexcept = default;
-  OwnedTokens(const OwnedTokens&) = delete;
-  OwnedTokens& operator=(const OwnedTokens&) = delete;
-
-  void assign(std::span<const Token> from);
-
-  const Token* begin() const { return tokens_.data(); }
-  const Token* end() const { return tokens_.data() + tokens_.size(); }
-  std::size_t size() const { return tokens_.size(); }
-  const Token& operator[](std::size_t i) const { return tokens_[i]; }
+  std::span<const Token> tokens() const { return tokens_; }
 
  private:
   std::vector<Token> tokens_;  // texts are views into bytes_
@@ -66,7 +40,7 @@ class OwnedTokens {
 // batch's results) or given whole (segment(), unpickling).
 class PyItems {
  public:
-  explicit PyItems(OwnedItems items) : owned_(std::move(items)) {}
+  explicit PyItems(Items items) : owned_(std::move(items)) {}
   PyItems(pybind11::list words, pybind11::list runs)
       : words_(std::move(words)), runs_(std::move(runs)) {}
 
@@ -76,7 +50,7 @@ class PyItems {
   bool equals(PyItems& other);
 
  private:
-  OwnedItems owned_;  // the source of the lists not made yet
+  Items owned_;  // the source of the lists not made yet
   std::optional<pybind11::list> words_, runs_;
 };
 
@@ -98,13 +72,15 @@ struct PyToken {
 // list of Token objects also keeps them from Python's garbage collector.
 class PyTokens {
  public:
-  explicit PyTokens(OwnedTokens tokens) : owned_(std::move(tokens)) {}
+  explicit PyTokens(Tokens tokens) : owned_(std::move(tokens)) {}
+  explicit PyTokens(TokenCopy tokens) : copy_(std::move(tokens)) {}
 
-  const OwnedTokens& tokens() const { return owned_; }
+  std::span<const Token> tokens() const { return owned_.empty() ? copy_.tokens() : owned_; }
   pybind11::list list() const;  // a new list of Token objects
 
  private:
-  OwnedTokens owned_;
+  Tokens owned_;    // from the library
+  TokenCopy copy_;  // or unpickled
 };
 
 // A str from text that the library made (always valid UTF-8).

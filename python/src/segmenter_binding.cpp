@@ -52,14 +52,15 @@ std::vector<TextInput> readTexts(py::iterable texts, const OptionalName& encodin
 }
 
 // Runs `work(segmenter)` on the segmenter's own tavrin::Segmenter with the GIL released and the
-// segmenter's mutex held, then `convert(result)` with the GIL held again (the result points into
-// the segmenter, so the mutex stays held while it is read).
+// segmenter's mutex held, then `convert(result)` with the GIL held again and the mutex free (the
+// result is the caller's own, independent of the segmenter).
 template <class Work, class Convert>
 auto locked(PySegmenter& self, Work work, Convert convert) {
-  py::gil_scoped_release release;
-  std::lock_guard lock(self.mutex);
-  auto&& result = work(self.segmenter);
-  py::gil_scoped_acquire acquire;
+  auto result = [&] {
+    py::gil_scoped_release release;
+    const std::lock_guard lock(self.mutex);
+    return work(self.segmenter);
+  }();
   return convert(result);
 }
 
@@ -110,12 +111,8 @@ void bindSegmenter(py::module_& m) {
             const TextInput input(text, parseEncoding(encoding), encoding.has_value());
             return locked(
                 self,
-                [&](Segmenter& s) -> const Items& {
-                  return s.segment(input.bytes(), input.encoding());
-                },
-                [](const Items& items) {
-                  return PyItems(toPython(items.words), toPython(items.runs));
-                });
+                [&](Segmenter& s) -> Items { return s.segment(input.bytes(), input.encoding()); },
+                [](Items& items) { return PyItems(std::move(items)); });
           },
           py::arg("text"), py::arg("encoding") = py::none(),
           "The classic items of one document (str, or bytes in `encoding`: 'utf-8', the "
@@ -128,10 +125,10 @@ void bindSegmenter(py::module_& m) {
             const TextInput input(text, parseEncoding(encoding), encoding.has_value());
             return locked(
                 self,
-                [&](Segmenter& s) -> const std::vector<Token>& {
+                [&](Segmenter& s) -> Tokens {
                   return s.tokenize(input.bytes(), options, input.encoding());
                 },
-                [](const std::vector<Token>& tokens) { return toPython(tokens); });
+                [](const Tokens& tokens) { return toPython(tokens); });
           },
           py::arg("text"), py::arg("mode") = "index", py::arg("whole_runs") = false,
           py::arg("encoding") = py::none(),
@@ -145,10 +142,10 @@ void bindSegmenter(py::module_& m) {
             const TextInput input(text, Encoding::Utf8, false);
             return locked(
                 self,
-                [&](Segmenter& s) -> const std::vector<Token>& {
+                [&](Segmenter& s) -> Tokens {
                   return s.tokenize(input.bytes(), options, input.encoding());
                 },
-                [](const std::vector<Token>& tokens) { return tokenTexts(tokens); });
+                [](const Tokens& tokens) { return tokenTexts(tokens); });
           },
           py::arg("text"), py::arg("mode"))
       .def_property_readonly(
@@ -165,12 +162,12 @@ void bindSegmenter(py::module_& m) {
           [](PySegmenter& self, py::iterable texts, const std::optional<int>& threads,
              const OptionalName& encoding) {
             const std::vector<TextInput> inputs = readTexts(texts, encoding);
-            std::vector<OwnedItems> results(inputs.size());
+            std::vector<Items> results(inputs.size());
             {
               py::gil_scoped_release release;
               runBatch(self.segmenter.dictionary(), results, threadCount(threads),
-                       [&](Segmenter& s, std::size_t i, OwnedItems& out) {
-                         out.assign(s.segment(inputs[i].bytes(), inputs[i].encoding()));
+                       [&](Segmenter& s, std::size_t i, Items& out) {
+                         s.segment(inputs[i].bytes(), out, inputs[i].encoding());
                        });
             }
             return batchObjects<PyItems>(results);
@@ -184,12 +181,12 @@ void bindSegmenter(py::module_& m) {
              const std::optional<int>& threads, const OptionalName& encoding) {
             const TokenOptions options = tokenOptions(mode, wholeRuns);
             const std::vector<TextInput> inputs = readTexts(texts, encoding);
-            std::vector<OwnedTokens> results(inputs.size());
+            std::vector<Tokens> results(inputs.size());
             {
               py::gil_scoped_release release;
               runBatch(self.segmenter.dictionary(), results, threadCount(threads),
-                       [&](Segmenter& s, std::size_t i, OwnedTokens& out) {
-                         out.assign(s.tokenize(inputs[i].bytes(), options, inputs[i].encoding()));
+                       [&](Segmenter& s, std::size_t i, Tokens& out) {
+                         s.tokenize(inputs[i].bytes(), options, out, inputs[i].encoding());
                        });
             }
             return batchObjects<PyTokens>(results);

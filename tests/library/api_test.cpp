@@ -157,10 +157,8 @@ TEST(LibraryApi, WordsAreStoredAndLookedUpNormalised) {
 TEST(LibraryApi, OccurrenceIndexCountsEveryAddition) {
   Segmenter segmenter(fixtureDictionary());
   OccurrenceIndex index;
-  segmenter.segment("中国人民 银行");
-  index.addItems(segmenter, 1);
-  segmenter.segment("银行");
-  index.addItems(segmenter, 2);
+  index.addItems(segmenter.segment("中国人民 银行"), 1);
+  index.addItems(segmenter.segment("银行"), 2);
   index.add("银行", 2);
   const OccurrenceIndex::Postings bank = index.find("銀行");
   EXPECT_EQ(bank.occurrences, 3);
@@ -203,8 +201,8 @@ TEST(LibraryApi, OccurrenceIndexAddNormalisesAsFindDoes) {
   // Items are normalised already; adding their text gives the index addItems() gives.
   Segmenter segmenter(fixtureDictionary());
   OccurrenceIndex byItems, byText;
-  const Items& items = segmenter.segment("中國人民銀行 ABC");
-  byItems.addItems(segmenter, 1);
+  const Items items = segmenter.segment("中國人民銀行 ABC");
+  byItems.addItems(items, 1);
   for (const auto* list : {&items.words, &items.runs}) {
     for (std::string_view item : *list) byText.add(item, 1);
   }
