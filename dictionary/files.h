@@ -6,9 +6,13 @@
 //   m.dat    offset 0: bucketHeads[1..900,000]                     3,600,000 bytes
 //   key.dat  offset 0: keyNodeCount; offset 4: one unused byte;
 //            offset 5: keyNodes[1..400,000], key then next         3,200,005 bytes
-// Longer files load the same tables; shorter ones, any damage that would make a lookup crash or
-// hang or leave a node in use off every chain, and images of two different builds side by side, are
-// refused with a DictionaryError that names the file and the fault.
+// Longer files load the same tables (what lies past the layout and its stamp is never read);
+// shorter ones, any damage that would make a lookup crash or hang or leave a node in use off every
+// chain, and images of two different builds side by side, are refused with a DictionaryError that
+// names the file and the fault. The images are read into the table's own memory: once loaded, the
+// table does not depend on the files (they may be rewritten, replaced or truncated). Only regular
+// files are read, m.dat, key.dat and dic.txt alike: a FIFO or a device in their place is refused,
+// and opening one never blocks (dictionary/regular_file.h).
 //
 // dic.txt: one word per line; lines end at CR LF, a lone CR or a lone LF. GBK, unless the file
 // opens with the UTF-8 byte order mark. Lines that are not valid in that encoding are skipped with

@@ -1,12 +1,13 @@
 #include "dictionary/word_list.h"
 
+#include <unistd.h>
+
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <memory>
 #include <optional>
 
 #include "dictionary/files.h"
+#include "dictionary/regular_file.h"
 #include "text/codec.h"
 
 namespace tavrin {
@@ -14,10 +15,6 @@ namespace tavrin {
 namespace {
 
 constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
-
-struct FileCloser {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
 
 std::optional<std::u16string> decodeLine(std::string_view bytes, Encoding encoding) {
   return encoding == Encoding::Utf8 ? utf8ToUtf16Strict(bytes) : gbkToUtf16Strict(bytes);
@@ -59,16 +56,25 @@ Encoding readWordList(std::string_view bytes, Encoding withoutMark,
 }
 
 std::string readFileBytes(const std::filesystem::path& path) {
-  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
-  if (!file) {
-    throw DictionaryError(path.string() + ": cannot read: " + std::strerror(errno));
-  }
+  OpenedFile file = openRegularFile(path, "a word list", "cannot read");
+  const auto tooLong = [&path] {
+    return DictionaryError(path.string() + ": longer than the 1 GiB (" +
+                           std::to_string(kMaxWordListBytes) + " bytes) a word list may hold");
+  };
+  if (file.size > kMaxWordListBytes) throw tooLong();
   std::string bytes;
+  bytes.reserve(file.size);
+  // To the end, which a file that grows while it is read pushes further: the bound still holds.
   char buffer[1 << 16];
-  std::size_t n = 0;
-  while ((n = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) bytes.append(buffer, n);
-  if (std::ferror(file.get())) {
-    throw DictionaryError(path.string() + ": cannot read: " + std::strerror(errno));
+  for (;;) {
+    const ssize_t n = ::read(file.fd.get(), buffer, sizeof buffer);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      throw DictionaryError(path.string() + ": cannot read: " + std::strerror(errno));
+    }
+    if (n == 0) break;
+    if (bytes.size() + static_cast<std::size_t>(n) > kMaxWordListBytes) throw tooLong();
+    bytes.append(buffer, static_cast<std::size_t>(n));
   }
   return bytes;
 }

@@ -34,8 +34,13 @@ struct WordListCallbacks {
 Encoding readWordList(std::string_view bytes, Encoding withoutMark,
                       const WordListCallbacks& callbacks);
 
-// The whole content of a file. Throws DictionaryError ("<path>: cannot read: <system reason>")
-// when it cannot be opened or read.
+// The most bytes a word list may hold: far more than any list of words (the base dictionary's is
+// 5 MB), and a bound on what a load reads whatever the file.
+inline constexpr std::size_t kMaxWordListBytes = std::size_t{1} << 30;
+
+// The whole content of a regular file of at most kMaxWordListBytes. Throws DictionaryError,
+// starting with the path, when it cannot be opened or read, is not a regular file (a FIFO or a
+// device such as /dev/zero; see dictionary/regular_file.h) or is longer.
 std::string readFileBytes(const std::filesystem::path& path);
 
 }  // namespace tavrin

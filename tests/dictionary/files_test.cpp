@@ -1,6 +1,7 @@
 #include "dictionary/files.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <optional>
 #include <string>
@@ -388,6 +389,16 @@ void copyImageOfOtherBuild(const TempDir& dir, const char* name) {
                              std::filesystem::copy_options::overwrite_existing);
 }
 
+void replaceByFifo(const std::string& file) {
+  std::filesystem::remove(file);
+  if (::mkfifo(file.c_str(), 0600) != 0) throw std::runtime_error("mkfifo " + file + " failed");
+}
+
+void replaceByLink(const std::string& file, const char* target) {
+  std::filesystem::remove(file);
+  std::filesystem::create_symlink(target, file);
+}
+
 TEST(DictionaryFiles, DamagedFoldersAreRefusedWithOneClearError) {
   const DamageCase cases[] = {
       {"missing m.dat", [](const TempDir& d, Images&) { std::filesystem::remove(d.file("m.dat")); },
@@ -407,6 +418,18 @@ TEST(DictionaryFiles, DamagedFoldersAreRefusedWithOneClearError) {
          std::filesystem::create_directory(d.file("dic.txt"));
        },
        true, "dic.txt: cannot read: Is a directory"},
+      // Files that are not regular files: opening a FIFO must not wait for a writer, and neither
+      // may a device that gives bytes without end be read.
+      {"m.dat is a FIFO", [](const TempDir& d, Images&) { replaceByFifo(d.file("m.dat")); }, true,
+       "m.dat: a FIFO, not a dictionary image; it must be a regular file"},
+      {"key.dat is /dev/zero",
+       [](const TempDir& d, Images&) { replaceByLink(d.file("key.dat"), "/dev/zero"); }, true,
+       "key.dat: a character device, not a dictionary image; it must be a regular file"},
+      {"dic.txt is a FIFO", [](const TempDir& d, Images&) { replaceByFifo(d.file("dic.txt")); },
+       true, "dic.txt: a FIFO, not a word list; it must be a regular file"},
+      {"dic.txt is /dev/zero",
+       [](const TempDir& d, Images&) { replaceByLink(d.file("dic.txt"), "/dev/zero"); }, true,
+       "dic.txt: a character device, not a word list; it must be a regular file"},
       {"short m.dat", [](const TempDir&, Images& i) { i.heads.pop_back(); }, false,
        std::string("m.dat: 3599999 bytes, shorter than the 3600000 bytes of a bucket table") +
            kRebuild},

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "dictionary/files.h"
+#include "temp_dir.h"
 #include "test_text.h"
 
 namespace tavrin {
@@ -107,6 +110,25 @@ TEST(WordList, UnreadableFileNamesTheSystemReason) {
     ADD_FAILURE() << "read a missing file";
   } catch (const DictionaryError& e) {
     EXPECT_STREQ(e.what(), "/nonexistent-folder/dic.txt: cannot read: No such file or directory");
+  }
+}
+
+// The bound on what a load reads: a longer file is refused from its size, before it is read (the
+// file here is sparse, so it costs no disk).
+TEST(WordList, OverlongFileIsRefusedUnread) {
+  test::TempDir dir;
+  const std::filesystem::path file = dir.path() / "dic.txt";
+  for (const std::uintmax_t size :
+       {std::uintmax_t{kMaxWordListBytes} + 1, std::uintmax_t{1} << 40}) {
+    SCOPED_TRACE(size);
+    std::filesystem::resize_file(dir.write("dic.txt", ""), size);
+    try {
+      readFileBytes(file);
+      ADD_FAILURE() << "read an overlong file";
+    } catch (const DictionaryError& e) {
+      EXPECT_EQ(e.what(),
+                file.string() + ": longer than the 1 GiB (1073741824 bytes) a word list may hold");
+    }
   }
 }
 
