@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <optional>
 
 #include "cli/document_pipeline.h"
 
@@ -65,35 +66,72 @@ std::uint64_t countBadLines(std::string_view bytes, Encoding encoding) {
   return bad;
 }
 
+namespace {
+
+// Writes and empties `out`; false when standard output could not take it.
+bool drainToStdout(std::string& out) {
+  const bool written = writeOut(out);
+  out.clear();
+  return written;
+}
+
+}  // namespace
+
 std::uint64_t writeEachLine(DocumentReader& reader, const Dictionary& dictionary,
                             const InputOptions& input, const DocumentWriter& write,
-                            bool& writeFailed) {
-  auto work = [&write](Segmenter& segmenter, DocumentBatch& batch) {
+                            bool& writeFailed, const StreamedDocumentWriter* streamed) {
+  auto work = [&write, streamed](Segmenter& segmenter, DocumentBatch& batch) {
     for (std::size_t i = 0; i < batch.size(); ++i) {
-      write(segmenter, batch.line(i), batch.output);
-      countBadLine(segmenter, batch);
+      if (streamed != nullptr && batch.line(i).size() > kStreamedDocumentBytes) {
+        batch.deferred.push_back({i, batch.output.size()});
+      } else {
+        write(segmenter, batch.line(i), batch.output);
+        countBadLine(segmenter, batch);
+      }
       batch.output += '\n';
     }
   };
-  auto emit = [&writeFailed](DocumentBatch& batch) {
-    if (!writeFailed && !writeOut(batch.output)) writeFailed = true;
+  std::optional<Segmenter> emitSegmenter;  // for the deferred documents, made when one comes
+  std::string streamOut;
+  auto emit = [&](DocumentBatch& batch) {
+    std::string_view output = batch.output;
+    std::size_t written = 0;
+    for (const DocumentBatch::Deferred& d : batch.deferred) {
+      if (!writeFailed && !writeOut(output.substr(written, d.outputAt - written))) {
+        writeFailed = true;
+      }
+      written = d.outputAt;
+      if (writeFailed) continue;
+      if (!emitSegmenter) emitSegmenter.emplace(dictionary);
+      streamOut.clear();
+      if (!(*streamed)(*emitSegmenter, batch.line(d.line), streamOut, drainToStdout) ||
+          !drainToStdout(streamOut)) {
+        writeFailed = true;
+      }
+      countBadLine(*emitSegmenter, batch);
+    }
+    if (!writeFailed && !writeOut(output.substr(written))) writeFailed = true;
   };
   return runDocumentPipeline(reader, dictionary, pipelineOptions(input), work, emit);
 }
 
 std::uint64_t writeWhole(DocumentReader& reader, const Dictionary& dictionary,
-                         const InputOptions& input, const DocumentWriter& write,
-                         bool& writeFailed) {
+                         const InputOptions& input, const DocumentWriter& write, bool& writeFailed,
+                         const StreamedDocumentWriter* streamed) {
   std::string bytes;
   reader.appendRest(bytes);
   Segmenter segmenter(dictionary);
   std::string out;
-  write(segmenter, bytes, out);
+  if (streamed != nullptr && bytes.size() > kStreamedDocumentBytes) {
+    writeFailed = !(*streamed)(segmenter, bytes, out, drainToStdout);
+  } else {
+    write(segmenter, bytes, out);
+  }
   const std::uint64_t badLines =
       segmenter.invalidSequences() != 0 ? countBadLines(bytes, input.encoding) : 0;
   std::string().swap(bytes);
   out += '\n';
-  writeFailed = !writeOut(out);
+  if (!writeFailed) writeFailed = !writeOut(out);
   return badLines;
 }
 

@@ -21,16 +21,28 @@ namespace tavrin::cli {
 // that Segmenter::invalidSequences() afterwards tells whether the document held bad bytes).
 using DocumentWriter = std::function<void(Segmenter&, std::string_view document, std::string& out)>;
 
+// For documents longer than kStreamedDocumentBytes, when a subcommand's output for one could be
+// many times the document (tokens): appends what the document gives to `out` as it is made,
+// calling drain(out) whenever `out` holds more than kDrainBytes, so that the output of one huge
+// document is never held whole. Returns false when it stopped because drain() failed.
+using DrainOutput = std::function<bool(std::string& out)>;
+using StreamedDocumentWriter = std::function<bool(Segmenter&, std::string_view document,
+                                                  std::string& out, const DrainOutput& drain)>;
+constexpr std::size_t kStreamedDocumentBytes = std::size_t{8} << 20;
+constexpr std::size_t kDrainBytes = std::size_t{1} << 20;
+
 // Line mode. Returns the number of lines that held bytes not valid in the encoding; sets
-// writeFailed when standard output could not take everything.
+// writeFailed when standard output could not take everything. With `streamed`, documents longer
+// than kStreamedDocumentBytes are written through it, in input order, on the writing thread.
 std::uint64_t writeEachLine(DocumentReader& reader, const Dictionary& dictionary,
                             const InputOptions& input, const DocumentWriter& write,
-                            bool& writeFailed);
+                            bool& writeFailed, const StreamedDocumentWriter* streamed = nullptr);
 
 // Whole mode: the rest of the input as one document, one output line. Returns the number of input
 // lines that held bad bytes.
 std::uint64_t writeWhole(DocumentReader& reader, const Dictionary& dictionary,
-                         const InputOptions& input, const DocumentWriter& write, bool& writeFailed);
+                         const InputOptions& input, const DocumentWriter& write, bool& writeFailed,
+                         const StreamedDocumentWriter* streamed = nullptr);
 
 // The number of lines (cut at LF) of `bytes` that hold a sequence not valid in the encoding.
 std::uint64_t countBadLines(std::string_view bytes, Encoding encoding);

@@ -67,6 +67,7 @@ void DocumentBatch::reset(std::size_t usualBytes) {
   if (block.capacity() > most) block.release();
   clearOrFree(lines, usualBytes);
   linesWithBadBytes = 0;
+  deferred.clear();
   clearOrFree(output, most);
   clearOrFree(itemsPerDocument, usualBytes);
   clearOrFree(itemKeys, most);
@@ -112,8 +113,8 @@ std::uint64_t runDocumentPipeline(DocumentReader& reader, const Dictionary& dict
   auto write = [&](DocumentBatch* batch) {
     batch->firstDocument = nextDocument;
     nextDocument += batch->size();
+    emit(*batch);  // may count the bad lines of deferred documents
     badLines += batch->linesWithBadBytes;
-    emit(*batch);
     reader.reportProgress(batch->inputBytesRead);
     pool.give(batch);
   };

@@ -29,6 +29,13 @@ struct DocumentBatch {
   std::vector<std::string_view> lines;  // the lines in `block`, without their line ends
   std::size_t linesWithBadBytes = 0;
   std::string output;  // what the work step wants written, in order
+  // Documents too long to hold their output whole, left by the work step to the emit step, which
+  // writes them as they are made: the line's index and where in `output` its output goes.
+  struct Deferred {
+    std::size_t line = 0;
+    std::size_t outputAt = 0;
+  };
+  std::vector<Deferred> deferred;
 
   // What `tavrin index` hands from the segmenting threads to the one that fills the index: per
   // document its item count, and the items' keys (their hashes, made by the segmenting threads).

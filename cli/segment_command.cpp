@@ -50,7 +50,9 @@ int runSegment(const SegmentOptions& options) {
   const bool json = options.json;
   const DocumentWriter write = [encoding, json](Segmenter& segmenter, std::string_view document,
                                                 std::string& out) {
-    const Items& items = segmenter.segment(document, encoding);
+    // One result object per worker thread, reused for every document it segments.
+    thread_local Items items;
+    segmenter.segment(document, items, encoding);
     if (json) {
       appendJsonItems(out, items);
     } else {

@@ -41,16 +41,37 @@ int runTokenize(const TokenizeOptions& options) {
   const DocumentWriter write = [encoding, json, tokenOptions](Segmenter& segmenter,
                                                               std::string_view document,
                                                               std::string& out) {
-    const std::vector<Token>& tokens = segmenter.tokenize(document, tokenOptions, encoding);
+    // One result object per worker thread, reused for every document it tokenises.
+    thread_local Tokens tokens;
+    segmenter.tokenize(document, tokenOptions, tokens, encoding);
     if (json) {
       appendJsonTokens(out, tokens);
     } else {
       appendPlainTokens(out, tokens);
     }
   };
+  // A huge document gives many times its size in tokens: they are written as they are made.
+  const StreamedDocumentWriter streamed = [encoding, json, tokenOptions](
+                                              Segmenter& segmenter, std::string_view document,
+                                              std::string& out, const DrainOutput& drain) {
+    StreamedTokenOutput output(json);
+    bool drained = true;
+    segmenter.forEachToken(
+        document, tokenOptions,
+        [&](const Token& token) {
+          output.add(out, token);
+          if (out.size() > kDrainBytes) drained = drain(out);
+          return drained;
+        },
+        encoding);
+    output.finish(out);
+    return drained;
+  };
   return runOverInput("tokenize", options.input, [&](DocumentReader& reader, bool& writeFailed) {
-    if (options.whole) return writeWhole(reader, *dictionary, options.input, write, writeFailed);
-    return writeEachLine(reader, *dictionary, options.input, write, writeFailed);
+    if (options.whole) {
+      return writeWhole(reader, *dictionary, options.input, write, writeFailed, &streamed);
+    }
+    return writeEachLine(reader, *dictionary, options.input, write, writeFailed, &streamed);
   });
 }
 

@@ -2,7 +2,7 @@
 #include <stdexcept>
 
 #include "index/word_index.h"
-#include "library/segmenter_state.h"
+#include "tavrin/tavrin.h"
 #include "text/codec.h"
 #include "text/decoder.h"
 #include "text/normalise.h"
@@ -27,26 +27,14 @@ void OccurrenceIndex::add(std::string_view word, int32_t document) {
   data_->index.whm(data_->word, document);
 }
 
-void OccurrenceIndex::addItems(const Segmenter& segmenter, int32_t document) {
-  WordIndex& index = data_->index;
-  forEachItem(segmenter.state_->segmentState,
-              [&index, document](std::u16string_view item) { index.whm(item, document); });
+void OccurrenceIndex::addItems(const Items& items, int32_t document) {
+  for (std::string_view word : items.words) add(word, document);
+  for (std::string_view run : items.runs) add(run, document);
 }
 
 std::size_t OccurrenceIndex::appendItemKeys(Segmenter& segmenter, std::string_view document,
                                             Encoding encoding, std::vector<WordKey>& keys) {
-  Segmenter::State& s = *segmenter.state_;
-  s.segmentDocument(document, encoding);
-  const std::size_t before = keys.size();
-  forEachItem(s.segmentState, [&keys](std::u16string_view item) {
-    const WordIndex::Key k = WordIndex::keyOf(item);
-    WordKey key;
-    key.bucket_ = k.bucket;
-    key.hash_ = k.hash;
-    key.fingerprint_ = k.fingerprint;
-    keys.push_back(key);
-  });
-  return keys.size() - before;
+  return segmenter.appendItemKeys(document, encoding, keys);
 }
 
 void OccurrenceIndex::add(std::span<const WordKey> keys, std::span<const int32_t> documents) {

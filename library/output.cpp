@@ -179,13 +179,13 @@ void appendJsonItems(std::string& out, const Items& items) {
   });
 }
 
-void appendPlainTokens(std::string& out, const std::vector<Token>& tokens) {
+void appendPlainTokens(std::string& out, std::span<const Token> tokens) {
   appendSpaced(out, [&tokens](auto take) {
     for (const Token& t : tokens) take(t.text);
   });
 }
 
-void appendJsonTokens(std::string& out, const std::vector<Token>& tokens) {
+void appendJsonTokens(std::string& out, std::span<const Token> tokens) {
   constexpr std::string_view kOpen = "{\"tokens\":[", kText = "{\"text\":", kKind = ",\"kind\":\"",
                              kPos = "\",\"pos\":", kStart = ",\"start\":", kEnd = ",\"end\":",
                              kClose = "]}";
@@ -220,6 +220,40 @@ void appendJsonTokens(std::string& out, const std::vector<Token>& tokens) {
     }
     return writeBytes(p, kClose);
   });
+}
+
+void StreamedTokenOutput::add(std::string& out, const Token& t) {
+  constexpr std::string_view kOpen = "{\"tokens\":[", kText = "{\"text\":", kKind = ",\"kind\":\"",
+                             kPos = "\",\"pos\":", kStart = ",\"start\":", kEnd = ",\"end\":";
+  const bool first = count_++ == 0;
+  if (!json_) {
+    if (!first) out += ' ';
+    out += t.text;
+    return;
+  }
+  const std::size_t bound = kOpen.size() + 1 + kText.size() + jsonStringSize(t.text) +
+                            kKind.size() + tokenKindView(t.kind).size() + kPos.size() +
+                            kStart.size() + kEnd.size() + 3 * 20 + 1;
+  appendBounded(out, bound, [&](char* p) {
+    p = writeBytes(p, first ? kOpen : ",");
+    p = writeBytes(p, kText);
+    p = writeJsonString(p, t.text);
+    p = writeBytes(p, kKind);
+    p = writeBytes(p, tokenKindView(t.kind));
+    p = writeBytes(p, kPos);
+    p = writeNumber(p, t.position);
+    p = writeBytes(p, kStart);
+    p = writeNumber(p, t.start);
+    p = writeBytes(p, kEnd);
+    p = writeNumber(p, t.end);
+    *p++ = '}';
+    return p;
+  });
+}
+
+void StreamedTokenOutput::finish(std::string& out) {
+  if (!json_) return;
+  out += count_ == 0 ? "{\"tokens\":[]}" : "]}";
 }
 
 }  // namespace tavrin

@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <limits>
+#include <type_traits>
 
+#include "index/word_index.h"
 #include "library/segmenter_state.h"
 #include "segmenter/segment.h"
 #include "segmenter/segment_command.h"
 #include "segmenter/state.h"
+#include "segmenter/tokenizer.h"
 #include "text/codec.h"
 #include "text/normalise.h"
 
@@ -16,9 +19,9 @@ namespace {
 
 // charIndex[i] = the number of code points that begin before code unit i, for i in 0..n.
 // A trail unit of a pair shares the code point of its lead.
-void countCodePoints(std::u16string_view text, std::vector<std::size_t>& charIndex) {
+void countCodePoints(std::u16string_view text, std::vector<uint32_t>& charIndex) {
   charIndex.resize(text.size() + 1);
-  std::size_t points = 0;
+  uint32_t points = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
     const bool pairTrail = i > 0 && U16_IS_TRAIL(text[i]) && U16_IS_LEAD(text[i - 1]);
     charIndex[i] = pairTrail ? charIndex[i - 1] : points++;
@@ -28,7 +31,7 @@ void countCodePoints(std::u16string_view text, std::vector<std::size_t>& charInd
 
 // Notes whether `text` has surrogates and if so counts its code points (tokens give offsets in
 // code points too); normalising afterwards turns each surrogate into "?".
-bool indexCodePoints(std::u16string_view text, std::vector<std::size_t>& charIndex) {
+bool indexCodePoints(std::u16string_view text, std::vector<uint32_t>& charIndex) {
   const bool surrogates =
       std::any_of(text.begin(), text.end(), [](char16_t c) { return U16_IS_SURROGATE(c); });
   if (surrogates) countCodePoints(text, charIndex);
@@ -65,16 +68,16 @@ bool Segmenter::State::segmentDocument(std::string_view input, Encoding encoding
   return asGiven;
 }
 
-void Segmenter::State::collectItems(std::string_view utf8OfNormalised) {
-  items.words.clear();
-  items.runs.clear();
+void Segmenter::State::collectItems(Items& out, std::string_view utf8OfNormalised) {
+  out.words.clear();
+  out.runs.clear();
   const SegmentState& st = segmentState;
   // Every item is a view into `normalised`, so its place there tells its UTF-8 in the map; a text
   // whose UTF-8 is at hand only needs its offsets worked out.
-  const bool mapped =
-      normalised.size() <= kMaxMappedUnits &&
-      (utf8OfNormalised.data() != nullptr ? utf8Map.assignUtf8(normalised, utf8OfNormalised)
-                                          : utf8Map.assign(normalised));
+  const bool mapped = normalised.size() <= kMaxMappedUnits &&
+                      (utf8OfNormalised.data() != nullptr
+                           ? utf8Map.assignUtf8(normalised, utf8OfNormalised, out.text_)
+                           : utf8Map.assign(normalised, out.text_));
   if (mapped) {
     const char16_t* const base = normalised.data();
     const auto piece = [this, base](std::u16string_view item) {
@@ -82,22 +85,22 @@ void Segmenter::State::collectItems(std::string_view utf8OfNormalised) {
       return utf8Map.piece(start, start + item.size());
     };
     for (std::size_t i = 1; i <= st.resultCount(); ++i) {
-      items.words.push_back(piece(st.resultList(i)));
+      out.words.push_back(piece(st.resultList(i)));
     }
     for (std::size_t i = 1; i <= st.runCount(); ++i) {
-      items.runs.push_back(piece(st.run(i)));
+      out.runs.push_back(piece(st.run(i)));
     }
     return;
   }
   // Each item by itself: every item's UTF-8 first, then the views, since making room may move the
-  // buffer. The room for all of them is made once, and kept: itemBytes only grows, so that in the
+  // buffer. The room for all of them is made once, and kept: the text only grows, so that in the
   // steady state nothing is allocated or zero-filled per document.
   std::size_t units = 0;
   forEachItem(st, [&units](std::u16string_view item) { units += item.size(); });
   const std::size_t room = kUtf8BytesPerUnit * units;
-  if (itemBytes.size() < room) itemBytes.resize(room);
+  if (out.text_.size() < room) out.text_.resize(room);
   itemEnds.clear();
-  char* const bytes = itemBytes.data();
+  char* const bytes = out.text_.data();
   char* end = bytes;
   forEachItem(st, [this, bytes, &end](std::u16string_view item) {
     end = writeUtf8(item, end);
@@ -105,10 +108,69 @@ void Segmenter::State::collectItems(std::string_view utf8OfNormalised) {
   });
   std::size_t start = 0;
   for (std::size_t i = 0; i < itemEnds.size(); ++i) {
-    (i < st.resultCount() ? items.words : items.runs)
-        .emplace_back(itemBytes.data() + start, itemEnds[i] - start);
+    (i < st.resultCount() ? out.words : out.runs).emplace_back(bytes + start, itemEnds[i] - start);
     start = itemEnds[i];
   }
+}
+
+template <class UnitOffset>
+void Segmenter::State::makeTokens(std::size_t lo, std::size_t hi, std::vector<Token>& tokens,
+                                  std::string& text, UnitOffset unitOffset) {
+  const std::u16string_view units = std::u16string_view(normalised).substr(lo, hi - lo);
+  const auto charAt = [this](std::size_t unit) -> std::size_t {
+    return surrogates ? charIndex[unit] : unit;
+  };
+  const std::size_t first = tokens.size();
+  tokens.resize(first + spans.size());
+  Token* const made = tokens.data() + first;
+  if (units.size() <= kMaxMappedUnits && utf8Map.assign(units, text)) {
+    for (std::size_t i = 0; i < spans.size(); ++i) {
+      made[i].text = utf8Map.piece(spans[i].start - lo, spans[i].end - lo);
+    }
+  } else {
+    // Every token's UTF-8 first, its end kept in charEnd for now; then the views, since appending
+    // may move the buffer.
+    text.clear();
+    for (std::size_t i = 0; i < spans.size(); ++i) {
+      const TokenSpan& span = spans[i];
+      appendUtf8(text, std::u16string_view(normalised).substr(span.start, span.end - span.start));
+      made[i].charEnd = text.size();
+    }
+    std::size_t from = 0;
+    for (std::size_t i = 0; i < spans.size(); ++i) {
+      made[i].text = std::string_view(text.data() + from, made[i].charEnd - from);
+      from = made[i].charEnd;
+    }
+  }
+  for (std::size_t i = 0; i < spans.size(); ++i) {
+    const TokenSpan& span = spans[i];
+    Token& t = made[i];
+    t.kind = span.kind;
+    t.colocated = span.colocated;
+    t.position = span.position;
+    t.start = unitOffset(span.start);
+    t.end = unitOffset(span.end);
+    t.charStart = charAt(span.start);
+    t.charEnd = charAt(span.end);
+  }
+}
+
+void Segmenter::State::shrinkAfter(std::size_t units) {
+  if (units <= kKeepUnits) return;
+  const auto giveBack = [](auto& buffer) {
+    if (buffer.capacity() > kKeepUnits) std::remove_reference_t<decltype(buffer)>().swap(buffer);
+  };
+  giveBack(decoded);
+  giveBack(normalised);
+  giveBack(byteOffsets);
+  giveBack(charIndex);
+  giveBack(itemEnds);
+  giveBack(spans);
+  giveBack(longWords);
+  giveBack(sliceText);
+  if (sliceTokens.capacity() > 4 * kSliceTokens) std::vector<Token>().swap(sliceTokens);
+  utf8Map.shrink(kKeepUnits);
+  segmentState.resetAndShrink(kKeepUnits / 4);
 }
 
 Segmenter::Segmenter(const Dictionary& dictionary) : state_(std::make_unique<State>(dictionary)) {}
@@ -120,89 +182,129 @@ const Dictionary& Segmenter::dictionary() const {
   return state_->dictionary;
 }
 
-const Items& Segmenter::segment(std::string_view input, Encoding encoding) {
+void Segmenter::segment(std::string_view input, Items& out, Encoding encoding) {
   State& s = *state_;
   const bool asGiven = s.segmentDocument(input, encoding);
-  s.collectItems(asGiven ? input : std::string_view());
-  return s.items;
+  s.collectItems(out, asGiven ? input : std::string_view());
+  s.shrinkAfter(s.normalised.size());
 }
 
-const Items& Segmenter::segment(std::u16string_view input) {
+void Segmenter::segment(std::u16string_view input, Items& out) {
   State& s = *state_;
   s.invalidSequences = 0;
   normaliseInto(input, s.normalised);
   segmentNormalised(s.segmentState, s.table, s.normalised);
-  s.collectItems();
-  return s.items;
+  s.collectItems(out);
+  s.shrinkAfter(s.normalised.size());
+}
+
+Items Segmenter::segment(std::string_view input, Encoding encoding) {
+  Items out;
+  segment(input, out, encoding);
+  return out;
+}
+
+Items Segmenter::segment(std::u16string_view input) {
+  Items out;
+  segment(input, out);
+  return out;
 }
 
 namespace {
 
-// Turns the spans of the normalised text into tokens; unitOffset(i) is the caller's offset of code
-// unit i (i may be the text's length); s.surrogates and s.charIndex tell its code points.
-template <class UnitOffset>
-const std::vector<Token>& makeTokens(Segmenter::State& s, UnitOffset unitOffset) {
-  const std::u16string_view text = s.normalised;
-  const auto charAt = [&](std::size_t unit) { return s.surrogates ? s.charIndex[unit] : unit; };
-
-  s.tokens.resize(s.spans.size());
-  if (text.size() <= Segmenter::State::kMaxMappedUnits && s.utf8Map.assign(text)) {
-    for (std::size_t i = 0; i < s.spans.size(); ++i) {
-      s.tokens[i].text = s.utf8Map.piece(s.spans[i].start, s.spans[i].end);
-    }
-  } else {
-    // Every token's UTF-8 first, its end kept in charEnd for now; then the views, since appending
-    // may move the buffer.
-    s.tokenBytes.clear();
-    for (std::size_t i = 0; i < s.spans.size(); ++i) {
-      const TokenSpan& span = s.spans[i];
-      appendUtf8(s.tokenBytes, text.substr(span.start, span.end - span.start));
-      s.tokens[i].charEnd = s.tokenBytes.size();
-    }
-    std::size_t from = 0;
-    for (Token& t : s.tokens) {
-      t.text = std::string_view(s.tokenBytes.data() + from, t.charEnd - from);
-      from = t.charEnd;
-    }
+void checkTokenizable(std::u16string_view input) {
+  if (input.size() >= std::numeric_limits<uint32_t>::max()) {
+    throw Error("a document of 4G code units or more cannot be tokenised; cut it into lines");
   }
-  for (std::size_t i = 0; i < s.spans.size(); ++i) {
-    const TokenSpan& span = s.spans[i];
-    Token& t = s.tokens[i];
-    t.kind = span.kind;
-    t.colocated = span.colocated;
-    t.position = span.position;
-    t.start = unitOffset(span.start);
-    t.end = unitOffset(span.end);
-    t.charStart = charAt(span.start);
-    t.charEnd = charAt(span.end);
-  }
-  return s.tokens;
 }
 
 }  // namespace
 
-const std::vector<Token>& Segmenter::tokenize(std::string_view input, const TokenOptions& options,
-                                              Encoding encoding) {
+void Segmenter::tokenize(std::string_view input, const TokenOptions& options, Tokens& out,
+                         Encoding encoding) {
   State& s = *state_;
   s.decodeAndNormalise(input, encoding, true);
   tokenizeNormalised(s.table, s.normalised, options, s.spans, s.longWords);
   const std::size_t units = s.normalised.size();
-  return makeTokens(s, [&](std::size_t unit) -> std::size_t {
+  out.tokens_.clear();
+  s.makeTokens(0, units, out.tokens_, out.text_, [&](std::size_t unit) -> std::size_t {
     return unit < units ? s.byteOffsets[unit] : input.size();
   });
+  s.shrinkAfter(units);
 }
 
-const std::vector<Token>& Segmenter::tokenize(std::u16string_view input,
-                                              const TokenOptions& options) {
-  if (input.size() >= std::numeric_limits<uint32_t>::max()) {
-    throw Error("a document of 4G code units or more cannot be tokenised; cut it into lines");
-  }
+void Segmenter::tokenize(std::u16string_view input, const TokenOptions& options, Tokens& out) {
+  checkTokenizable(input);
   State& s = *state_;
   s.invalidSequences = 0;
   s.surrogates = indexCodePoints(input, s.charIndex);
   normaliseInto(input, s.normalised);
   tokenizeNormalised(s.table, s.normalised, options, s.spans, s.longWords);
-  return makeTokens(s, [](std::size_t unit) { return unit; });
+  out.tokens_.clear();
+  s.makeTokens(0, s.normalised.size(), out.tokens_, out.text_,
+               [](std::size_t unit) { return unit; });
+  s.shrinkAfter(s.normalised.size());
+}
+
+Tokens Segmenter::tokenize(std::string_view input, const TokenOptions& options, Encoding encoding) {
+  Tokens out;
+  tokenize(input, options, out, encoding);
+  return out;
+}
+
+Tokens Segmenter::tokenize(std::u16string_view input, const TokenOptions& options) {
+  Tokens out;
+  tokenize(input, options, out);
+  return out;
+}
+
+bool Segmenter::tokenize(std::string_view input, const TokenOptions& options, Encoding encoding,
+                         TokenCallback callback, void* context) {
+  State& s = *state_;
+  s.decodeAndNormalise(input, encoding, true);
+  const std::size_t units = s.normalised.size();
+  const auto unitOffset = [&](std::size_t unit) -> std::size_t {
+    return unit < units ? s.byteOffsets[unit] : input.size();
+  };
+  TokenStream stream(s.table, s.normalised, options, s.longWords);
+  bool finished = true;
+  while (finished) {
+    s.spans.clear();
+    if (!stream.next(s.spans, State::kSliceTokens) || s.spans.empty()) break;
+    // The slice's tokens lie in the units from the first start to the last end.
+    std::size_t lo = s.spans.front().start, hi = lo;
+    for (const TokenSpan& span : s.spans) {
+      lo = std::min<std::size_t>(lo, span.start);
+      hi = std::max<std::size_t>(hi, span.end);
+    }
+    s.sliceTokens.clear();
+    s.makeTokens(lo, hi, s.sliceTokens, s.sliceText, unitOffset);
+    for (const Token& t : s.sliceTokens) {
+      if (!callback(context, t)) {
+        finished = false;
+        break;
+      }
+    }
+  }
+  s.shrinkAfter(units);
+  return finished;
+}
+
+std::size_t Segmenter::appendItemKeys(std::string_view document, Encoding encoding,
+                                      std::vector<WordKey>& keys) {
+  State& s = *state_;
+  s.segmentDocument(document, encoding);
+  const std::size_t before = keys.size();
+  forEachItem(s.segmentState, [&keys](std::u16string_view item) {
+    const WordIndex::Key k = WordIndex::keyOf(item);
+    WordKey key;
+    key.bucket_ = k.bucket;
+    key.hash_ = k.hash;
+    key.fingerprint_ = k.fingerprint;
+    keys.push_back(key);
+  });
+  s.shrinkAfter(s.normalised.size());
+  return keys.size() - before;
 }
 
 std::size_t Segmenter::invalidSequences() const {

@@ -1,7 +1,7 @@
-// The scratch state behind one tavrin::Segmenter: decoders, the decoded and normalised text, the
-// segmentation state and the buffers that the returned items and tokens point into. Every buffer
-// is reused from one call to the next, so a warmed-up segmenter does not allocate. Internal to the
-// library.
+// The scratch state behind one tavrin::Segmenter: the decoded and normalised text, the
+// segmentation state and what turns them into the caller's items and tokens. Every buffer is
+// reused from one call to the next, so a warmed-up segmenter does not allocate; after a very long
+// document the large ones are given back. Internal to the library.
 //
 // Ownership: owned by its Segmenter; holds a share of the dictionary.
 // Thread safety: one thread at a time, like its Segmenter.
@@ -31,12 +31,21 @@ struct Segmenter::State {
   // Decodes, normalises and segments `input` into segmentState; returns decodeAndNormalise's
   // answer, which collectItems() takes.
   bool segmentDocument(std::string_view input, Encoding encoding);
-  // Fills `items` from the segmentation state, whose strings are all views into `normalised`:
+  // Fills `out` from the segmentation state, whose strings are all views into `normalised`:
   // through utf8Map when the document is at most kMaxMappedUnits long, else item by item. Tokens
   // take their texts the same way.
   // utf8OfNormalised: the UTF-8 of `normalised` when it is at hand (see decodeAndNormalise), else
   // a view with a null data().
-  void collectItems(std::string_view utf8OfNormalised = {});
+  void collectItems(Items& out, std::string_view utf8OfNormalised = {});
+  // Turns spans[from..] (which lie in units [lo, hi) of `normalised`) into tokens appended to
+  // `tokens`, their texts written into `text` (which must not be written again while they are
+  // used). unitOffset(i) is the caller's offset of unit i.
+  template <class UnitOffset>
+  void makeTokens(std::size_t lo, std::size_t hi, std::vector<Token>& tokens, std::string& text,
+                  UnitOffset unitOffset);
+  // After a document of `units` code units: gives back the memory of buffers that such a
+  // document grew far past what usual documents need.
+  void shrinkAfter(std::size_t units);
 
   Dictionary dictionary;
   const DictionaryTable& table;
@@ -46,23 +55,28 @@ struct Segmenter::State {
   std::size_t invalidSequences = 0;
 
   SegmentState segmentState;
-  Items items;
   // The map costs 7 bytes per unit of the document. A document longer than this (about 3 MB of
   // Chinese UTF-8: a whole file rather than a line) is converted item by item instead, so that the
   // map does not add to what a long document costs.
   static constexpr std::size_t kMaxMappedUnits = std::size_t{1} << 20;
   Utf8Map utf8Map;
-  std::string itemBytes;  // the UTF-8 text of every item, back to back; its size is the room
   std::vector<std::size_t> itemEnds;
 
   std::vector<TokenSpan> spans;
   std::vector<std::u16string_view> longWords;
-  std::vector<Token> tokens;
-  std::string tokenBytes;
+  // The streaming tokenize()'s tokens of one slice, and their texts.
+  std::vector<Token> sliceTokens;
+  std::string sliceText;
   // Whether the document to tokenise has surrogates, found before normalising (which makes each
   // one "?"); then charIndex holds per code unit (and one past the end) the code points before.
   bool surrogates = false;
-  std::vector<std::size_t> charIndex;
+  std::vector<uint32_t> charIndex;
+
+  // A document longer than this many code units (about 6 MB of Chinese UTF-8) leaves its large
+  // buffers to be given back afterwards.
+  static constexpr std::size_t kKeepUnits = std::size_t{1} << 21;
+  // The streaming tokenize() hands tokens on in slices of at least this many.
+  static constexpr std::size_t kSliceTokens = 8192;
 };
 
 }  // namespace tavrin

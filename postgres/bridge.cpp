@@ -14,7 +14,7 @@ struct Backend {
   std::string folder;  // what tavrin.dic named when the dictionary was loaded
   std::optional<tavrin::Dictionary> dictionary;
   std::optional<tavrin::Segmenter> segmenter;
-  const std::vector<tavrin::Token>* tokens = nullptr;
+  tavrin::Tokens tokens;  // of the last tavrin_bridge_tokenize()
   std::string error;
 };
 
@@ -34,7 +34,7 @@ extern "C" int tavrin_bridge_load(const char* folder, const char** error) {
     std::string wanted(named);
     tavrin::Dictionary dictionary =
         wanted.empty() ? tavrin::Dictionary::loadDefault() : tavrin::Dictionary::load(wanted);
-    b.tokens = nullptr;
+    b.tokens.clear();
     b.segmenter.reset();
     b.dictionary.emplace(std::move(dictionary));
     b.segmenter.emplace(*b.dictionary);
@@ -61,10 +61,10 @@ extern "C" long tavrin_bridge_tokenize(const char* text, size_t length, int inde
   try {
     tavrin::TokenOptions options;
     options.mode = index_mode ? tavrin::TokenMode::Index : tavrin::TokenMode::Query;
-    b.tokens = &b.segmenter->tokenize(std::string_view(text, length), options);
-    return static_cast<long>(b.tokens->size());
+    b.segmenter->tokenize(std::string_view(text, length), options, b.tokens);
+    return static_cast<long>(b.tokens.size());
   } catch (const std::exception& e) {
-    b.tokens = nullptr;
+    b.tokens.clear();
     try {
       b.error = std::string("tavrin: ") + e.what();
     } catch (...) {
@@ -76,7 +76,7 @@ extern "C" long tavrin_bridge_tokenize(const char* text, size_t length, int inde
 }
 
 extern "C" void tavrin_bridge_token(long i, TavrinToken* token) {
-  const tavrin::Token& t = (*backend().tokens)[static_cast<std::size_t>(i)];
+  const tavrin::Token& t = backend().tokens[static_cast<std::size_t>(i)];
   token->text = t.text.data();
   token->length = t.text.size();
   token->start = t.start;

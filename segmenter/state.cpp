@@ -1,6 +1,7 @@
 #include "segmenter/state.h"
 
 #include <cstring>
+#include <type_traits>
 
 namespace tavrin {
 
@@ -88,6 +89,21 @@ void SegmentState::reset() {
   seenMask_ = kInitialSeenSlots - 1;
   seenShift_ = kInitialSeenShift;
   newGeneration();
+}
+
+void SegmentState::resetAndShrink(std::size_t keepStrings) {
+  reset();
+  const auto shrink = [keepStrings](auto& list) {
+    if (list.capacity() > keepStrings) std::remove_reference_t<decltype(list)>().swap(list);
+  };
+  shrink(recorded_);
+  shrink(queue_);
+  shrink(longWords_);
+  if (seen_.size() > 2 * keepStrings && seen_.size() > kInitialSeenSlots) {
+    std::vector<SeenSlot>(kInitialSeenSlots, SeenSlot{}).swap(seen_);
+    generation_ = 0;
+    newGeneration();
+  }
 }
 
 void SegmentState::newGeneration() {

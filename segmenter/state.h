@@ -34,6 +34,10 @@ class SegmentState {
   // and the run queue.
   void reset();
 
+  // reset(), and the memory of lists that grew past what `keepStrings` strings need is given back
+  // (after a very long document, so that a long-lived segmenter does not keep its peak).
+  void resetAndShrink(std::size_t keepStrings);
+
   // Records s (a view, kept until reset()) unless an equal string was recorded earlier in this
   // command. Returns whether it was recorded.
   bool recordResult(std::u16string_view s);

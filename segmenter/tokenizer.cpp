@@ -1,5 +1,7 @@
 #include "segmenter/tokenizer.h"
 
+#include <limits>
+
 #include "segmenter/classes.h"
 #include "segmenter/prefix_lookup.h"
 #include "segmenter/splitter.h"
@@ -9,16 +11,19 @@ namespace tavrin {
 
 namespace {
 
-// Builds the tokens of one text; `position` is the position of the next piece.
+// Builds the tokens of the runs of one text; `position` is the position of the next piece, kept by
+// the caller from one run to the next.
 class TokenWriter {
  public:
   TokenWriter(const DictionaryTable& dictionary, const TokenOptions& options,
-              std::vector<TokenSpan>& out, std::vector<std::u16string_view>& longWords)
+              std::vector<TokenSpan>& out, std::vector<std::u16string_view>& longWords,
+              uint32_t& position)
       : dictionary_(dictionary),
         index_(options.mode == TokenMode::Index),
         wholeRuns_(options.wholeRuns && options.mode == TokenMode::Index),
         out_(out),
-        longWords_(longWords) {}
+        longWords_(longWords),
+        position_(position) {}
 
   void addRun(std::u16string_view text, const RunSpan& r) {
     const std::size_t length = r.end - r.start;
@@ -115,7 +120,7 @@ class TokenWriter {
   const bool wholeRuns_;
   std::vector<TokenSpan>& out_;
   std::vector<std::u16string_view>& longWords_;
-  uint32_t position_ = 0;
+  uint32_t& position_;
   std::size_t covered_ = 0;  // end of the last piece of the current Han run
 };
 
@@ -125,10 +130,25 @@ void tokenizeNormalised(const DictionaryTable& dictionary, std::u16string_view t
                         const TokenOptions& options, std::vector<TokenSpan>& out,
                         std::vector<std::u16string_view>& longWords) {
   out.clear();
-  TokenWriter writer(dictionary, options, out, longWords);
-  for (RunSpan r = nextRun(text, 0); r.start < text.size(); r = nextRun(text, r.end)) {
-    writer.addRun(text, r);
+  TokenStream stream(dictionary, text, options, longWords);
+  stream.next(out, std::numeric_limits<std::size_t>::max());
+}
+
+TokenStream::TokenStream(const DictionaryTable& dictionary, std::u16string_view text,
+                         const TokenOptions& options, std::vector<std::u16string_view>& longWords)
+    : dictionary_(dictionary), text_(text), options_(options), longWords_(longWords) {}
+
+bool TokenStream::next(std::vector<TokenSpan>& out, std::size_t atLeast) {
+  if (done()) return false;
+  TokenWriter writer(dictionary_, options_, out, longWords_, position_);
+  RunSpan r = nextRun(text_, from_);
+  for (; r.start < text_.size(); r = nextRun(text_, r.end)) {
+    writer.addRun(text_, r);
+    from_ = r.end;
+    if (out.size() >= atLeast) return true;
   }
+  from_ = text_.size();
+  return true;
 }
 
 }  // namespace tavrin

@@ -27,6 +27,29 @@ struct TokenSpan {
   uint32_t position = 0;
 };
 
+// The tokens of `text` a few runs at a time, for a caller that hands them on as they are made
+// instead of holding the tokens of a whole long document. Positions go on from one call to the
+// next, so the tokens are exactly those that tokenizeNormalised() gives for the whole text.
+// Reads `text` and writes `longWords` (scratch) for as long as it is used.
+class TokenStream {
+ public:
+  TokenStream(const DictionaryTable& dictionary, std::u16string_view text,
+              const TokenOptions& options, std::vector<std::u16string_view>& longWords);
+
+  // Appends the tokens of the next runs to `out`, run by run, until `out` holds at least `atLeast`
+  // tokens or the text ends. Returns false, appending nothing, when the text was already done.
+  bool next(std::vector<TokenSpan>& out, std::size_t atLeast);
+  bool done() const { return from_ >= text_.size(); }
+
+ private:
+  const DictionaryTable& dictionary_;
+  std::u16string_view text_;
+  TokenOptions options_;
+  std::vector<std::u16string_view>& longWords_;
+  std::size_t from_ = 0;  // where the next run is looked for
+  uint32_t position_ = 0;
+};
+
 // Replaces `out` with the tokens of `text` in the order the public API gives them. `longWords` is
 // scratch.
 void tokenizeNormalised(const DictionaryTable& dictionary, std::u16string_view text,

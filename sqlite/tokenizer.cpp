@@ -56,8 +56,7 @@ void xDelete(Fts5Tokenizer* tokenizer) {
   delete reinterpret_cast<Instance*>(tokenizer);
 }
 
-int emit(const std::vector<tavrin::Token>& tokens, std::size_t count, void* context,
-         TokenCallback xToken) {
+int emit(const tavrin::Tokens& tokens, std::size_t count, void* context, TokenCallback xToken) {
   bool first = true;
   uint32_t previous = 0;
   for (std::size_t i = 0; i < count; ++i) {
@@ -80,7 +79,8 @@ int tokenizeWith(tavrin::Segmenter& segmenter, std::string& prefix, void* contex
   // same positions, so both use index mode.
   options.mode =
       (flags & FTS5_TOKENIZE_QUERY) ? tavrin::TokenMode::Query : tavrin::TokenMode::Index;
-  const std::vector<tavrin::Token>& tokens = segmenter.tokenize(text, options);
+  thread_local tavrin::Tokens tokens;  // reused by every call on this thread
+  segmenter.tokenize(text, options, tokens);
   if (!(flags & FTS5_TOKENIZE_PREFIX) || tokens.empty()) {
     return emit(tokens, tokens.size(), context, xToken);
   }

@@ -7,6 +7,8 @@
 // allocate once it has grown. Thread safety: may be called from any thread.
 #pragma once
 
+#include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,10 +29,24 @@ void appendPlainItems(std::string& out, const Items& items);
 void appendJsonItems(std::string& out, const Items& items);
 
 // The token texts, each after one space from the one before. No line end.
-void appendPlainTokens(std::string& out, const std::vector<Token>& tokens);
+void appendPlainTokens(std::string& out, std::span<const Token> tokens);
 
 // {"tokens":[{"text":..,"kind":..,"pos":..,"start":..,"end":..},...]}, start and end as byte
 // offsets into the input line. No line end.
-void appendJsonTokens(std::string& out, const std::vector<Token>& tokens);
+void appendJsonTokens(std::string& out, std::span<const Token> tokens);
+
+// The tokens of one document written as they come, from the streaming Segmenter::tokenize(): the
+// same bytes as appendPlainTokens() or appendJsonTokens() of all of them at once, without holding
+// them. One object per document; add() each token in order, then finish().
+class StreamedTokenOutput {
+ public:
+  explicit StreamedTokenOutput(bool json) : json_(json) {}
+  void add(std::string& out, const Token& token);
+  void finish(std::string& out);  // the end of the document (no line end)
+
+ private:
+  bool json_;
+  std::size_t count_ = 0;
+};
 
 }  // namespace tavrin

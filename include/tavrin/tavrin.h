@@ -10,7 +10,8 @@
 //   tavrin::Dictionary dictionary = tavrin::Dictionary::loadDefault();  // once, shared by threads
 //   tavrin::Segmenter segmenter(dictionary);                            // one per thread
 //
-//   const tavrin::Items& items = segmenter.segment("中国人民银行发布公告");
+//   tavrin::Items items;                                                // yours, reused
+//   segmenter.segment("中国人民银行发布公告", items);
 //   for (std::string_view word : items.words) std::cout << word << ' ';  // 中国人民银行 发布公告
 //   ...
 //
@@ -67,9 +68,14 @@
 //
 // Threads: a Dictionary is immutable once loaded and may be shared by any number of threads
 // (copies share one table). A Segmenter holds the scratch state of one thread: it may move
-// between threads but must not be used by two at once. What segment() and tokenize() return
-// belongs to the Segmenter and stays valid until its next call; a warmed-up Segmenter segments
-// without allocating.
+// between threads but must not be used by two at once.
+//
+// Results belong to the caller: Items and Tokens own their text, so they stay valid until the
+// caller changes or drops them, whatever the Segmenter does next. Passing the same result object
+// again reuses its memory: a warmed-up Segmenter with warmed-up results segments without
+// allocating. Copying a result copies its text; moving one keeps it valid. The forms that return
+// a result by value are the convenient ones; they allocate each time. After a document of more than
+// a few megabytes, the Segmenter gives its scratch memory back by itself.
 //
 // Errors: functions that can fail throw a subclass of tavrin::Error, whose what() is the message
 // the tavrin command line prints (it names the file and the fault).
@@ -83,6 +89,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "tavrin/encoding.h"
@@ -141,12 +148,27 @@ class Dictionary {
   friend class Segmenter;
 };
 
-// The classic items of one document. The views point into the Segmenter that made them.
-struct Items {
+// The classic items of one document. The views point into this object's own copy of their text.
+class Items {
+ public:
   std::vector<std::string_view> words;  // words and unmatched stretches, in the order found
   std::vector<std::string_view> runs;   // the runs of one kind of character, in text order
 
   std::size_t size() const { return words.size() + runs.size(); }
+  void clear();
+
+  Items() = default;
+  Items(const Items& other);
+  Items& operator=(const Items& other);
+  Items(Items&& other) noexcept;
+  Items& operator=(Items&& other) noexcept;
+  ~Items() = default;
+
+ private:
+  // Views that pointed into [from, from + size) point at the same bytes of text_.
+  void repoint(const char* from, std::size_t size);
+  std::string text_;  // the UTF-8 the views point into; its size is the room, not the text
+  friend class Segmenter;
 };
 
 enum class TokenKind : uint8_t {
@@ -182,6 +204,50 @@ struct TokenOptions {
   bool wholeRuns = false;  // index mode: each Han run of 3+ characters also whole, colocated
 };
 
+// The tokens of one document, in order. Each token's text points into this object's own copy.
+class Tokens {
+ public:
+  const Token* begin() const { return tokens_.data(); }
+  const Token* end() const { return tokens_.data() + tokens_.size(); }
+  std::size_t size() const { return tokens_.size(); }
+  bool empty() const { return tokens_.empty(); }
+  const Token& operator[](std::size_t i) const { return tokens_[i]; }
+  const Token& front() const { return tokens_.front(); }
+  const Token& back() const { return tokens_.back(); }
+  operator std::span<const Token>() const { return tokens_; }
+  void clear();
+
+  Tokens() = default;
+  Tokens(const Tokens& other);
+  Tokens& operator=(const Tokens& other);
+  Tokens(Tokens&& other) noexcept;
+  Tokens& operator=(Tokens&& other) noexcept;
+  ~Tokens() = default;
+
+ private:
+  void repoint(const char* from, std::size_t size);
+  std::vector<Token> tokens_;
+  std::string text_;  // the UTF-8 the tokens' texts point into; its size is the room
+  friend class Segmenter;
+};
+
+// Called with each token in order by the streaming tokenize(); `token.text` is valid only during
+// the call. Return false to stop: tokenize() then returns false.
+using TokenCallback = bool (*)(void* context, const Token& token);
+
+// What an OccurrenceIndex needs of a word: its hashes (see OccurrenceIndex::add(keys, documents)).
+class WordKey {
+ public:
+  WordKey() = default;  // the key of a blank word, which adds nothing
+
+ private:
+  friend class OccurrenceIndex;
+  friend class Segmenter;
+  uint32_t bucket_ = 0;
+  int32_t hash_ = 0;
+  int32_t fingerprint_ = 0;
+};
+
 // The segment command of the window: the output text (each word after "-", then each run after
 // CR LF), the status line ("获得词语+句子" N "个，耗时:" T "毫秒") and the item count.
 struct ClassicOutput {
@@ -202,14 +268,45 @@ class Segmenter {
 
   const Dictionary& dictionary() const;
 
-  // The classic items of one document. Bytes not valid in the encoding are read as U+FFFD.
-  const Items& segment(std::string_view input, Encoding encoding = Encoding::Utf8);
-  const Items& segment(std::u16string_view input);
+  // The classic items of one document, into `out` (whose earlier contents go). Bytes not valid in
+  // the encoding are read as U+FFFD.
+  void segment(std::string_view input, Items& out, Encoding encoding = Encoding::Utf8);
+  void segment(std::u16string_view input, Items& out);
+  Items segment(std::string_view input, Encoding encoding = Encoding::Utf8);
+  Items segment(std::u16string_view input);
 
-  // The tokens of one document (see the rules at the top of this header).
-  const std::vector<Token>& tokenize(std::string_view input, const TokenOptions& options = {},
-                                     Encoding encoding = Encoding::Utf8);
-  const std::vector<Token>& tokenize(std::u16string_view input, const TokenOptions& options = {});
+  // The tokens of one document (see the rules at the top of this header), into `out`.
+  void tokenize(std::string_view input, const TokenOptions& options, Tokens& out,
+                Encoding encoding = Encoding::Utf8);
+  void tokenize(std::u16string_view input, const TokenOptions& options, Tokens& out);
+  Tokens tokenize(std::string_view input, const TokenOptions& options = {},
+                  Encoding encoding = Encoding::Utf8);
+  Tokens tokenize(std::u16string_view input, const TokenOptions& options = {});
+
+  // The same tokens, handed to `callback` one by one as they are made (the shape of a search
+  // engine's tokenizer hook). A long document is worked through in slices, so however many tokens
+  // it gives, the memory it takes stays a few bytes per input byte. Returns false when the
+  // callback stopped it.
+  bool tokenize(std::string_view input, const TokenOptions& options, Encoding encoding,
+                TokenCallback callback, void* context);
+  template <class F>  // f(const Token&) -> bool, as TokenCallback
+  bool forEachToken(std::string_view input, const TokenOptions& options, F&& f,
+                    Encoding encoding = Encoding::Utf8) {
+    using Callable = std::remove_reference_t<F>;
+    return tokenize(
+        input, options, encoding,
+        [](void* context, const Token& token) -> bool {
+          return (*static_cast<Callable*>(context))(token);
+        },
+        const_cast<void*>(static_cast<const void*>(&f)));
+  }
+
+  // Segments `document` as segment() does and appends the key of each of its classic items, in
+  // order (the words, then the runs), for OccurrenceIndex::add(keys, documents); returns how many
+  // it appended. The items' UTF-8 is never made. Threads may do this at once, each with its own
+  // Segmenter.
+  std::size_t appendItemKeys(std::string_view document, Encoding encoding,
+                             std::vector<WordKey>& keys);
 
   // The number of byte sequences of the last input that were not valid in its encoding.
   std::size_t invalidSequences() const;
@@ -223,7 +320,6 @@ class Segmenter {
 
  private:
   std::unique_ptr<State> state_;
-  friend class OccurrenceIndex;
 };
 
 // A word-occurrence index: how often each word was added and, for each addition, the document
@@ -241,26 +337,12 @@ class OccurrenceIndex {
   // word changes nothing). Throws IndexFullError beyond 2,147,483,647 postings.
   void add(std::string_view word, int32_t document);
 
-  // Adds every classic item of the segmenter's last segment() under `document`.
-  void addItems(const Segmenter& segmenter, int32_t document);
+  // Adds every classic item under `document`: the words, then the runs.
+  void addItems(const Items& items, int32_t document);
 
-  // What add() computes from a word before it touches the index: the word's hashes. Making keys
-  // needs no index, so the threads that segment can make them while one thread adds them.
-  class WordKey {
-   public:
-    WordKey() = default;  // the key of a blank word, which adds nothing
-
-   private:
-    friend class OccurrenceIndex;
-    uint32_t bucket_ = 0;
-    int32_t hash_ = 0;
-    int32_t fingerprint_ = 0;
-  };
-  // Segments `document` as segmenter.segment() does and appends the key of each of its classic
-  // items, in the order addItems() would add them; returns how many it appended. The items
-  // themselves are not made (which saves their UTF-8), so items from an earlier segment() are no
-  // longer valid; segmenter.invalidSequences() tells of this document. Threads may call it at
-  // once, each with its own segmenter.
+  // What add() computes from a word before it touches the index; see Segmenter::appendItemKeys.
+  using WordKey = tavrin::WordKey;
+  // The same as segmenter.appendItemKeys(document, encoding, keys).
   static std::size_t appendItemKeys(Segmenter& segmenter, std::string_view document,
                                     Encoding encoding, std::vector<WordKey>& keys);
   // Adds keys[k] under documents[k], for k in order: the same as adding each word in turn, but

@@ -84,8 +84,8 @@ void OwnedItems::assign(const Items& from) {
   copyViews(items.runs, bytes);
 }
 
-void OwnedTokens::assign(const std::vector<Token>& from) {
-  tokens = from;
+void OwnedTokens::assign(std::span<const Token> from) {
+  tokens.assign(from.begin(), from.end());
   std::size_t n = 0;
   for (const Token& t : from) n += t.text.size();
   bytes.clear();
@@ -101,7 +101,7 @@ PyItems toPython(const Items& items, StringCache* cache) {
   return PyItems{stringList(items.words, cache), stringList(items.runs, cache)};
 }
 
-py::list toPython(const std::vector<Token>& tokens, StringCache* cache) {
+py::list toPython(std::span<const Token> tokens, StringCache* cache) {
   py::list list(tokens.size());
   for (std::size_t i = 0; i < tokens.size(); ++i) {
     const Token& t = tokens[i];
@@ -119,7 +119,7 @@ py::list toPython(const std::vector<Token>& tokens, StringCache* cache) {
   return list;
 }
 
-py::list tokenTexts(const std::vector<Token>& tokens) {
+py::list tokenTexts(std::span<const Token> tokens) {
   py::list list(tokens.size());
   for (std::size_t i = 0; i < tokens.size(); ++i) {
     PyList_SET_ITEM(list.ptr(), static_cast<Py_ssize_t>(i),

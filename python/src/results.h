@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -47,7 +48,7 @@ struct OwnedItems {
 struct OwnedTokens {
   std::string bytes;
   std::vector<Token> tokens;  // texts are views into `bytes`
-  void assign(const std::vector<Token>& from);
+  void assign(std::span<const Token> from);
 };
 
 // A str from text that the library made (always valid UTF-8).
@@ -78,8 +79,8 @@ class GcPause {
 
 // With a cache, equal texts share one str.
 PyItems toPython(const Items& items, StringCache* cache = nullptr);
-pybind11::list toPython(const std::vector<Token>& tokens, StringCache* cache = nullptr);
-pybind11::list tokenTexts(const std::vector<Token>& tokens);  // of str
+pybind11::list toPython(std::span<const Token> tokens, StringCache* cache = nullptr);
+pybind11::list tokenTexts(std::span<const Token> tokens);  // of str
 
 // Registers Items and Token in the module.
 void bindResults(pybind11::module_& m);

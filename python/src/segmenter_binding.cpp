@@ -97,9 +97,7 @@ void bindSegmenter(py::module_& m) {
             const TextInput input(text, parseEncoding(encoding), encoding.has_value());
             return locked(
                 self,
-                [&](Segmenter& s) -> const Items& {
-                  return s.segment(input.bytes(), input.encoding());
-                },
+                [&](Segmenter& s) -> Items { return s.segment(input.bytes(), input.encoding()); },
                 [](const Items& items) { return toPython(items); });
           },
           py::arg("text"), py::arg("encoding") = py::none(),
@@ -113,10 +111,10 @@ void bindSegmenter(py::module_& m) {
             const TextInput input(text, parseEncoding(encoding), encoding.has_value());
             return locked(
                 self,
-                [&](Segmenter& s) -> const std::vector<Token>& {
+                [&](Segmenter& s) -> Tokens {
                   return s.tokenize(input.bytes(), options, input.encoding());
                 },
-                [](const std::vector<Token>& tokens) { return toPython(tokens); });
+                [](const Tokens& tokens) { return toPython(tokens); });
           },
           py::arg("text"), py::arg("mode") = "index", py::arg("whole_runs") = false,
           py::arg("encoding") = py::none(),
@@ -130,10 +128,10 @@ void bindSegmenter(py::module_& m) {
             const TextInput input(text, Encoding::Utf8, false);
             return locked(
                 self,
-                [&](Segmenter& s) -> const std::vector<Token>& {
+                [&](Segmenter& s) -> Tokens {
                   return s.tokenize(input.bytes(), options, input.encoding());
                 },
-                [](const std::vector<Token>& tokens) { return tokenTexts(tokens); });
+                [](const Tokens& tokens) { return tokenTexts(tokens); });
           },
           py::arg("text"), py::arg("mode"))
       .def_property_readonly(

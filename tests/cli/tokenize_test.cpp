@@ -77,5 +77,32 @@ TEST(TokenizeCommandLine, SharesTheInputOptionsAndStatusesOfSegment) {
   EXPECT_EQ(noDic.out, "");
 }
 
+// A line of more than 8 MB gives its tokens as they are made, not held whole; it still comes out
+// in its place among the other lines, whole, and its bad bytes are counted.
+TEST(TokenizeCommandLine, WritesAHugeLineInItsPlace) {
+  std::string huge, expected;
+  while (huge.size() < (std::size_t{9} << 20)) {
+    huge += "北京大学，";
+    expected += expected.empty() ? "北京大学 北京 大学" : " 北京大学 北京 大学";
+  }
+  huge += "\xff";
+  TempDir dir;
+  const std::string file =
+      dir.write("huge.txt", "大学 大学\n" + huge + "\nABC\n" + huge + "\n").string();
+  for (const std::vector<std::string>& options :
+       {std::vector<std::string>{"-j", "1"}, std::vector<std::string>{"-j", "4"}}) {
+    std::vector<std::string> args = options;
+    args.push_back(file);
+    const ProcessResult r = runTavrin(tokenizeArgs(args));
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(r.out == "大学 大学\n" + expected + "\nabc\n" + expected + "\n") << r.out.size();
+    EXPECT_NE(r.err.find("2 lines had bytes that are not valid UTF-8"), std::string::npos) << r.err;
+  }
+  const std::string whole = dir.write("whole.txt", huge).string();
+  const ProcessResult r = runTavrin(tokenizeArgs({"--whole", whole}));
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(r.out == expected + "\n") << r.out.size();
+}
+
 }  // namespace
 }  // namespace tavrin::test

@@ -157,10 +157,8 @@ TEST(LibraryApi, WordsAreStoredAndLookedUpNormalised) {
 TEST(LibraryApi, OccurrenceIndexCountsEveryAddition) {
   Segmenter segmenter(fixtureDictionary());
   OccurrenceIndex index;
-  segmenter.segment("中国人民 银行");
-  index.addItems(segmenter, 1);
-  segmenter.segment("银行");
-  index.addItems(segmenter, 2);
+  index.addItems(segmenter.segment("中国人民 银行"), 1);
+  index.addItems(segmenter.segment("银行"), 2);
   index.add("银行", 2);
   const OccurrenceIndex::Postings bank = index.find("銀行");
   EXPECT_EQ(bank.occurrences, 3);

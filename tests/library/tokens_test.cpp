@@ -21,7 +21,7 @@ std::string describe(const Token& t) {
          "/" + std::to_string(t.position);
 }
 
-std::vector<std::string> describeAll(const std::vector<Token>& tokens) {
+std::vector<std::string> describeAll(const Tokens& tokens) {
   std::vector<std::string> out;
   for (const Token& t : tokens) out.push_back(describe(t));
   return out;
@@ -82,7 +82,7 @@ TEST(Tokens, CutALongRunIntoPiecesOfThirtyEight) {
   std::string text;
   for (int i = 0; i < 40; ++i) text += "甲";
   Segmenter segmenter(fixtureDictionary());
-  const std::vector<Token>& tokens = segmenter.tokenize(text, kQuery);
+  const Tokens tokens = segmenter.tokenize(text, kQuery);
   ASSERT_EQ(tokens.size(), 2u);
   EXPECT_EQ(tokens[0].charEnd - tokens[0].charStart, 38u);
   EXPECT_EQ(tokens[1].kind, TokenKind::Run);
@@ -153,7 +153,7 @@ TEST(Tokens, OffsetsPointAtTheCallersBytes) {
   Segmenter segmenter(fixtureDictionary());
   for (const OffsetCase& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::vector<Token>& tokens = segmenter.tokenize(c.input, kIndex, c.encoding);
+    const Tokens tokens = segmenter.tokenize(c.input, kIndex, c.encoding);
     ASSERT_EQ(tokens.size(), c.tokens.size());
     for (std::size_t i = 0; i < tokens.size(); ++i) {
       const auto& [text, start, end, charStart, charEnd] = c.tokens[i];
@@ -168,7 +168,7 @@ TEST(Tokens, OffsetsPointAtTheCallersBytes) {
 
 TEST(Tokens, Utf16InputGivesCodeUnitOffsets) {
   Segmenter segmenter(fixtureDictionary());
-  const std::vector<Token>& tokens = segmenter.tokenize(u"\U0001F600中國", kQuery);
+  const Tokens tokens = segmenter.tokenize(u"\U0001F600中國", kQuery);
   ASSERT_EQ(tokens.size(), 1u);
   EXPECT_EQ(tokens[0].text, "中国");
   EXPECT_EQ(tokens[0].start, 2u);
