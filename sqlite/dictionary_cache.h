@@ -16,6 +16,14 @@
 
 namespace tavrin_sqlite {
 
+// The folder the extension loads when a table or tavrin_dictionary() names none: $TAVRIN_DIC when
+// set; else the first that holds m.dat of LIBDIR/../share/tavrin/dic (the installed extension's
+// folder LIBDIR, found from the extension's own file), LIBDIR/../bin/dic (a build tree, which puts
+// the extension in build/lib and the dictionary in build/bin/dic) and then the library's own
+// default folders (tavrin::Dictionary::defaultFolder). Throws tavrin::DictionaryError naming every
+// folder tried when none holds m.dat.
+std::filesystem::path extensionDictionaryFolder();
+
 using DictionaryLoader = std::function<tavrin::Dictionary(const std::filesystem::path& folder)>;
 
 // The dictionary loaded from `folder`, or from the extension's default folder (see

@@ -116,17 +116,20 @@ class Dictionary {
   // missing, short or damaged, or dic.txt cannot be read.
   static Dictionary load(const std::filesystem::path& folder);
 
-  // Loads defaultFolder().
+  // Loads defaultFolder(); throws DictionaryError when there is none or it does not load.
   static Dictionary loadDefault();
 
   // A dictionary without words: segmenting with it gives the runs only. For a program that goes
   // on when its dictionary cannot be loaded.
   static Dictionary empty();
 
-  // The first of these that holds m.dat: the folder `dic` beside the running executable;
-  // EXEDIR/../share/tavrin/dic (an installed program); the data folder configured when the library
-  // was built (PREFIX/share/tavrin/dic), which is also the answer when none holds m.dat. Put your
-  // own words in that folder's dic.txt.
+  // The folder in the environment variable TAVRIN_DIC when it is set (as it is: a folder named
+  // there that does not load is an error, not a reason to look elsewhere); else the first of these
+  // that holds m.dat: the folder `dic` beside the running executable;
+  // EXEDIR/../share/tavrin/dic (an installed program); LIBDIR/../share/tavrin/dic beside the
+  // installed library file (libtavrin.so; with the static library, the program); the data folder
+  // configured when the library was built (PREFIX/share/tavrin/dic). Throws DictionaryError
+  // naming every folder tried when none holds m.dat. Put your own words in that folder's dic.txt.
   static std::filesystem::path defaultFolder();
 
   // The folder this dictionary was loaded from.

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "cli/tavrin_process.h"
+#include "scoped_environment.h"
 
 namespace tavrin::test {
 namespace {
@@ -94,6 +95,23 @@ TEST(LookupCommandLine, UsesTheDictionaryBesideTheExecutable) {
   const ProcessResult r = runTavrin({"lookup", "中国", "人民", "qqqq"});
   EXPECT_EQ(r.status, 1) << r.err;
   EXPECT_EQ(r.out, "中国\tfound\n人民\tfound\nqqqq\tnot found\n");
+}
+
+TEST(LookupCommandLine, TavrinDicNamesTheDictionaryUnlessDicDoes) {
+  // The fixture holds 北京 but not 银行; the shipped dictionary holds both.
+  const ScopedEnvironment dic("TAVRIN_DIC", fixtureDic().string());
+  const ProcessResult fromEnvironment = runTavrin({"lookup", "北京", "银行"});
+  EXPECT_EQ(fromEnvironment.out, "北京\tfound\n银行\tnot found\n") << fromEnvironment.err;
+  const ProcessResult shipped =
+      runTavrin({"lookup", "--dic", (tavrinExe().parent_path() / "dic").string(), "北京", "银行"});
+  EXPECT_EQ(shipped.out, "北京\tfound\n银行\tfound\n") << shipped.err;
+
+  const ScopedEnvironment missing("TAVRIN_DIC", "/nonexistent-tavrin-dic");
+  const ProcessResult refused = runTavrin({"lookup", "北京"});
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_EQ(refused.err,
+            "tavrin: cannot load the dictionary: /nonexistent-tavrin-dic: the dictionary folder "
+            "does not exist\n");
 }
 
 }  // namespace

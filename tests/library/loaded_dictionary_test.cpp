@@ -1,5 +1,6 @@
-// A loaded dictionary owns what it read: changing its folder's files afterwards, in place, changes
-// nothing of what it answers and cannot make it fault.
+// Loading a dictionary: the folder found when none is named, and a loaded dictionary owning what it
+// read (changing its folder's files afterwards, in place, changes nothing of what it answers and
+// cannot make it fault).
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "library_fixtures.h"
+#include "scoped_environment.h"
 #include "tavrin/tavrin.h"
 
 namespace tavrin {
@@ -102,6 +104,27 @@ TEST(LoadedDictionary, LaterChangesToItsFilesChangeNothing) {
       c.change(dir.path(), other.path());
       EXPECT_EQ(answersOf(dictionary), expected);
     }
+  }
+}
+
+TEST(LoadedDictionary, TavrinDicNamesTheDefaultFolder) {
+  TempDir dir;
+  buildDictionary("雪王奶茶\n", dir.path());
+  {
+    const test::ScopedEnvironment set("TAVRIN_DIC", dir.path().string());
+    EXPECT_EQ(Dictionary::defaultFolder(), dir.path());
+    const Dictionary loaded = Dictionary::loadDefault();
+    EXPECT_EQ(loaded.folder(), dir.path());
+    EXPECT_TRUE(loaded.contains("雪王奶茶"));
+  }
+  // Taken as it is: a folder there that does not load is the error, not a reason to look on.
+  const test::ScopedEnvironment missing("TAVRIN_DIC", (dir.path() / "missing").string());
+  try {
+    Dictionary::loadDefault();
+    ADD_FAILURE() << "loaded without an error";
+  } catch (const DictionaryError& e) {
+    EXPECT_EQ(e.what(),
+              (dir.path() / "missing").string() + ": the dictionary folder does not exist");
   }
 }
 
