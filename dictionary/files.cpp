@@ -233,11 +233,17 @@ void checkFolder(const fs::path& dicDir) {
   }
 }
 
-// True when the bytes hold non-ASCII characters and are valid UTF-8 throughout.
-bool looksLikeUtf8(std::string_view bytes) {
-  const bool ascii = std::all_of(bytes.begin(), bytes.end(),
-                                 [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-  return !ascii && utf8ToUtf16Strict(bytes).has_value();
+// Warnings naming the first lines of `lines` (then how many more), each "<file>: line N <what>".
+void warnAboutLines(const fs::path& file, const std::vector<uint32_t>& lines,
+                    const std::string& what, LoadReport& report) {
+  for (std::size_t k = 0; k < lines.size() && k < kInvalidLinesListed; ++k) {
+    report.warnings.push_back(file.string() + ": line " + std::to_string(lines[k]) + " is" + what);
+  }
+  if (lines.size() > kInvalidLinesListed) {
+    report.warnings.push_back(file.string() + ": " +
+                              std::to_string(lines.size() - kInvalidLinesListed) +
+                              " more lines are" + what);
+  }
 }
 
 void insertWordList(DictionaryTable& table, const fs::path& listFile, LoadReport& report) {
@@ -250,13 +256,16 @@ void insertWordList(DictionaryTable& table, const fs::path& listFile, LoadReport
   }
   const std::string bytes = readFileBytes(listFile);
   std::vector<uint32_t> invalidLines;
-  std::u16string word;  // the line normalised as text is before lookups, so that it can match
+  std::vector<uint32_t> malformedLines;
+  std::u16string word;  // the line's word normalised as text is before lookups, so that it matches
   const Encoding encoding =
       readWordList(bytes, Encoding::Gbk,
                    {.onLine =
-                        [&](uint32_t, std::u16string_view line) {
+                        [&](uint32_t number, std::u16string_view line) {
+                          const WordListEntry entry = parseWordListLine(line);
+                          if (!entry.wellFormed) malformedLines.push_back(number);
                           const int32_t before = table.keyNodeCount;
-                          normaliseInto(line, word);
+                          normaliseInto(entry.word, word);
                           if (table.hm(word, wordTag) == kInsertNoRoom) {
                             ++report.listWordsNotAdded;
                           } else if (table.keyNodeCount != before) {
@@ -265,25 +274,15 @@ void insertWordList(DictionaryTable& table, const fs::path& listFile, LoadReport
                         },
                     .onInvalidLine = [&](uint32_t number) { invalidLines.push_back(number); }});
 
-  // Chinese text in GBK is almost never valid UTF-8, so a list that is would have been saved as
-  // UTF-8 without the mark: its words entered as other characters. Say so instead of keeping quiet.
-  if (encoding == Encoding::Gbk && looksLikeUtf8(bytes)) {
-    report.warnings.push_back(listFile.string() +
-                              ": looks like UTF-8 without a byte order mark, but is read as GBK, "
-                              "so its words do not match; save it as GBK or as UTF-8 with the "
-                              "byte order mark");
-  }
   report.listLinesSkipped = static_cast<uint32_t>(invalidLines.size());
-  const std::string notValid = std::string(" not valid ") + encodingName(encoding) + "; skipped";
-  for (std::size_t k = 0; k < invalidLines.size() && k < kInvalidLinesListed; ++k) {
-    report.warnings.push_back(listFile.string() + ": line " + std::to_string(invalidLines[k]) +
-                              " is" + notValid);
-  }
-  if (invalidLines.size() > kInvalidLinesListed) {
-    report.warnings.push_back(listFile.string() + ": " +
-                              std::to_string(invalidLines.size() - kInvalidLinesListed) +
-                              " more lines are" + notValid);
-  }
+  warnAboutLines(listFile, invalidLines,
+                 std::string(" not valid ") + encodingName(encoding) + "; skipped", report);
+  report.listLinesMalformed = static_cast<uint32_t>(malformedLines.size());
+  warnAboutLines(
+      listFile, malformedLines,
+      " not `word [frequency] [tag]` (its second field is not a frequency, or it has more "
+      "than three fields); kept whole as one word",
+      report);
   if (report.listWordsNotAdded == 1) {
     report.warnings.push_back("1 word of dic.txt was not added: the dictionary is full");
   } else if (report.listWordsNotAdded > 1) {

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <optional>
 
@@ -20,10 +21,60 @@ std::optional<std::u16string> decodeLine(std::string_view bytes, Encoding encodi
   return encoding == Encoding::Utf8 ? utf8ToUtf16Strict(bytes) : gbkToUtf16Strict(bytes);
 }
 
+bool isFieldSeparator(char16_t c) {
+  return c == u' ' || c == u'\t';
+}
+
+std::u16string_view trimFieldSeparators(std::u16string_view text) {
+  while (!text.empty() && isFieldSeparator(text.front())) text.remove_prefix(1);
+  while (!text.empty() && isFieldSeparator(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+// The value of a field of ASCII digits alone; nothing for any other field or one beyond 64 bits.
+std::optional<uint64_t> frequencyOf(std::u16string_view field) {
+  if (field.empty()) return std::nullopt;
+  uint64_t value = 0;
+  for (const char16_t c : field) {
+    if (c < u'0' || c > u'9') return std::nullopt;
+    const auto digit = static_cast<uint64_t>(c - u'0');
+    if (value > (UINT64_MAX - digit) / 10) return std::nullopt;
+    value = value * 10 + digit;
+  }
+  return value;
+}
+
 }  // namespace
 
 Encoding detectWordListEncoding(std::string_view bytes, Encoding withoutMark) {
-  return bytes.starts_with(kUtf8Mark) ? Encoding::Utf8 : withoutMark;
+  if (bytes.starts_with(kUtf8Mark)) return Encoding::Utf8;
+  if (withoutMark == Encoding::Gbk && utf8ToUtf16Strict(bytes).has_value()) return Encoding::Utf8;
+  return withoutMark;
+}
+
+WordListEntry parseWordListLine(std::u16string_view line) {
+  const std::u16string_view trimmed = trimFieldSeparators(line);
+  std::u16string_view fields[4];
+  std::size_t count = 0;
+  std::u16string_view rest = trimmed;
+  while (!rest.empty() && count < 4) {
+    std::size_t end = 0;
+    while (end < rest.size() && !isFieldSeparator(rest[end])) ++end;
+    fields[count++] = rest.substr(0, end);
+    rest = trimFieldSeparators(rest.substr(end));
+  }
+  WordListEntry entry;
+  entry.word = trimmed;
+  if (count <= 1) return entry;
+  const std::optional<uint64_t> frequency = frequencyOf(fields[1]);
+  if (frequency && count <= 3) {
+    entry.word = fields[0];
+    entry.frequency = frequency;
+    if (count == 3) entry.tag = fields[2];
+    return entry;
+  }
+  entry.wellFormed = false;
+  return entry;
 }
 
 Encoding readWordList(std::string_view bytes, Encoding withoutMark,

@@ -64,6 +64,7 @@ DictionaryBuildReport buildDictionary(std::string_view wordList,
   report.blankLines = built.blankLines;
   report.repeatedLines = built.repeatedLines;
   report.invalidLines = built.invalidLines;
+  report.malformedLines = built.malformedLines;
   for (const KeyCollision& c : built.collisions) {
     report.collisions.push_back({utf16ToUtf8(c.word), utf16ToUtf8(c.earlier)});
   }

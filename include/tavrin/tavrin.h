@@ -111,9 +111,11 @@ std::string normalise(std::string_view text, Encoding encoding = Encoding::Utf8)
 class Dictionary {
  public:
   // Loads folder/m.dat, folder/key.dat and folder/dic.txt. dic.txt is optional (a warning says it
-  // is missing); it is GBK unless it opens with the UTF-8 byte order mark, one word a line, and
-  // its words are normalised as text is. Throws DictionaryError when the folder or an image is
-  // missing, short or damaged, or dic.txt cannot be read.
+  // is missing); it is UTF-8 when it opens with the UTF-8 byte order mark or is valid UTF-8
+  // throughout, else GBK; one word a line, optionally followed by its frequency and a tag
+  // (`word [frequency] [tag]`, jieba's format; other lines of several fields are kept whole as
+  // one word, with a warning); its words are normalised as text is. Throws DictionaryError when the
+  // folder or an image is missing, short or damaged, or dic.txt cannot be read.
   static Dictionary load(const std::filesystem::path& folder);
 
   // Loads defaultFolder(); throws DictionaryError when there is none or it does not load.
@@ -136,7 +138,8 @@ class Dictionary {
   const std::filesystem::path& folder() const;
 
   // What the load noticed but did not refuse, one line each, ready to show: no dic.txt, dic.txt
-  // lines that were not valid in its encoding, words that found the table full.
+  // lines that were not valid in its encoding or not `word [frequency] [tag]`, words that found
+  // the table full.
   const std::vector<std::string>& warnings() const;
 
   // Whether the dictionary holds `word` once normalised (simplified, lower case, spaces at both
@@ -376,8 +379,10 @@ struct DictionaryBuildReport {
   int32_t nodesInUse = 0;  // of nodeCapacity, the most words a dictionary holds
   int32_t nodeCapacity = 0;
   uint32_t blankLines = 0;
-  uint32_t repeatedLines = 0;          // the same normalised word as an earlier line
-  std::vector<uint32_t> invalidLines;  // numbers (from 1) of lines not valid UTF-8
+  uint32_t repeatedLines = 0;            // the same normalised word as an earlier line
+  std::vector<uint32_t> invalidLines;    // numbers (from 1) of lines not valid UTF-8
+  std::vector<uint32_t> malformedLines;  // numbers of lines of several fields that are not
+                                         // `word frequency [tag]`, each added whole as one word
   struct Collision {
     std::string word;     // the later word, not added (UTF-8, normalised)
     std::string earlier;  // the earlier, different word with the same bucket and key
@@ -387,9 +392,10 @@ struct DictionaryBuildReport {
   bool keptWordList = false;   // folder/dic.txt existed and was kept
 };
 
-// Builds folder/m.dat and folder/key.dat from the bytes of a UTF-8 word list (one word a line;
-// CR LF, CR or LF; a leading byte order mark is skipped; each word normalised as text is, so that
-// it can match), and writes an empty folder/dic.txt unless one exists (the user's own words). Makes
+// Builds folder/m.dat and folder/key.dat from the bytes of a UTF-8 word list (one word a line,
+// optionally followed by its frequency and a tag as in jieba's dict.txt, `中国 1234 ns`; CR LF, CR
+// or LF; a leading byte order mark is skipped; each word normalised as text is, so that it can
+// match), and writes an empty folder/dic.txt unless one exists (the user's own words). Makes
 // the folder when missing. The two images are replaced as one pair: a load of the folder, while the
 // build runs or after it failed or was killed, gets the old pair or the new one. Throws
 // DictionaryError when the folder cannot be written, and, before writing anything, when an existing

@@ -56,6 +56,24 @@ TEST(BuildDicCommandLine, ReportsEveryKindOfLineAndRoundTripsWithLookup) {
   EXPECT_EQ(segmented.out, "中国 人民 北京大学 中国人民北京大学\n");
 }
 
+// jieba's own dict.txt format: the words are found, not `中国 1234 ns`.
+TEST(BuildDicCommandLine, ReadsJiebaDictionaryLines) {
+  TempDir dir;
+  const fs::path words = dir.write(
+      "dict.txt", "AT&T 3 nz\n中国 1234 ns\n人民银行 50 nt\n雪王奶茶 3\n人民 n\n北京 3 ns 多\n");
+  const fs::path out = dir.path() / "dic";
+  const ProcessResult built = runTavrin({"build-dic", words.string(), out.string()});
+  EXPECT_EQ(built.status, 0) << built.err;
+  EXPECT_TRUE(contains(built.out, "words added: 6")) << built.out;
+  EXPECT_TRUE(contains(built.out, "each kept whole as one word: 2 (line 5, 6)")) << built.out;
+  EXPECT_TRUE(contains(built.err, "2 lines of " + words.string() + " are not")) << built.err;
+  const ProcessResult found = runTavrin(
+      {"lookup", "--dic", out.string(), "中国", "人民银行", "雪王奶茶", "AT&T", "中国 1234 ns"});
+  EXPECT_EQ(found.out,
+            "中国\tfound\n人民银行\tfound\n雪王奶茶\tfound\nAT&T\tfound\n中国 1234 "
+            "ns\tnot found\n");
+}
+
 TEST(BuildDicCommandLine, KeepsAnExistingWordListAndWritesNothingWithoutInput) {
   TempDir dir;
   const fs::path out = dir.path() / "dic";
