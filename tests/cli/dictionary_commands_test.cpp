@@ -1,6 +1,7 @@
 // `tavrin build-dic` and `tavrin lookup` run as processes: the build report, and a built dictionary
 // answering lookups and segmenting.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
@@ -95,16 +96,32 @@ TEST(BuildDicCommandLine, KeepsAnExistingWordListAndWritesNothingWithoutInput) {
 
 // A dic.txt that the load could not read is refused at build time, before anything is written.
 TEST(BuildDicCommandLine, RefusesAWordListThatCannotBeLoaded) {
-  TempDir dir;
-  const fs::path words = dir.write("words.txt", "中国\n");
-  const fs::path out = dir.path() / "dic";
-  fs::create_directories(out / "dic.txt");
-  const ProcessResult built = runTavrin({"build-dic", words.string(), out.string()});
-  EXPECT_EQ(built.status, 1);
-  EXPECT_EQ(built.err, "tavrin: build-dic: " + (out / "dic.txt").string() +
-                           ": a folder, not a word list; nothing was written\n");
-  EXPECT_FALSE(fs::exists(out / "m.dat"));
-  EXPECT_FALSE(fs::exists(out / "key.dat"));
+  struct Case {
+    const char* name;
+    void (*make)(const fs::path& file);
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"a folder", [](const fs::path& file) { fs::create_directories(file); },
+       "a folder, not a word list"},
+      // Opening it to check must not wait for a writer.
+      {"a FIFO", [](const fs::path& file) { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); },
+       "a FIFO, not a word list; it must be a regular file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const fs::path words = dir.write("words.txt", "中国\n");
+    const fs::path out = dir.path() / "dic";
+    fs::create_directories(out);
+    c.make(out / "dic.txt");
+    const ProcessResult built = runTavrin({"build-dic", words.string(), out.string()});
+    EXPECT_EQ(built.status, 1);
+    EXPECT_EQ(built.err, "tavrin: build-dic: " + (out / "dic.txt").string() + ": " + c.reason +
+                             "; nothing was written\n");
+    EXPECT_FALSE(fs::exists(out / "m.dat"));
+    EXPECT_FALSE(fs::exists(out / "key.dat"));
+  }
 }
 
 TEST(LookupCommandLine, UsesTheDictionaryBesideTheExecutable) {
