@@ -3,9 +3,10 @@ BUILD_DIR ?= build
 ASAN_DIR ?= build-asan
 TSAN_DIR ?= build-tsan
 FUZZ_DIR ?= build-fuzz
-# make fuzz: seconds per target and parallel workers.
-FUZZ_SECONDS ?= 300
-FUZZ_WORKERS ?= $(JOBS)
+# make fuzz: seconds per target and parallel workers; make test: the fixed-seed runs per target.
+FUZZ_SECONDS ?= 600
+FUZZ_WORKERS ?= 4
+FUZZ_RUNS ?= 3000
 JOBS ?= $(shell nproc)
 
 .PHONY: deps build build-asan build-tsan build-fuzz test test-fast test-tsan test-fuzz fuzz run \
@@ -33,8 +34,8 @@ build-tsan: deps
 test-tsan: build-tsan
 	cd $(TSAN_DIR) && TSAN_OPTIONS=halt_on_error=1 ./bin/library_tests --gtest_filter='*Thread*'
 
-# The fuzz targets (clang, libFuzzer): `make fuzz` runs each for FUZZ_SECONDS; `make test` runs
-# each for a few seconds from the committed seeds, as a regression check.
+# The fuzz targets (clang, libFuzzer): `make fuzz` explores with each for FUZZ_SECONDS; `make test`
+# replays every committed input and a fixed-seed run of FUZZ_RUNS inputs, the same every time.
 build-fuzz: deps
 	@cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVRIN_FUZZ=ON \
 	  -DCMAKE_CXX_COMPILER=clang++ -DTAVRIN_GUI=OFF -DTAVRIN_TESTS=OFF -DTAVRIN_BENCH=OFF \
@@ -42,7 +43,7 @@ build-fuzz: deps
 	cmake --build $(FUZZ_DIR) -j $(JOBS)
 
 test-fuzz: build-fuzz
-	ASAN_OPTIONS=detect_leaks=1 fuzz/run $(FUZZ_DIR) 5
+	ASAN_OPTIONS=detect_leaks=1 fuzz/replay $(FUZZ_DIR) $(FUZZ_RUNS)
 
 fuzz: build-fuzz
 	ASAN_OPTIONS=detect_leaks=1 fuzz/run $(FUZZ_DIR) $(FUZZ_SECONDS) $(FUZZ_WORKERS)

@@ -73,24 +73,48 @@ void overCorpus(benchmark::State& st, Document document) {
   st.counters["allocs/doc"] = (bench::allocationCount.load() - before) / documents;
 }
 
+// Each into one result object, reused for every line as a caller would.
 void ClassicItems(benchmark::State& st) {
-  overCorpus(st, [](Segmenter& s, const std::string& line) { return s.segment(line).size(); });
+  Items items;
+  overCorpus(st, [&items](Segmenter& s, const std::string& line) {
+    s.segment(line, items);
+    return items.size();
+  });
 }
 
 void IndexTokens(benchmark::State& st) {
-  overCorpus(st, [](Segmenter& s, const std::string& line) { return s.tokenize(line).size(); });
+  Tokens tokens;
+  overCorpus(st, [&tokens](Segmenter& s, const std::string& line) {
+    s.tokenize(line, {}, tokens);
+    return tokens.size();
+  });
 }
 
 void QueryTokens(benchmark::State& st) {
   const TokenOptions query{TokenMode::Query, false};
-  overCorpus(st, [&query](Segmenter& s, const std::string& line) {
-    return s.tokenize(line, query).size();
+  Tokens tokens;
+  overCorpus(st, [&query, &tokens](Segmenter& s, const std::string& line) {
+    s.tokenize(line, query, tokens);
+    return tokens.size();
+  });
+}
+
+// The streaming form: each token handed to a callback, none kept.
+void StreamedIndexTokens(benchmark::State& st) {
+  overCorpus(st, [](Segmenter& s, const std::string& line) {
+    std::size_t n = 0;
+    s.forEachToken(line, {}, [&n](const Token&) {
+      ++n;
+      return true;
+    });
+    return n;
   });
 }
 
 BENCHMARK(ClassicItems)->Unit(benchmark::kMillisecond);
 BENCHMARK(IndexTokens)->Unit(benchmark::kMillisecond);
 BENCHMARK(QueryTokens)->Unit(benchmark::kMillisecond);
+BENCHMARK(StreamedIndexTokens)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace tavrin

@@ -43,8 +43,13 @@ def main():
 
     seg = tavrin.Segmenter(tavrin.Dictionary(dic))
     row("tavrin Segmenter.segment, 1 thread", best(lambda: [seg.segment(l) for l in lines]))
+    row("tavrin Segmenter.segment_many, 1 thread", best(lambda: seg.segment_many(lines, threads=1)))
     row(f"tavrin Segmenter.segment_many, {cores} threads", best(lambda: seg.segment_many(lines)))
     row("tavrin Segmenter.tokenize, 1 thread", best(lambda: [seg.tokenize(l) for l in lines]))
+    row(
+        "tavrin Segmenter.tokenize_many, 1 thread",
+        best(lambda: seg.tokenize_many(lines, threads=1)),
+    )
     row(f"tavrin Segmenter.tokenize_many, {cores} threads", best(lambda: seg.tokenize_many(lines)))
     os.environ["TAVRIN_DIC"] = dic
     row("tavrin.cut_for_search, 1 thread", best(lambda: [tavrin.cut_for_search(l) for l in lines]))

@@ -3,15 +3,26 @@
 
 #include "index/word_index.h"
 #include "tavrin/tavrin.h"
-#include "text/codec.h"
 #include "text/decoder.h"
 #include "text/normalise.h"
 
 namespace tavrin {
 
+namespace {
+
+// A word in the form documents' items are indexed in: decoded, then simplified and lower-cased
+// (WordIndex trims the spaces). add() and find() both go through here, so a word added is found
+// by the same word, and by its traditional or upper-case spelling.
+void normaliseWord(std::string_view word, std::u16string& out) {
+  out.clear();
+  threadDecoder(Encoding::Utf8).decodeAppend(word, out, nullptr, normaliseMap());
+}
+
+}  // namespace
+
 struct OccurrenceIndex::Data {
   WordIndex index;
-  std::u16string word;  // scratch for add()
+  std::u16string word;  // scratch for add() and addItems()
 };
 
 OccurrenceIndex::OccurrenceIndex() : data_(std::make_unique<Data>()) {}
@@ -22,14 +33,21 @@ OccurrenceIndex& OccurrenceIndex::operator=(OccurrenceIndex&&) noexcept = defaul
 void OccurrenceIndex::add(std::string_view word, int32_t document) {
   // Called for every item of every document: decoding into the kept scratch allocates nothing
   // once it has grown.
-  data_->word.clear();
-  threadDecoder(Encoding::Utf8).decodeAppend(word, data_->word);
+  normaliseWord(word, data_->word);
   data_->index.whm(data_->word, document);
 }
 
 void OccurrenceIndex::addItems(const Items& items, int32_t document) {
-  for (std::string_view word : items.words) add(word, document);
-  for (std::string_view run : items.runs) add(run, document);
+  // Items are normalised already, and are indexed as they are: normalising a normalised text
+  // again does not always leave it as it is (the map's chains, e.g. U+216A -> U+217A -> "?").
+  TextDecoder& decoder = threadDecoder(Encoding::Utf8);
+  for (const auto* list : {&items.words, &items.runs}) {
+    for (std::string_view item : *list) {
+      data_->word.clear();
+      decoder.decodeAppend(item, data_->word);
+      data_->index.whm(data_->word, document);
+    }
+  }
 }
 
 std::size_t OccurrenceIndex::appendItemKeys(Segmenter& segmenter, std::string_view document,
@@ -62,7 +80,9 @@ void OccurrenceIndex::add(std::span<const WordKey> keys, std::span<const int32_t
 
 OccurrenceIndex::Postings OccurrenceIndex::find(std::string_view word) const {
   Postings result;
-  const int32_t entry = data_->index.find(normaliseText(utf8ToUtf16(word)));
+  std::u16string normalised;
+  normaliseWord(word, normalised);
+  const int32_t entry = data_->index.find(normalised);
   if (entry <= 0) return result;
   result.occurrences = data_->index.wordEntries()[static_cast<std::size_t>(entry)].occurrences;
   for (int32_t document : data_->index.postingsOf(entry)) result.documents.push_back(document);

@@ -6,7 +6,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace {
 
@@ -14,7 +13,6 @@ struct Backend {
   std::string folder;  // what tavrin.dic named when the dictionary was loaded
   std::optional<tavrin::Dictionary> dictionary;
   std::optional<tavrin::Segmenter> segmenter;
-  tavrin::Tokens tokens;  // of the last tavrin_bridge_tokenize()
   std::string error;
 };
 
@@ -34,7 +32,6 @@ extern "C" int tavrin_bridge_load(const char* folder, const char** error) {
     std::string wanted(named);
     tavrin::Dictionary dictionary =
         wanted.empty() ? tavrin::Dictionary::loadDefault() : tavrin::Dictionary::load(wanted);
-    b.tokens.clear();
     b.segmenter.reset();
     b.dictionary.emplace(std::move(dictionary));
     b.segmenter.emplace(*b.dictionary);
@@ -51,8 +48,24 @@ extern "C" int tavrin_bridge_load(const char* folder, const char** error) {
   }
 }
 
-extern "C" long tavrin_bridge_tokenize(const char* text, size_t length, int index_mode,
-                                       const char** error) {
+namespace {
+
+struct SinkCall {
+  TavrinTokenSink sink;
+  void* context;
+};
+
+bool passToken(void* context, const tavrin::Token& t) {
+  const SinkCall& call = *static_cast<const SinkCall*>(context);
+  TavrinToken token{t.text.data(), t.text.size(), t.start,
+                    t.end,         t.position,    static_cast<int>(t.kind) + 1};
+  return call.sink(call.context, &token);
+}
+
+}  // namespace
+
+extern "C" int tavrin_bridge_tokenize(const char* text, size_t length, int index_mode,
+                                      TavrinTokenSink sink, void* context, const char** error) {
   Backend& b = backend();
   if (!b.segmenter) {
     *error = "tavrin: no dictionary loaded";
@@ -61,10 +74,13 @@ extern "C" long tavrin_bridge_tokenize(const char* text, size_t length, int inde
   try {
     tavrin::TokenOptions options;
     options.mode = index_mode ? tavrin::TokenMode::Index : tavrin::TokenMode::Query;
-    b.segmenter->tokenize(std::string_view(text, length), options, b.tokens);
-    return static_cast<long>(b.tokens.size());
+    // Streamed, in the library's slices: the sink's caller can act on a cancel between tokens.
+    SinkCall call{sink, context};
+    return b.segmenter->tokenize(std::string_view(text, length), options, tavrin::Encoding::Utf8,
+                                 passToken, &call)
+               ? 1
+               : 0;
   } catch (const std::exception& e) {
-    b.tokens.clear();
     try {
       b.error = std::string("tavrin: ") + e.what();
     } catch (...) {
@@ -73,14 +89,4 @@ extern "C" long tavrin_bridge_tokenize(const char* text, size_t length, int inde
     *error = b.error.empty() ? "tavrin: out of memory" : b.error.c_str();
     return -1;
   }
-}
-
-extern "C" void tavrin_bridge_token(long i, TavrinToken* token) {
-  const tavrin::Token& t = backend().tokens[static_cast<std::size_t>(i)];
-  token->text = t.text.data();
-  token->length = t.text.size();
-  token->start = t.start;
-  token->end = t.end;
-  token->position = t.position;
-  token->kind = static_cast<int>(t.kind) + 1;
 }

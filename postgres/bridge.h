@@ -1,15 +1,18 @@
 /*
  * The C interface between the PostgreSQL glue (C, PostgreSQL headers) and the tavrin library
- * (C++). No C++ exception leaves these functions: a failure comes back as a return value and a
- * message, and the C side raises it with ereport() once no C++ frame is live.
+ * (C++). No C++ exception leaves these functions, and no PostgreSQL ERROR may cross them: a
+ * failure comes back as a return value and a message, and the C side raises it with ereport()
+ * once no C++ frame is live. So a token sink (called from inside the library) must not raise an
+ * ERROR either: it returns false to stop, and its caller acts once the bridge has returned.
  *
- * Ownership: one loaded dictionary and one segmenter per backend process, kept until it exits.
- * The token data read through tavrin_bridge_token() belongs to the segmenter and stays valid
- * until the next tavrin_bridge_tokenize(). Thread safety: none needed (a backend has one thread).
+ * Ownership: one loaded dictionary and one segmenter per backend process, kept until it exits; the
+ * bridge keeps no tokens (each is handed to the sink and forgotten). Thread safety: none needed (a
+ * backend has one thread).
  */
 #ifndef TAVRIN_POSTGRES_BRIDGE_H
 #define TAVRIN_POSTGRES_BRIDGE_H
 
+#include <stdbool.h>
 #include <stddef.h>
 #include <stdint.h>
 
@@ -29,13 +32,17 @@ enum {
 };
 
 typedef struct TavrinToken {
-  const char* text; /* normalised (simplified, lower case), UTF-8, not terminated */
+  const char* text; /* normalised (simplified, lower case), UTF-8, not terminated; valid only
+                       during the sink's call */
   size_t length;
   size_t start; /* byte offsets into the tokenised input */
   size_t end;
   uint32_t position; /* phrase position from 0 */
   int kind;          /* TAVRIN_TOKEN_* */
 } TavrinToken;
+
+/* Takes one token; returns false to stop the tokenising. Must not raise a PostgreSQL ERROR. */
+typedef bool (*TavrinTokenSink)(void* context, const TavrinToken* token);
 
 /*
  * Makes the dictionary of `folder` (empty: the library's default folder) the one in use, loading
@@ -45,14 +52,13 @@ typedef struct TavrinToken {
 int tavrin_bridge_load(const char* folder, const char** error);
 
 /*
- * Tokenises UTF-8 text with the dictionary in use: index mode (pieces and the words inside them)
- * when `index_mode` is non-zero, else query mode (pieces only). Returns the number of tokens, or
- * -1 with *error set.
+ * Tokenises UTF-8 text with the dictionary in use, handing each token in order to `sink`: index
+ * mode (pieces and the words inside them) when `index_mode` is non-zero, else query mode (pieces
+ * only). A long text is worked through in slices. Returns 1 when every token was given, 0 when the
+ * sink stopped it, or -1 with *error set (valid until the next call).
  */
-long tavrin_bridge_tokenize(const char* text, size_t length, int index_mode, const char** error);
-
-/* Token i (0 <= i < the count returned) of the last tavrin_bridge_tokenize(). */
-void tavrin_bridge_token(long i, TavrinToken* token);
+int tavrin_bridge_tokenize(const char* text, size_t length, int index_mode, TavrinTokenSink sink,
+                           void* context, const char** error);
 
 #ifdef __cplusplus
 }

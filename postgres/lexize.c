@@ -11,6 +11,7 @@
 /* PostgreSQL wants its own header first. */
 
 #include "fmgr.h"
+#include "miscadmin.h"
 #include "nodes/pg_list.h"
 #include "tavrin_pg.h"
 #include "tsearch/ts_public.h"
@@ -28,30 +29,60 @@ Datum tavrin_dict_init(PG_FUNCTION_ARGS) {
   PG_RETURN_POINTER(NULL);
 }
 
+/* The distinct lexemes of one piece, kept as the library gives them. */
+typedef struct Lexemes {
+  TSLexeme* items; /* terminated by an empty one, as PostgreSQL wants */
+  size_t count;
+  size_t room;
+  bool out_of_room;
+} Lexemes;
+
+/* Called from inside the library: no ERROR, a failure stops the tokenising instead. */
+static bool keep_lexeme(void* context, const TavrinToken* token) {
+  Lexemes* lexemes = (Lexemes*)context;
+  char* text;
+  size_t i;
+
+  for (i = 0; i < lexemes->count; i++)
+    if (strlen(lexemes->items[i].lexeme) == token->length &&
+        memcmp(lexemes->items[i].lexeme, token->text, token->length) == 0)
+      return true;
+  if (lexemes->count + 1 >= lexemes->room) {
+    size_t room = lexemes->room * 2;
+    TSLexeme* items = tavrin_grow(lexemes->items, lexemes->room, room, sizeof(TSLexeme));
+
+    if (items == NULL) {
+      lexemes->out_of_room = true;
+      return false;
+    }
+    memset(items + lexemes->room, 0, (room - lexemes->room) * sizeof(TSLexeme));
+    lexemes->items = items;
+    lexemes->room = room;
+  }
+  text = tavrin_grow(NULL, 0, token->length + 1, 1);
+  if (text == NULL) {
+    lexemes->out_of_room = true;
+    return false;
+  }
+  memcpy(text, token->text, token->length);
+  text[token->length] = '\0';
+  /* One split variant: a query ANDs these lexemes. */
+  lexemes->items[lexemes->count].lexeme = text;
+  lexemes->items[lexemes->count].nvariant = 1;
+  lexemes->count++;
+  return true;
+}
+
 Datum tavrin_dict_lexize(PG_FUNCTION_ARGS) {
   const char* piece = (const char*)PG_GETARG_POINTER(1);
   int length = PG_GETARG_INT32(2);
-  long count = tavrin_tokenize_or_error(piece, (size_t)length, 1);
-  TSLexeme* lexemes;
-  long i;
-  long n = 0;
+  Lexemes lexemes = {palloc0(sizeof(TSLexeme) * 16), 0, 16, false};
 
-  if (count == 0) PG_RETURN_POINTER(NULL);
-  lexemes = palloc0(sizeof(TSLexeme) * (count + 1));
-  for (i = 0; i < count; i++) {
-    TavrinToken token;
-    long j;
-    bool seen = false;
-
-    tavrin_bridge_token(i, &token);
-    for (j = 0; j < n && !seen; j++)
-      seen = strlen(lexemes[j].lexeme) == token.length &&
-             memcmp(lexemes[j].lexeme, token.text, token.length) == 0;
-    if (seen) continue;
-    /* One split variant: a query ANDs these lexemes. */
-    lexemes[n].lexeme = pnstrdup(token.text, token.length);
-    lexemes[n].nvariant = 1;
-    n++;
-  }
-  PG_RETURN_POINTER(lexemes);
+  CHECK_FOR_INTERRUPTS();
+  tavrin_tokenize_each(piece, (size_t)length, 1, keep_lexeme, &lexemes);
+  if (lexemes.out_of_room)
+    ereport(ERROR, (errcode(ERRCODE_OUT_OF_MEMORY), errmsg("out of memory"),
+                    errdetail("tavrin: no room for the words of a piece of %d bytes.", length)));
+  if (lexemes.count == 0) PG_RETURN_POINTER(NULL);
+  PG_RETURN_POINTER(lexemes.items);
 }

@@ -9,19 +9,24 @@
 /* PostgreSQL wants its own header first. */
 
 #include "fmgr.h"
+#include "miscadmin.h"
 #include "tavrin_pg.h"
 #include "tsearch/ts_public.h"
 
 /* The longest blank token: well under PostgreSQL's limit on a token's length (MAXSTRLEN). */
 #define MAX_BLANK_BYTES 1024
 
+/* The pieces of a document, compact: about 9 bytes each, in PostgreSQL's memory. */
 typedef struct ParserState {
   const char* text;
   size_t length;
-  size_t cursor; /* bytes handed out so far */
-  long next;     /* the next piece */
-  long count;
-  TavrinToken* pieces; /* offsets and kinds only; the texts are not kept */
+  size_t cursor;  /* bytes handed out so far */
+  size_t next;    /* the next piece */
+  size_t count;   /* pieces */
+  size_t room;    /* pieces there is room for */
+  uint32* bounds; /* piece i covers bytes [bounds[2i], bounds[2i + 1]) */
+  uint8* kinds;   /* TAVRIN_TOKEN_* of piece i */
+  bool out_of_room;
 } ParserState;
 
 PG_FUNCTION_INFO_V1(tavrin_parser_start);
@@ -29,16 +34,46 @@ PG_FUNCTION_INFO_V1(tavrin_parser_gettoken);
 PG_FUNCTION_INFO_V1(tavrin_parser_end);
 PG_FUNCTION_INFO_V1(tavrin_parser_lextype);
 
+/* Called from inside the library: no ERROR, a failure stops the tokenising instead. */
+static bool keep_piece(void* context, const TavrinToken* token) {
+  ParserState* state = (ParserState*)context;
+
+  if (state->count == state->room) {
+    size_t room = state->room < 256 ? 256 : state->room * 2;
+    uint32* bounds = tavrin_grow(state->bounds, 2 * state->count, 2 * room, sizeof(uint32));
+    uint8* kinds = bounds ? tavrin_grow(state->kinds, state->count, room, sizeof(uint8)) : NULL;
+
+    if (kinds == NULL) {
+      /* tavrin_grow freed nothing it failed on; a new bounds room is kept. */
+      if (bounds) state->bounds = bounds;
+      state->out_of_room = true;
+      return false;
+    }
+    state->bounds = bounds;
+    state->kinds = kinds;
+    state->room = room;
+  }
+  /* Text is at most 1 GB (PostgreSQL's limit on a value), so 32-bit offsets hold it. */
+  state->bounds[2 * state->count] = (uint32)token->start;
+  state->bounds[2 * state->count + 1] = (uint32)token->end;
+  state->kinds[state->count] = (uint8)token->kind;
+  state->count++;
+  return true;
+}
+
 Datum tavrin_parser_start(PG_FUNCTION_ARGS) {
   ParserState* state = palloc0(sizeof(ParserState));
-  long i;
 
   state->text = (const char*)PG_GETARG_POINTER(0);
   state->length = (size_t)PG_GETARG_INT32(1);
-  state->count = tavrin_tokenize_or_error(state->text, state->length, 0);
-  /* Copied now: the dictionary tokenises each piece again before the next token is asked for. */
-  if (state->count > 0) state->pieces = palloc(sizeof(TavrinToken) * state->count);
-  for (i = 0; i < state->count; i++) tavrin_bridge_token(i, &state->pieces[i]);
+  /* Kept now: the dictionary tokenises each piece again before the next token is asked for. */
+  tavrin_tokenize_each(state->text, state->length, 0, keep_piece, state);
+  if (state->out_of_room)
+    ereport(ERROR, (errcode(ERRCODE_PROGRAM_LIMIT_EXCEEDED),
+                    errmsg("tavrin: no room for the pieces of a document of %zu bytes after %zu "
+                           "pieces",
+                           state->length, state->count),
+                    errhint("Split the document, or give the server more memory.")));
   PG_RETURN_POINTER(state);
 }
 
@@ -49,13 +84,14 @@ Datum tavrin_parser_gettoken(PG_FUNCTION_ARGS) {
   size_t end;
   int type;
 
+  CHECK_FOR_INTERRUPTS();
   if (state->cursor >= state->length) PG_RETURN_INT32(0);
-  if (state->next < state->count && state->pieces[state->next].start == state->cursor) {
-    end = state->pieces[state->next].end;
-    type = state->pieces[state->next].kind;
+  if (state->next < state->count && state->bounds[2 * state->next] == state->cursor) {
+    end = state->bounds[2 * state->next + 1];
+    type = state->kinds[state->next];
     state->next++;
   } else {
-    end = state->next < state->count ? state->pieces[state->next].start : state->length;
+    end = state->next < state->count ? state->bounds[2 * state->next] : state->length;
     /*
      * PostgreSQL drops a token of 2047 bytes or more with a notice, from headlines too, so a
      * long blank is given in parts, each cut before a UTF-8 lead byte.
@@ -75,7 +111,8 @@ Datum tavrin_parser_gettoken(PG_FUNCTION_ARGS) {
 Datum tavrin_parser_end(PG_FUNCTION_ARGS) {
   ParserState* state = (ParserState*)PG_GETARG_POINTER(0);
 
-  if (state->pieces) pfree(state->pieces);
+  if (state->bounds) pfree(state->bounds);
+  if (state->kinds) pfree(state->kinds);
   pfree(state);
   PG_RETURN_VOID();
 }

@@ -19,7 +19,22 @@ extern char* tavrin_dic_setting;
  */
 void tavrin_require_dictionary(void);
 
-/* tavrin_bridge_tokenize(), raising an ERROR with its message when it fails. */
-long tavrin_tokenize_or_error(const char* text, size_t length, int index_mode);
+/*
+ * Loads the dictionary (tavrin_require_dictionary) and hands each token of the text to `sink`
+ * (see tavrin_bridge_tokenize; the sink must not raise an ERROR). Between tokens it honours
+ * PostgreSQL's interrupts: a pending cancel or statement timeout stops the tokenising, and once
+ * the library has returned, CHECK_FOR_INTERRUPTS() raises it. Raises an ERROR when the library
+ * fails. Returns true when every token was given, false when the sink stopped it.
+ */
+bool tavrin_tokenize_each(const char* text, size_t length, int index_mode, TavrinTokenSink sink,
+                          void* context);
+
+/*
+ * Room for `count` items of `size` bytes in CurrentMemoryContext, the `used` first of them copied
+ * from `old` (which is then freed; NULL for none). Returns NULL instead of raising an ERROR when
+ * the room is more than one allocation may hold (MaxAllocSize) or memory is short, so a token
+ * sink may call it.
+ */
+void* tavrin_grow(void* old, size_t used, size_t count, size_t size);
 
 #endif

@@ -5,7 +5,6 @@
 
 #include <mutex>
 #include <new>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,9 +18,8 @@ namespace {
 struct Instance {
   explicit Instance(const tavrin::Dictionary& d) : dictionary(d), segmenter(d) {}
   tavrin::Dictionary dictionary;
-  std::mutex mutex;  // guards segmenter and prefix
+  std::mutex mutex;  // guards segmenter
   tavrin::Segmenter segmenter;
-  std::string prefix;  // the merged last run of a prefix query
 };
 
 using TokenCallback = int (*)(void*, int, const char*, int, int, int);
@@ -56,47 +54,81 @@ void xDelete(Fts5Tokenizer* tokenizer) {
   delete reinterpret_cast<Instance*>(tokenizer);
 }
 
-int emit(const tavrin::Tokens& tokens, std::size_t count, void* context, TokenCallback xToken) {
-  bool first = true;
-  uint32_t previous = 0;
-  for (std::size_t i = 0; i < count; ++i) {
-    const tavrin::Token& t = tokens[i];
-    // FTS5 numbers positions itself, one per token not flagged colocated.
-    int flags = (!first && t.position == previous) ? FTS5_TOKEN_COLOCATED : 0;
-    int rc = xToken(context, flags, t.text.data(), static_cast<int>(t.text.size()),
-                    static_cast<int>(t.start), static_cast<int>(t.end));
-    if (rc != SQLITE_OK) return rc;
-    first = false;
-    previous = t.position;
-  }
-  return SQLITE_OK;
-}
+// Hands each token to FTS5 as the segmenter gives it. For a prefix query it holds back the
+// trailing run of touching Han pieces, which becomes one token (the word being typed) at the end.
+class Emitter {
+ public:
+  Emitter(void* context, TokenCallback xToken, bool prefix)
+      : context_(context), xToken_(xToken), prefix_(prefix) {}
 
-int tokenizeWith(tavrin::Segmenter& segmenter, std::string& prefix, void* context, int flags,
-                 std::string_view text, TokenCallback xToken) {
+  // False once FTS5 has answered anything but SQLITE_OK (the answer is then rc()).
+  bool operator()(const tavrin::Token& t) {
+    if (!prefix_) return give(t.text, t.start, t.end, t.position);
+    bool extends = isHan(t.kind) && (held_.empty() || held_.back().end == t.start);
+    if (!extends && !flushHeld()) return false;
+    if (!isHan(t.kind)) return give(t.text, t.start, t.end, t.position);
+    held_.push_back({heldText_.size(), t.text.size(), t.start, t.end, t.position});
+    heldText_ += t.text;
+    return true;
+  }
+
+  // Gives what is held: two or more touching Han pieces as one token, else as they came.
+  bool finish() {
+    if (held_.size() < 2) return flushHeld();
+    bool done = give(heldText_, held_.front().start, held_.back().end, held_.front().position);
+    held_.clear();
+    return done;
+  }
+
+  int rc() const { return rc_; }
+
+ private:
+  struct Held {
+    std::size_t textStart, textLength, start, end;
+    uint32_t position;
+  };
+
+  bool give(std::string_view text, std::size_t start, std::size_t end, uint32_t position) {
+    // FTS5 numbers positions itself, one per token not flagged colocated.
+    int flags = (!first_ && position == previous_) ? FTS5_TOKEN_COLOCATED : 0;
+    rc_ = xToken_(context_, flags, text.data(), static_cast<int>(text.size()),
+                  static_cast<int>(start), static_cast<int>(end));
+    first_ = false;
+    previous_ = position;
+    return rc_ == SQLITE_OK;
+  }
+
+  bool flushHeld() {
+    for (const Held& h : held_) {
+      std::string_view text(heldText_.data() + h.textStart, h.textLength);
+      if (!give(text, h.start, h.end, h.position)) return false;
+    }
+    held_.clear();
+    heldText_.clear();
+    return true;
+  }
+
+  void* context_;
+  TokenCallback xToken_;
+  bool prefix_;
+  bool first_ = true;
+  uint32_t previous_ = 0;
+  int rc_ = SQLITE_OK;
+  std::vector<Held> held_;  // prefix queries only: queries are short
+  std::string heldText_;
+};
+
+int tokenizeWith(tavrin::Segmenter& segmenter, void* context, int flags, std::string_view text,
+                 TokenCallback xToken) {
   tavrin::TokenOptions options;
   // Documents and the auxiliary functions' re-reading of them (highlight, snippet) must give the
   // same positions, so both use index mode.
   options.mode =
       (flags & FTS5_TOKENIZE_QUERY) ? tavrin::TokenMode::Query : tavrin::TokenMode::Index;
-  thread_local tavrin::Tokens tokens;  // reused by every call on this thread
-  segmenter.tokenize(text, options, tokens);
-  if (!(flags & FTS5_TOKENIZE_PREFIX) || tokens.empty()) {
-    return emit(tokens, tokens.size(), context, xToken);
-  }
-  // The trailing Han pieces that touch each other form the run being typed: give it as one token.
-  std::size_t first = tokens.size();
-  while (first > 0 && isHan(tokens[first - 1].kind) &&
-         (first == tokens.size() || tokens[first - 1].end == tokens[first].start)) {
-    --first;
-  }
-  if (first + 1 >= tokens.size()) return emit(tokens, tokens.size(), context, xToken);
-  int rc = emit(tokens, first, context, xToken);
-  if (rc != SQLITE_OK) return rc;
-  prefix.clear();
-  for (std::size_t i = first; i < tokens.size(); ++i) prefix += tokens[i].text;
-  return xToken(context, 0, prefix.data(), static_cast<int>(prefix.size()),
-                static_cast<int>(tokens[first].start), static_cast<int>(tokens.back().end));
+  Emitter emitter(context, xToken, (flags & FTS5_TOKENIZE_PREFIX) != 0);
+  // Streamed: the segmenter keeps no tokens, and gives back its scratch after a large document.
+  if (segmenter.forEachToken(text, options, emitter)) emitter.finish();
+  return emitter.rc();
 }
 
 int xTokenize(Fts5Tokenizer* tokenizer, void* context, int flags, const char* text, int length,
@@ -106,12 +138,11 @@ int xTokenize(Fts5Tokenizer* tokenizer, void* context, int flags, const char* te
   try {
     std::unique_lock lock(instance->mutex, std::try_to_lock);
     if (lock.owns_lock()) {
-      return tokenizeWith(instance->segmenter, instance->prefix, context, flags, input, xToken);
+      return tokenizeWith(instance->segmenter, context, flags, input, xToken);
     }
     // Another thread holds the instance: a scratch segmenter rather than a wait.
     tavrin::Segmenter scratch(instance->dictionary);
-    std::string prefix;
-    return tokenizeWith(scratch, prefix, context, flags, input, xToken);
+    return tokenizeWith(scratch, context, flags, input, xToken);
   } catch (const std::bad_alloc&) {
     return SQLITE_NOMEM;
   } catch (const std::exception& e) {

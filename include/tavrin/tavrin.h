@@ -339,8 +339,9 @@ class OccurrenceIndex {
   OccurrenceIndex(OccurrenceIndex&&) noexcept;
   OccurrenceIndex& operator=(OccurrenceIndex&&) noexcept;
 
-  // Adds one occurrence of `word` (UTF-8, added as given; trimmed of spaces at both ends; a blank
-  // word changes nothing). Throws IndexFullError beyond 2,147,483,647 postings.
+  // Adds one occurrence of `word` (UTF-8), normalised as find() normalises it (simplified, lower
+  // case, trimmed of spaces at both ends), so add("中國") is found by find("中国"); a blank word
+  // changes nothing. Throws IndexFullError beyond 2,147,483,647 postings.
   void add(std::string_view word, int32_t document);
 
   // Adds every classic item under `document`: the words, then the runs.

@@ -1,5 +1,8 @@
 #include "results.h"
 
+#include <algorithm>
+#include <cstring>
+#include <string>
 #include <string_view>
 
 namespace py = pybind11;
@@ -8,37 +11,9 @@ namespace tavrin::python {
 
 namespace {
 
-py::str makeString(std::string_view text, StringCache* cache) {
-  return cache != nullptr ? cache->get(text) : utf8String(text);
-}
-
-py::list stringList(const std::vector<std::string_view>& texts, StringCache* cache) {
-  py::list list(texts.size());
-  for (std::size_t i = 0; i < texts.size(); ++i) {
-    PyList_SET_ITEM(list.ptr(), static_cast<Py_ssize_t>(i),
-                    makeString(texts[i], cache).release().ptr());
-  }
-  return list;
-}
-
-// Re-points `views` (taken from somewhere else) into `bytes`, which receives their text.
-void copyViews(std::vector<std::string_view>& views, std::string& bytes) {
-  for (std::string_view& v : views) {
-    const std::size_t at = bytes.size();
-    bytes += v;
-    v = std::string_view(bytes).substr(at, v.size());
-  }
-}
-
-std::size_t totalSize(const std::vector<std::string_view>& views) {
-  std::size_t n = 0;
-  for (std::string_view v : views) n += v.size();
-  return n;
-}
-
-std::string itemsRepr(const PyItems& items) {
-  return "Items(words=" + py::repr(items.words).cast<std::string>() +
-         ", runs=" + py::repr(items.runs).cast<std::string>() + ")";
+PyToken pyToken(const Token& t) {
+  return PyToken{utf8String(t.text), t.kind,    t.colocated, t.position,
+                 t.charStart,        t.charEnd, t.start,     t.end};
 }
 
 std::string tokenRepr(const PyToken& t) {
@@ -55,18 +30,129 @@ bool sameToken(const PyToken& a, const PyToken& b) {
          a.text.equal(b.text);
 }
 
+bool sameToken(const Token& a, const PyToken& b) {
+  if (a.kind != b.kind || a.colocated != b.colocated || a.position != b.pos ||
+      a.charStart != b.start || a.charEnd != b.end || a.start != b.byteStart ||
+      a.end != b.byteEnd) {
+    return false;
+  }
+  Py_ssize_t size = 0;
+  const char* text = PyUnicode_AsUTF8AndSize(b.text.ptr(), &size);
+  if (text == nullptr) throw py::error_already_set();
+  return a.text == std::string_view(text, static_cast<std::size_t>(size));
+}
+
+bool sameToken(const Token& a, const Token& b) {
+  return a.kind == b.kind && a.colocated == b.colocated && a.position == b.position &&
+         a.charStart == b.charStart && a.charEnd == b.charEnd && a.start == b.start &&
+         a.end == b.end && a.text == b.text;
+}
+
+// Tokens compare equal to any sequence of equal Token objects: other Tokens, a list, a tuple.
+py::object tokensEqual(const PyTokens& self, py::handle other) {
+  const std::span<const Token> mine = self.tokens();
+  if (py::isinstance<PyTokens>(other)) {
+    const std::span<const Token> theirs = other.cast<const PyTokens&>().tokens();
+    return py::bool_(std::equal(mine.begin(), mine.end(), theirs.begin(), theirs.end(),
+                                [](const Token& a, const Token& b) { return sameToken(a, b); }));
+  }
+  if (!py::isinstance<py::list>(other) && !py::isinstance<py::tuple>(other)) {
+    return py::reinterpret_borrow<py::object>(Py_NotImplemented);
+  }
+  const auto sequence = py::reinterpret_borrow<py::sequence>(other);
+  if (sequence.size() != mine.size()) return py::bool_(false);
+  for (std::size_t i = 0; i < mine.size(); ++i) {
+    const py::object item = sequence[i];
+    if (!py::isinstance<PyToken>(item) || !sameToken(mine[i], item.cast<const PyToken&>())) {
+      return py::bool_(false);
+    }
+  }
+  return py::bool_(true);
+}
+
+// tokens[i] for an int i (negative from the end) or a slice (a list).
+py::object tokenAt(const PyTokens& self, py::handle index) {
+  const std::span<const Token> tokens = self.tokens();
+  const auto n = static_cast<Py_ssize_t>(tokens.size());
+  if (py::isinstance<py::slice>(index)) {
+    Py_ssize_t start = 0, stop = 0, step = 0, length = 0;
+    if (!py::reinterpret_borrow<py::slice>(index).compute(n, &start, &stop, &step, &length)) {
+      throw py::error_already_set();
+    }
+    py::list list(length);
+    for (Py_ssize_t k = 0; k < length; ++k) {
+      PyList_SET_ITEM(
+          list.ptr(), k,
+          py::cast(pyToken(tokens[static_cast<std::size_t>(start + k * step)])).release().ptr());
+    }
+    return list;
+  }
+  Py_ssize_t i = PyNumber_AsSsize_t(index.ptr(), PyExc_IndexError);
+  if (i == -1 && PyErr_Occurred()) throw py::error_already_set();
+  if (i < 0) i += n;
+  if (i < 0 || i >= n) throw py::index_error("Tokens index out of range");
+  return py::cast(pyToken(tokens[static_cast<std::size_t>(i)]));
+}
+
+// Tokens from a pickled list of Token objects.
+PyTokens tokensFrom(const py::list& list) {
+  std::vector<Token> tokens;
+  std::vector<std::string> texts;  // each kept until assign() has copied it
+  tokens.reserve(list.size());
+  texts.reserve(list.size());
+  for (py::handle item : list) {
+    const auto& t = item.cast<const PyToken&>();
+    texts.push_back(t.text.cast<std::string>());
+    tokens.push_back(
+        Token{texts.back(), t.kind, t.colocated, t.pos, t.byteStart, t.byteEnd, t.start, t.end});
+  }
+  return PyTokens(TokenCopy(tokens));
+}
+
 }  // namespace
+
+TokenCopy::TokenCopy(std::span<const Token> from) : tokens_(from.begin(), from.end()) {
+  std::size_t n = 0;
+  for (const Token& t : from) n += t.text.size();
+  bytes_ = std::make_unique_for_overwrite<char[]>(n);
+  char* at = bytes_.get();
+  for (Token& t : tokens_) {
+    if (!t.text.empty()) std::memcpy(at, t.text.data(), t.text.size());
+    t.text = std::string_view(at, t.text.size());
+    at += t.text.size();
+  }
+}
+
+const py::list& PyItems::words() {
+  if (!words_) words_ = toPython(owned_.words);
+  return *words_;
+}
+
+const py::list& PyItems::runs() {
+  if (!runs_) runs_ = toPython(owned_.runs);
+  return *runs_;
+}
+
+std::size_t PyItems::size() const {
+  return (words_ ? words_->size() : owned_.words.size()) +
+         (runs_ ? runs_->size() : owned_.runs.size());
+}
+
+bool PyItems::equals(PyItems& other) {
+  if (!words_ && !runs_ && !other.words_ && !other.runs_) {  // both still C++: no str needed
+    return owned_.words == other.owned_.words && owned_.runs == other.owned_.runs;
+  }
+  return words().equal(other.words()) && runs().equal(other.runs());
+}
+
+py::list PyTokens::list() const {
+  return toPython(tokens());
+}
 
 py::str utf8String(std::string_view text) {
   PyObject* s = PyUnicode_DecodeUTF8(text.data(), static_cast<Py_ssize_t>(text.size()), nullptr);
   if (s == nullptr) throw py::error_already_set();
   return py::reinterpret_steal<py::str>(s);
-}
-
-py::str StringCache::get(std::string_view text) {
-  auto [it, added] = strings_.try_emplace(text);
-  if (added) it->second = utf8String(text);
-  return it->second;
 }
 
 GcPause::GcPause() : wasEnabled_(PyGC_Disable() != 0) {}
@@ -75,46 +161,19 @@ GcPause::~GcPause() {
   if (wasEnabled_) PyGC_Enable();
 }
 
-void OwnedItems::assign(const Items& from) {
-  items = from;
-  bytes.clear();
-  // Reserved in full first, so that the views taken while appending stay valid.
-  bytes.reserve(totalSize(from.words) + totalSize(from.runs));
-  copyViews(items.words, bytes);
-  copyViews(items.runs, bytes);
-}
-
-void OwnedTokens::assign(std::span<const Token> from) {
-  tokens.assign(from.begin(), from.end());
-  std::size_t n = 0;
-  for (const Token& t : from) n += t.text.size();
-  bytes.clear();
-  bytes.reserve(n);
-  for (Token& t : tokens) {
-    const std::size_t at = bytes.size();
-    bytes += t.text;
-    t.text = std::string_view(bytes).substr(at, t.text.size());
+py::list toPython(const std::vector<std::string_view>& texts) {
+  py::list list(texts.size());
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    PyList_SET_ITEM(list.ptr(), static_cast<Py_ssize_t>(i), utf8String(texts[i]).release().ptr());
   }
+  return list;
 }
 
-PyItems toPython(const Items& items, StringCache* cache) {
-  return PyItems{stringList(items.words, cache), stringList(items.runs, cache)};
-}
-
-py::list toPython(std::span<const Token> tokens, StringCache* cache) {
+py::list toPython(std::span<const Token> tokens) {
   py::list list(tokens.size());
   for (std::size_t i = 0; i < tokens.size(); ++i) {
-    const Token& t = tokens[i];
-    PyToken token{makeString(t.text, cache),
-                  t.kind,
-                  t.colocated,
-                  t.position,
-                  t.charStart,
-                  t.charEnd,
-                  t.start,
-                  t.end};
     PyList_SET_ITEM(list.ptr(), static_cast<Py_ssize_t>(i),
-                    py::cast(std::move(token)).release().ptr());
+                    py::cast(pyToken(tokens[i])).release().ptr());
   }
   return list;
 }
@@ -135,23 +194,23 @@ void bindResults(py::module_& m) {
                       "`runs` (the runs of one kind of character: Han, number, Latin, in text "
                       "order). Each string appears once per document. Iterating gives the words, "
                       "then the runs, as `tavrin segment` prints them.")
-      .def_readonly("words", &PyItems::words)
-      .def_readonly("runs", &PyItems::runs)
-      .def("__len__", [](const PyItems& i) { return i.words.size() + i.runs.size(); })
+      .def_property_readonly("words", &PyItems::words)
+      .def_property_readonly("runs", &PyItems::runs)
+      .def("__len__", &PyItems::size)
       .def("__iter__",
-           [](const PyItems& i) {
-             py::list all = i.words + i.runs;
+           [](PyItems& i) {
+             py::list all = i.words() + i.runs();
              return py::iter(all);
            })
-      .def("__eq__",
-           [](const PyItems& a, const PyItems& b) {
-             return a.words.equal(b.words) && a.runs.equal(b.runs);
+      .def("__eq__", &PyItems::equals)
+      .def("__repr__",
+           [](PyItems& i) {
+             return "Items(words=" + py::repr(i.words()).cast<std::string>() +
+                    ", runs=" + py::repr(i.runs()).cast<std::string>() + ")";
            })
-      .def("__repr__", &itemsRepr)
-      .def(py::pickle([](const PyItems& i) { return py::make_tuple(i.words, i.runs); },
-                      [](py::tuple t) {
-                        return PyItems{t[0].cast<py::list>(), t[1].cast<py::list>()};
-                      }));
+      .def(py::pickle(
+          [](PyItems& i) { return py::make_tuple(i.words(), i.runs()); },
+          [](py::tuple t) { return PyItems(t[0].cast<py::list>(), t[1].cast<py::list>()); }));
 
   py::class_<PyToken>(m, "Token",
                       "One token: `text` (normalised: simplified, lower case), `kind` ('word', "
@@ -168,7 +227,7 @@ void bindResults(py::module_& m) {
       .def_readonly("end", &PyToken::end)
       .def_readonly("byte_start", &PyToken::byteStart)
       .def_readonly("byte_end", &PyToken::byteEnd)
-      .def("__eq__", &sameToken)
+      .def("__eq__", [](const PyToken& a, const PyToken& b) { return sameToken(a, b); })
       .def("__repr__", &tokenRepr)
       .def(py::pickle(
           [](const PyToken& t) {
@@ -181,6 +240,23 @@ void bindResults(py::module_& m) {
                            s[4].cast<std::size_t>(), s[5].cast<std::size_t>(),
                            s[6].cast<std::size_t>(), s[7].cast<std::size_t>()};
           }));
+
+  py::class_<PyTokens>(m, "Tokens",
+                       "The tokens of one document (of tokenize_many), in text order: a read-only "
+                       "sequence of Token (len, indexes, slices, iteration, `in`), equal to a "
+                       "list or tuple of equal tokens. Each Token object is made when it is read; "
+                       "list(tokens) gives a plain list.")
+      .def("__len__", [](const PyTokens& t) { return t.tokens().size(); })
+      .def("__getitem__", &tokenAt)
+      .def("__iter__", [](const PyTokens& t) { return py::iter(t.list()); })
+      .def("__reversed__", [](const PyTokens& t) { return t.list().attr("__reversed__")(); })
+      .def("__contains__", [](const PyTokens& t, py::handle x) { return t.list().contains(x); })
+      .def("index", [](const PyTokens& t, py::handle x) { return t.list().attr("index")(x); })
+      .def("count", [](const PyTokens& t, py::handle x) { return t.list().attr("count")(x); })
+      .def("__eq__", &tokensEqual)
+      .def("__repr__", [](const PyTokens& t) { return py::repr(t.list()); })
+      .def(py::pickle([](const PyTokens& t) { return py::make_tuple(t.list()); },
+                      [](const py::tuple& s) { return tokensFrom(s[0].cast<py::list>()); }));
 }
 
 }  // namespace tavrin::python

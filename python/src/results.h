@@ -1,29 +1,57 @@
-// The Python objects that segmenting gives: Items (the classic items of one document) and Token,
-// made from the library's results, and owned copies of those results for work done on other
-// threads while the GIL is released.
+// The Python objects that segmenting gives: Items (the classic items of one document), Token, and
+// Tokens (a read-only sequence of one document's tokens, each Token object made when read), over
+// the library's Items and Tokens, which the batch calls fill on their threads and hand over whole.
 //
-// Ownership: PyItems and PyToken own their Python strings. OwnedItems / OwnedTokens own the bytes
-// their views point into; they must not be copied after filling (the views would dangle), only
-// moved. Thread safety: fill an Owned* on any thread; make Python objects with the GIL held.
+// Ownership: PyItems owns its Items until they are made into lists of str, then those lists;
+// PyTokens owns its Tokens. Thread safety: touch the Py* objects with the GIL held.
 #pragma once
 
 #include <pybind11/pybind11.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <span>
-#include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "tavrin/tavrin.h"
 
 namespace tavrin::python {
 
-struct PyItems {
-  pybind11::list words;  // str, in the order found
-  pybind11::list runs;   // str, in text order
+// Tokens given back by Python (unpickled): their own copy of the texts, which the library's
+// Tokens cannot be made to hold. Moves keep the views valid (the bytes are on the heap).
+class TokenCopy {
+ public:
+  explicit TokenCopy(std::span<const Token> from);
+  TokenCopy() = default;
+  TokenCopy(TokenCopy&&) noexcept = default;
+  TokenCopy& operator=(TokenCopy&&) noexcept = default;
+
+  std::span<const Token> tokens() const { return tokens_; }
+
+ private:
+  std::vector<Token> tokens_;  // texts are views into bytes_
+  std::unique_ptr<char[]> bytes_;
+};
+
+// tavrin.Items: the words and runs as lists of str, made on first access from the C++ items (a
+// batch's results) or given whole (segment(), unpickling).
+class PyItems {
+ public:
+  explicit PyItems(Items items) : owned_(std::move(items)) {}
+  PyItems(pybind11::list words, pybind11::list runs)
+      : words_(std::move(words)), runs_(std::move(runs)) {}
+
+  const pybind11::list& words();
+  const pybind11::list& runs();
+  std::size_t size() const;
+  bool equals(PyItems& other);
+
+ private:
+  Items owned_;  // the source of the lists not made yet
+  std::optional<pybind11::list> words_, runs_;
 };
 
 struct PyToken {
@@ -37,34 +65,28 @@ struct PyToken {
   std::size_t byteEnd = 0;
 };
 
-// A copy of one document's items, independent of the Segmenter that made them.
-struct OwnedItems {
-  std::string bytes;
-  Items items;  // views into `bytes`
-  void assign(const Items& from);
-};
+// tavrin.Tokens: one document's tokens for Python, kept as C++ tokens; a Token object is made for
+// each token read (an index, an iteration) and not kept. Making Token objects costs far more than
+// segmenting, and has to be done with the GIL held: a batch hands these back, so that it takes
+// one small object per document, and a caller pays only for the tokens it reads. Keeping no
+// list of Token objects also keeps them from Python's garbage collector.
+class PyTokens {
+ public:
+  explicit PyTokens(Tokens tokens) : owned_(std::move(tokens)) {}
+  explicit PyTokens(TokenCopy tokens) : copy_(std::move(tokens)) {}
 
-// A copy of one document's tokens, independent of the Segmenter that made them.
-struct OwnedTokens {
-  std::string bytes;
-  std::vector<Token> tokens;  // texts are views into `bytes`
-  void assign(std::span<const Token> from);
+  std::span<const Token> tokens() const { return owned_.empty() ? copy_.tokens() : owned_; }
+  pybind11::list list() const;  // a new list of Token objects
+
+ private:
+  Tokens owned_;    // from the library
+  TokenCopy copy_;  // or unpickled
 };
 
 // A str from text that the library made (always valid UTF-8).
 pybind11::str utf8String(std::string_view text);
 
-// Makes the str objects for the results of a batch: one str per distinct text, since words
-// repeat. Keys are views into the results, which must outlive the cache. GIL held throughout.
-class StringCache {
- public:
-  pybind11::str get(std::string_view text);
-
- private:
-  std::unordered_map<std::string_view, pybind11::str> strings_;
-};
-
-// Keeps Python's cyclic garbage collector from running while a batch's results (many lists,
+// Keeps Python's cyclic garbage collector from running while a batch's results (many objects,
 // none in a cycle) are made: each collection would walk every object made so far.
 class GcPause {
  public:
@@ -77,12 +99,11 @@ class GcPause {
   bool wasEnabled_ = false;
 };
 
-// With a cache, equal texts share one str.
-PyItems toPython(const Items& items, StringCache* cache = nullptr);
-pybind11::list toPython(std::span<const Token> tokens, StringCache* cache = nullptr);
-pybind11::list tokenTexts(std::span<const Token> tokens);  // of str
+pybind11::list toPython(const std::vector<std::string_view>& texts);  // of str
+pybind11::list toPython(std::span<const Token> tokens);               // of Token
+pybind11::list tokenTexts(std::span<const Token> tokens);             // of str
 
-// Registers Items and Token in the module.
+// Registers Items, Token and Tokens in the module.
 void bindResults(pybind11::module_& m);
 
 }  // namespace tavrin::python

@@ -52,15 +52,29 @@ std::vector<TextInput> readTexts(py::iterable texts, const OptionalName& encodin
 }
 
 // Runs `work(segmenter)` on the segmenter's own tavrin::Segmenter with the GIL released and the
-// segmenter's mutex held, then `convert(result)` with the GIL held again (the result points into
-// the segmenter, so the mutex stays held while it is read).
+// segmenter's mutex held, then `convert(result)` with the GIL held again and the mutex free (the
+// result is the caller's own, independent of the segmenter).
 template <class Work, class Convert>
 auto locked(PySegmenter& self, Work work, Convert convert) {
-  py::gil_scoped_release release;
-  std::lock_guard lock(self.mutex);
-  auto&& result = work(self.segmenter);
-  py::gil_scoped_acquire acquire;
+  auto result = [&] {
+    py::gil_scoped_release release;
+    const std::lock_guard lock(self.mutex);
+    return work(self.segmenter);
+  }();
   return convert(result);
+}
+
+// The Python objects of a batch's results, in order, each taking its result over: one small
+// object per document, so that the part done with the GIL held stays short.
+template <class PyResult, class Result>
+py::list batchObjects(std::vector<Result>& results) {
+  const GcPause pause;
+  py::list list(results.size());
+  for (std::size_t i = 0; i < results.size(); ++i) {
+    PyList_SET_ITEM(list.ptr(), static_cast<Py_ssize_t>(i),
+                    py::cast(PyResult(std::move(results[i]))).release().ptr());
+  }
+  return list;
 }
 
 py::tuple chunkTuple(ChunkResult&& r) {
@@ -98,7 +112,7 @@ void bindSegmenter(py::module_& m) {
             return locked(
                 self,
                 [&](Segmenter& s) -> Items { return s.segment(input.bytes(), input.encoding()); },
-                [](const Items& items) { return toPython(items); });
+                [](Items& items) { return PyItems(std::move(items)); });
           },
           py::arg("text"), py::arg("encoding") = py::none(),
           "The classic items of one document (str, or bytes in `encoding`: 'utf-8', the "
@@ -148,21 +162,15 @@ void bindSegmenter(py::module_& m) {
           [](PySegmenter& self, py::iterable texts, const std::optional<int>& threads,
              const OptionalName& encoding) {
             const std::vector<TextInput> inputs = readTexts(texts, encoding);
-            std::vector<OwnedItems> results(inputs.size());
+            std::vector<Items> results(inputs.size());
             {
               py::gil_scoped_release release;
               runBatch(self.segmenter.dictionary(), results, threadCount(threads),
-                       [&](Segmenter& s, std::size_t i, OwnedItems& out) {
-                         out.assign(s.segment(inputs[i].bytes(), inputs[i].encoding()));
+                       [&](Segmenter& s, std::size_t i, Items& out) {
+                         s.segment(inputs[i].bytes(), out, inputs[i].encoding());
                        });
             }
-            const GcPause pause;
-            StringCache strings;
-            py::list list(results.size());
-            for (std::size_t i = 0; i < results.size(); ++i) {
-              list[i] = py::cast(toPython(results[i].items, &strings));
-            }
-            return list;
+            return batchObjects<PyItems>(results);
           },
           py::arg("texts"), py::arg("threads") = py::none(), py::arg("encoding") = py::none(),
           "segment() for every text, on `threads` C++ threads (default: all cores) with the GIL "
@@ -173,26 +181,21 @@ void bindSegmenter(py::module_& m) {
              const std::optional<int>& threads, const OptionalName& encoding) {
             const TokenOptions options = tokenOptions(mode, wholeRuns);
             const std::vector<TextInput> inputs = readTexts(texts, encoding);
-            std::vector<OwnedTokens> results(inputs.size());
+            std::vector<Tokens> results(inputs.size());
             {
               py::gil_scoped_release release;
               runBatch(self.segmenter.dictionary(), results, threadCount(threads),
-                       [&](Segmenter& s, std::size_t i, OwnedTokens& out) {
-                         out.assign(s.tokenize(inputs[i].bytes(), options, inputs[i].encoding()));
+                       [&](Segmenter& s, std::size_t i, Tokens& out) {
+                         s.tokenize(inputs[i].bytes(), options, out, inputs[i].encoding());
                        });
             }
-            const GcPause pause;
-            StringCache strings;
-            py::list list(results.size());
-            for (std::size_t i = 0; i < results.size(); ++i) {
-              list[i] = toPython(results[i].tokens, &strings);
-            }
-            return list;
+            return batchObjects<PyTokens>(results);
           },
           py::arg("texts"), py::arg("mode") = "index", py::arg("whole_runs") = false,
           py::arg("threads") = py::none(), py::arg("encoding") = py::none(),
           "tokenize() for every text, on `threads` C++ threads (default: all cores) with the "
-          "GIL released; a list of token lists in input order.")
+          "GIL released; a list of Tokens (read-only sequences of Token, each made on first use) "
+          "in input order.")
       // The cluster engine's work on one chunk of input lines: (output bytes, lines, lines
       // with bad bytes), the output exactly what the command line prints for those lines.
       .def(

@@ -23,6 +23,7 @@ from ._tavrin import (
     Items,
     OccurrenceIndex,
     Token,
+    Tokens,
     __version__,
     normalise,
 )
@@ -40,6 +41,7 @@ __all__ = [
     "OccurrenceIndex",
     "Segmenter",
     "Token",
+    "Tokens",
     "__version__",
     "cut",
     "cut_for_search",

@@ -19,8 +19,10 @@ class Segmenter(_tavrin.Segmenter):
         occurrence in text order, with kind, phrase position and offsets. mode="query" gives
         the pieces only, for what a user types into a search box.
     segment_many(texts, threads=None, encoding=None) -> list[Items] and
-    tokenize_many(texts, mode="index", whole_runs=False, threads=None, encoding=None): the
-        same for many texts on C++ threads (default: all cores), in input order.
+    tokenize_many(texts, mode="index", whole_runs=False, threads=None, encoding=None) ->
+        list[Tokens]: the same for many texts on C++ threads (default: all cores), in input
+        order. Tokens is a read-only sequence equal to tokenize()'s list, that makes each Token
+        when it is read.
 
     Text is a str, or bytes in `encoding` ("utf-8", the default, or "gbk"); bytes that are not
     valid in it are read as U+FFFD, which separates runs, as the command line reads them. The

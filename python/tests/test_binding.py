@@ -263,3 +263,105 @@ def test_occurrence_index_equals_the_command_line(segmenter, run_cli):
     counts = run_cli("index", "--json", input="".join(l + "\n" for l in lines).encode()).stdout
     want = json.loads(counts)
     assert (index.entry_count, index.posting_count) == (want["entries"], want["postings"])
+
+
+@pytest.mark.parametrize(
+    "added,looked_up,hits",
+    [
+        ("ABC", "ABC", 1),
+        ("ABC", "abc", 1),
+        ("中國", "中國", 1),
+        ("中國", "中国", 1),
+        ("中国", "中國", 1),
+        (" 銀行  ", "银行", 1),
+        (b"\xe4\xb8\xad\xe5\x9c\x8b", "中国", 1),  # UTF-8 bytes of 中國
+        ("中国", "中", 0),
+        ("  ", " ", 0),  # a blank word adds nothing
+    ],
+)
+def test_occurrence_index_add_normalises_as_find_does(added, looked_up, hits):
+    index = tavrin.OccurrenceIndex()
+    index.add(added, 3)
+    index.add_items([added], 4)
+    assert index.find(looked_up) == (2 * hits, [3, 4][: 2 * hits])
+    assert index.posting_count == (2 if added.strip() else 0)
+
+
+def test_threads_may_share_an_occurrence_index(segmenter):
+    """Python threads add and find while another fills the index with the GIL released."""
+    lines = corpus_lines(300)
+    packed = [segmenter._packed_items(("\n".join(lines) + "\n").encode())[:2]] * 40
+    items_per_batch = sum(packed[0][0])
+    index = tavrin.OccurrenceIndex()
+    batch_running = threading.Event()
+    adders_done = threading.Event()
+    batches = []
+    failures = []
+
+    def fill():
+        # Batches go on until the adders are done, so that the two overlap however the threads
+        # are scheduled; at least len(packed) of them.
+        n = 0
+        while n < len(packed) or not adders_done.is_set():
+            counts, data = packed[n % len(packed)]
+            index._add_packed(1, counts, data)
+            n += 1
+            batch_running.set()
+        batches.append(n)
+
+    def add(t):
+        batch_running.wait()
+        word = f"word{t}"
+        for k in range(2000):
+            index.add(word, k)
+            if k % 100 == 99 and index.find(word)[0] != k + 1:
+                failures.append((word, k))
+        index.add_items(["银行"] * 10 + [word], t)
+
+    filler = threading.Thread(target=fill)
+    adders = [threading.Thread(target=add, args=(t,)) for t in range(4)]
+    filler.start()
+    for a in adders:
+        a.start()
+    for a in adders:
+        a.join()
+    adders_done.set()
+    filler.join()
+    assert failures == []
+    for t in range(4):
+        occurrences, documents = index.find(f"word{t}")
+        assert occurrences == 2001 and documents == list(range(2000)) + [t]
+    ours = tavrin.OccurrenceIndex()
+    for n, line in enumerate(lines, start=1):
+        ours.add_items(segmenter.segment(line), n)
+    bank = ours.find("银行")[0]
+    assert index.find("银行")[0] == bank * batches[0] + 40
+    assert index.posting_count == items_per_batch * batches[0] + 4 * 2011
+
+
+def test_batch_results_behave_as_the_single_calls(segmenter):
+    """tokenize_many gives Tokens (Token objects made on access) that behave as the lists of
+    tokenize(); short documents too, whose text fits in a string's own short buffer."""
+    texts = ["中国", "ab", "", "中國人民銀行 ABC", "银行 银行 银行", "😀中国银行😀"]
+    many = segmenter.tokenize_many(texts, threads=3)
+    segments = segmenter.segment_many(texts, threads=3)
+    for text, tokens, items in zip(texts, many, segments):
+        want = segmenter.tokenize(text)
+        assert isinstance(tokens, tavrin.Tokens)
+        assert tokens == want and want == tokens and tokens == tuple(want)
+        assert not tokens != want
+        assert len(tokens) == len(want)
+        assert list(tokens) == want and list(reversed(tokens)) == want[::-1]
+        assert tokens[1:] == want[1:] and tokens[::-2] == want[::-2]
+        if want:
+            assert tokens[0] == want[0] and tokens[-1] == want[-1]
+            assert want[-1] in tokens and tokens.index(want[-1]) == want.index(want[-1])
+            assert tokens.count(want[0]) == want.count(want[0])
+        with pytest.raises(IndexError):
+            tokens[len(want)]
+        assert pickle.loads(pickle.dumps(tokens)) == tokens
+        assert repr(tokens) == repr(want)
+        assert items == segmenter.segment(text)
+        assert items.words == segmenter.segment(text).words and len(items) == len(list(items))
+    assert many[0] != many[1] and many[0] != [] and many[0] != "中国"
+    assert many[0][0].text == "中国" and many[1][0].text == "ab"

@@ -24,7 +24,7 @@ def client():
         threads_per_worker=2,
         processes=True,
         host="127.0.0.1",
-        dashboard_address=None,
+        dashboard_address=":0",
         silence_logs=logging.CRITICAL,
     )
     c = distributed.Client(cluster, timeout=60)
@@ -141,3 +141,109 @@ def test_the_command_with_a_local_cluster(corpus, dic_path, run_cli, tmp_path):
     assert r.returncode == 0, r.stderr
     expected = run_cli("tokenize", "--json", "--whole-runs", corpus[1]).stdout
     assert (tmp_path / (os.path.basename(corpus[1]) + ".jsonl")).read_bytes() == expected
+
+
+def test_one_long_line(client, dic_path, run_cli, tmp_path):
+    # Read in many blocks before its line end: joining the blocks as they come would copy the
+    # line over and over (4 MB in 1 KB blocks: some 8 GB of copying).
+    path = tmp_path / "long.txt"
+    path.write_bytes(("中国人民银行发布公告" * 140_000).encode() + b"\nabc\n")
+    chunks = job.read_chunks(path, chunk_bytes=1024)
+    assert b"".join(chunks) == path.read_bytes() and all(c.endswith(b"\n") for c in chunks)
+    report = job.segment_files(client, [str(path)], tmp_path / "out", dictionary=dic_path,
+                               chunk_bytes=1024)
+    assert report.ok and report.lines == 2
+    assert (tmp_path / "out" / "long.txt.jsonl").read_bytes() == run_cli(
+        "segment", "--json", str(path)).stdout
+
+
+def test_a_failed_input_leaves_no_earlier_output(client, corpus, dic_path, tmp_path):
+    gone = tmp_path / "gone.txt"
+    gone.write_bytes(b"\xe4\xb8\xad\xe5\x9b\xbd\n")
+    out = tmp_path / "out"
+    assert job.segment_files(client, [str(gone), corpus[1]], out, dictionary=dic_path).ok
+    assert (out / "gone.txt.jsonl").exists()
+    gone.unlink()
+    report = job.segment_files(client, [str(gone), corpus[1]], out, dictionary=dic_path)
+    assert report.failed_files == [(str(gone), "No such file or directory")]
+    assert sorted(os.listdir(out)) == [os.path.basename(corpus[1]) + ".jsonl"]
+
+
+def test_index_out_leaves_no_truncated_file(client, corpus, dic_path, tmp_path):
+    """A write that fails part way (here: a file size limit, as a full disk would) keeps the
+    earlier index.txt whole."""
+    import resource
+
+    scheduler = client.scheduler.address
+    out = tmp_path / "out"
+    out.mkdir()
+    (out / "index.txt").write_bytes(b"earlier\n")
+    queries = [a for q in ("中国", "银行", "研究生", "不在") * 50 for a in ("-q", q)]
+
+    def small_files():
+        resource.setrlimit(resource.RLIMIT_FSIZE, (200, 200))
+
+    r = subprocess.run(
+        [sys.executable, "-m", "tavrin.distributed", "--scheduler", scheduler, "--dic", dic_path,
+         "index", corpus[0], *queries, "--out", str(out)],
+        capture_output=True, timeout=120, preexec_fn=small_files,
+    )
+    assert r.returncode == 1, r.stderr
+    assert b"tavrin: cannot write the index" in r.stderr
+    assert os.listdir(out) == ["index.txt"]
+    assert (out / "index.txt").read_bytes() == b"earlier\n"
+
+
+def test_a_lost_worker_s_tasks_run_again_elsewhere(corpus, dic_path, run_cli, tmp_path):
+    """The first task to start kills its worker process (once: a marker file says it did); the
+    job still completes, with the whole output."""
+    marker = tmp_path / "killed"
+
+    class KillFirstTask(distributed.WorkerPlugin):
+        def transition(self, key, start, finish, **kwargs):
+            if finish == "executing" and not os.path.exists(marker):
+                open(marker, "w").close()
+                os._exit(1)
+
+    with distributed.LocalCluster(
+        n_workers=2, threads_per_worker=1, processes=True, host="127.0.0.1",
+        dashboard_address=":0", silence_logs=logging.CRITICAL,
+    ) as cluster, distributed.Client(cluster, timeout=60) as c:
+        c.register_worker_plugin(KillFirstTask())
+        report = job.segment_files(c, corpus[:1], tmp_path / "out", dictionary=dic_path,
+                                   chunk_bytes=CHUNK)
+        assert marker.exists()
+        index, documents, _ = job.index_files(c, corpus, dictionary=dic_path, chunk_bytes=CHUNK)
+    assert report.ok
+    name = os.path.basename(corpus[0]) + ".jsonl"
+    assert (tmp_path / "out" / name).read_bytes() == run_cli("segment", "--json", corpus[0]).stdout
+    assert index_output(index, documents, [], True) == run_cli("index", "--json", *corpus).stdout
+
+
+def test_workers_without_the_package(dic_path, corpus, tmp_path):
+    """A scheduler whose one worker runs a Python that cannot import tavrin: one clear line."""
+    env = {k: v for k, v in os.environ.items() if k != "PYTHONPATH"}
+    with distributed.LocalCluster(
+        n_workers=0, processes=True, host="127.0.0.1", dashboard_address=":0",
+        silence_logs=logging.CRITICAL,
+    ) as cluster, distributed.Client(cluster, timeout=60) as c:
+        worker = subprocess.Popen(
+            [sys.executable, "-m", "distributed.cli.dask_worker", cluster.scheduler_address,
+             "--nthreads", "1", "--no-nanny", "--no-dashboard", "--local-directory",
+             str(tmp_path)],
+            env=env, cwd="/", stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+        )
+        try:
+            c.wait_for_workers(1, timeout=60)
+            r = command("--scheduler", cluster.scheduler_address, "--dic", dic_path, "segment",
+                        corpus[1], "--out", str(tmp_path / "out"))
+        finally:
+            worker.terminate()
+            worker.wait(timeout=60)
+    assert r.returncode == 3, r.stderr
+    lines = [l for l in r.stderr.decode().splitlines() if l.startswith("tavrin:")]
+    assert lines == [
+        "tavrin: the cluster's workers cannot import the tavrin package (No module named "
+        "'tavrin'); run them with a Python that has it installed"
+    ], r.stderr
+    assert b"Traceback" not in r.stderr

@@ -10,7 +10,8 @@ int main(int argc, char** argv) {
     const tavrin::Dictionary dictionary =
         argc > 1 ? tavrin::Dictionary::load(argv[1]) : tavrin::Dictionary::loadDefault();
     tavrin::Segmenter segmenter(dictionary);
-    const tavrin::Items& items = segmenter.segment("中国人民银行发布公告");
+    tavrin::Items items;
+    segmenter.segment("中国人民银行发布公告", items);
     for (std::string_view word : items.words) std::printf("%.*s ", int(word.size()), word.data());
     std::printf("|");
     for (const tavrin::Token& t : segmenter.tokenize("銀行", {tavrin::TokenMode::Query})) {

@@ -1,5 +1,16 @@
-"""A private PostgreSQL server for the tests and benchmarks: initdb in a temporary folder, a Unix
-socket in that folder and no TCP, run as the unprivileged user `nobody` (the caller is root). The
+"""A private PostgreSQL server for the tests and benchmarks, with the tavrin extension installed
+into a scratch copy of the PostgreSQL installation, never into the system's folders.
+
+PostgreSQL 15 reads extension control files from its own share folder only (it has
+dynamic_library_path for the library, but no setting for control files), and it finds that folder,
+and $libdir, relative to the `postgres` program it runs. So scratch_installation() installs the
+PGXS build with `make install DESTDIR=<scratch>` (giving <scratch>/usr/share/postgresql/15/... and
+<scratch>/usr/lib/postgresql/15/lib/tavrin.so), copies the `postgres` program beside them and links
+every other file of the system's share and lib folders in; a server started from that copy finds
+the scratch extension and the system's own files.
+
+The server: initdb in a temporary folder, a Unix socket in that folder and no TCP. Run as root, it
+runs as the unprivileged user `nobody` (PostgreSQL refuses root); otherwise as the caller. The
 tavrin dictionary folder given is copied in and named by tavrin.dic. stop() removes everything."""
 
 import os
@@ -10,30 +21,61 @@ import signal
 import subprocess
 import tempfile
 
-PG_BIN = pathlib.Path(subprocess.run(["pg_config", "--bindir"], capture_output=True, text=True,
-                                     check=True).stdout.strip())
-SERVER_USER = "nobody"
+
+def _pg_config(option):
+    return pathlib.Path(subprocess.run(["pg_config", option], capture_output=True, text=True,
+                                       check=True).stdout.strip())
 
 
-def install_extension(make_command, build_folder):
-    """make install of the PGXS build into the server's folders (needs root)."""
-    subprocess.run([*make_command, "install"], cwd=build_folder, check=True)
+PG_BIN = _pg_config("--bindir")
+SERVER_USER = "nobody" if os.geteuid() == 0 else None
+
+
+def _link_missing(source, target):
+    """Links each entry of the folder `source` into `target` that `target` does not hold yet."""
+    target.mkdir(parents=True, exist_ok=True)
+    for entry in source.iterdir():
+        if not (target / entry.name).exists():
+            (target / entry.name).symlink_to(entry)
+
+
+def scratch_installation(make_command, build_folder, into):
+    """Installs the PGXS build under the folder `into` (see the module's text) and returns the
+    `postgres` program to start the server with."""
+    into = pathlib.Path(into)
+    subprocess.run([*make_command, "install", f"DESTDIR={into}"], cwd=build_folder, check=True)
+    share, lib = _pg_config("--sharedir"), _pg_config("--pkglibdir")
+    scratch_share = into / share.relative_to("/")
+    _link_missing(share / "extension", scratch_share / "extension")
+    _link_missing(share, scratch_share)
+    _link_missing(lib, into / lib.relative_to("/"))
+    program = into / PG_BIN.relative_to("/") / "postgres"
+    program.parent.mkdir(parents=True, exist_ok=True)
+    # A copy, not a link: PostgreSQL follows links to the program before it looks for its folders.
+    shutil.copy2(PG_BIN / "postgres", program)
+    return program
 
 
 class Server:
-    def __init__(self, dictionary, settings=()):
+    def __init__(self, dictionary, make_command, build_folder, settings=()):
+        """A server whose installation holds the PGXS build in `build_folder`, installed with
+        `make_command` (the command line that built it)."""
         self.dir = pathlib.Path(tempfile.mkdtemp(prefix="tavrin-pg-"))
         self.settings = list(settings)
         self.started = False
-        account = pwd.getpwnam(SERVER_USER)
         os.chmod(self.dir, 0o755)
         shutil.copytree(dictionary, self.dir / "dic")
-        for path in [self.dir, *self.dir.rglob("*")]:
-            os.chown(path, account.pw_uid, account.pw_gid)
+        if SERVER_USER:
+            account = pwd.getpwnam(SERVER_USER)
+            for path in [self.dir, *self.dir.rglob("*")]:
+                os.chown(path, account.pw_uid, account.pw_gid)
+        # Owned by the caller, read by the server.
+        self.postgres = scratch_installation(make_command, build_folder, self.dir / "install")
 
     def as_user(self, *command, timeout=120, **kw):
-        return subprocess.run(["runuser", "-u", SERVER_USER, "--", *map(str, command)],
-                              capture_output=True, text=True, timeout=timeout, **kw)
+        prefix = ["runuser", "-u", SERVER_USER, "--"] if SERVER_USER else []
+        return subprocess.run([*prefix, *map(str, command)], capture_output=True, text=True,
+                              timeout=timeout, **kw)
 
     def start(self):
         done = self.as_user(PG_BIN / "initdb", "-D", self.dir / "data", "-E", "UTF8",
@@ -44,7 +86,7 @@ class Server:
                             f"-c tavrin.dic={self.dir / 'dic'}"] +
                            [f"-c {s}" for s in self.settings])
         done = self.as_user(PG_BIN / "pg_ctl", "-D", self.dir / "data", "-l", self.dir / "log",
-                            "-w", "-o", options, "start")
+                            "-p", self.postgres, "-w", "-o", options, "start")
         self.started = done.returncode == 0
         if not self.started:
             log = self.dir / "log"

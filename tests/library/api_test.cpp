@@ -168,6 +168,49 @@ TEST(LibraryApi, OccurrenceIndexCountsEveryAddition) {
   EXPECT_EQ(index.postingCount(), 6);
 }
 
+// add(word) normalises the word as find() and the documents' items are normalised, so a word is
+// found however it was spelt when added.
+TEST(LibraryApi, OccurrenceIndexAddNormalisesAsFindDoes) {
+  struct Case {
+    std::string added, lookedUp;
+    int64_t hits;
+  };
+  const Case cases[] = {
+      {"ABC", "ABC", 1},
+      {"ABC", "abc", 1},
+      {"abc", "AbC", 1},
+      {"中國", "中國", 1},
+      {"中國", "中国", 1},
+      {"中国", "中國", 1},
+      {"  銀行 ", "银行", 1},
+      {"银行", " 銀行  ", 1},
+      {"ＡＢＣ", "ａｂｃ", 1},  // full-width letters are lower-cased too
+      {"中国", "中", 0},
+      {"   ", " ", 0},  // a blank word adds nothing
+      {"", "", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.added + " / " + c.lookedUp);
+    OccurrenceIndex index;
+    index.add(c.added, 7);
+    const OccurrenceIndex::Postings found = index.find(c.lookedUp);
+    EXPECT_EQ(found.occurrences, c.hits);
+    EXPECT_EQ(found.documents, std::vector<int32_t>(static_cast<std::size_t>(c.hits), 7));
+  }
+
+  // Items are normalised already; adding their text gives the index addItems() gives.
+  Segmenter segmenter(fixtureDictionary());
+  OccurrenceIndex byItems, byText;
+  const Items items = segmenter.segment("中國人民銀行 ABC");
+  byItems.addItems(items, 1);
+  for (const auto* list : {&items.words, &items.runs}) {
+    for (std::string_view item : *list) byText.add(item, 1);
+  }
+  EXPECT_EQ(byText.entryCount(), byItems.entryCount());
+  EXPECT_EQ(byText.find("ABC").documents, byItems.find("abc").documents);
+  EXPECT_EQ(byText.find("中国人民银行").occurrences, 1);
+}
+
 // The keys made by the segmenting threads and added in one go give the index that adding each
 // item's text in turn gives: the same entries, postings and documents in the same order.
 TEST(LibraryApi, OccurrenceIndexKeysAddWhatTheItemsAdd) {

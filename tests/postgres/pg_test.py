@@ -1,12 +1,15 @@
 """The PostgreSQL extension tavrin in a real server of its own.
 
-The test installs the PGXS build into the server's folders (make install; root only, else it is
-skipped), starts a private server (initdb in a temporary folder, a Unix socket in that folder, no
-TCP; run as the unprivileged user `nobody`), runs CREATE EXTENSION tavrin and the query table of
-tests/engines/cases.py against a GIN index, then stops the server whatever happened.
+The test leaves the system's PostgreSQL folders alone: it installs the PGXS build into a scratch
+copy of the installation inside the server's temporary folder (`make install DESTDIR=...`, the
+`postgres` program copied beside it; tests/engines/pg_server.py says why PostgreSQL 15 needs the
+copy), starts a private server from that copy (initdb in the temporary folder, a Unix socket
+there, no TCP; as the user `nobody` when run as root), runs CREATE EXTENSION tavrin and the query
+table of tests/engines/cases.py against a GIN index, then stops the server and removes the folder
+whatever happened.
 
 Needs TAVRIN_PG_BUILD (the folder of the PGXS build), TAVRIN_PG_MAKE (the make command line that
-built it, to which `install` is added) and TAVRIN_DIC (the build's dictionary folder)."""
+built it, to which `install DESTDIR=...` is added) and TAVRIN_DIC (the build's dictionary folder)."""
 
 import os
 import pathlib
@@ -17,7 +20,7 @@ import unittest
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent / "engines"))
 import cases  # noqa: E402
-from pg_server import PG_BIN, Server, install_extension  # noqa: E402
+from pg_server import PG_BIN, Server  # noqa: E402
 
 SKIP = 77  # ctest's SKIP_RETURN_CODE for this test
 
@@ -49,6 +52,19 @@ class TextSearch(unittest.TestCase):
         # Sequential scans off, so the answer comes through the GIN index.
         return self.server.psql(f"SET enable_seqscan = off; SELECT id FROM docs WHERE "
                                 f"to_tsvector('tavrin', body) @@ {tsquery} ORDER BY id;")
+
+    def test_extension_comes_from_the_scratch_installation(self):
+        # The server's share folder (where CREATE EXTENSION read tavrin.control), its $libdir and
+        # the tavrin.so mapped into a backend all lie in the server's own folder.
+        scratch = str(self.server.dir / "install") + "/"
+        folders = dict(self.server.psql("SELECT name, setting FROM pg_config "
+                                        "WHERE name IN ('SHAREDIR', 'PKGLIBDIR');"))
+        [[_, maps]] = self.server.psql("SELECT to_tsvector('tavrin', '中国'), "
+                                       "replace(pg_read_file('/proc/self/maps'), E'\\n', ' ');")
+        loaded = {word for word in maps.split() if word.endswith("/tavrin.so")}
+        self.assertTrue(all(f.startswith(scratch) for f in folders.values()), folders)
+        self.assertEqual(len(loaded), 1, loaded)
+        self.assertTrue(loaded.pop().startswith(scratch))
 
     def test_queries_find_their_rows_through_the_index(self):
         plan = self.server.psql("SET enable_seqscan = off; EXPLAIN SELECT id FROM docs WHERE "
@@ -106,6 +122,51 @@ class TextSearch(unittest.TestCase):
         self.assertEqual((done.returncode, done.stderr), (0, ""))
         self.assertEqual(done.stdout, "'中国':1 '银行':2\tt\n")
 
+    # A long generated document, made at run time (random() * 0 keeps the planner from making it
+    # while planning), in a subquery of its own; its `repeats` parts are 33 bytes each.
+    @staticmethod
+    def long_document(repeats, also=""):
+        return (f"(SELECT repeat('中国人民银行发布公告，', {repeats} + (random() * 0)::int) AS t{also} "
+                "OFFSET 0) AS document")
+
+    def test_tokenising_stops_at_a_cancel(self):
+        # The backend cancels itself just before the statement's tokenising starts; the sequence
+        # read after the tokenising shows whether the cancel stopped it (nothing after it runs)
+        # or came only once the whole document was done.
+        table = [
+            ("to_tsvector", "length(to_tsvector('tavrin', t))"),
+            ("ts_headline", "length(ts_headline('tavrin', t, to_tsquery('tavrin', '银行')))"),
+            ("ts_parse", "(SELECT count(*) FROM ts_parse('tavrin', t))"),
+        ]
+        for name, call in table:
+            with self.subTest(name):
+                done = self.server.psql(
+                    f"CREATE SEQUENCE after_{name};\n"
+                    f"SELECT cancelled, {call}, nextval('after_{name}') FROM "
+                    f"{self.long_document(100000, ', pg_cancel_backend(pg_backend_pid()) AS cancelled')};",
+                    check=False)
+                self.assertIn("canceling statement due to user request", done.stderr)
+                self.assertEqual(self.server.psql(f"SELECT is_called FROM after_{name};"), [["f"]])
+
+    def test_statement_timeout_stops_a_long_document(self):
+        # 66 MB to tokenise: far more than 100 ms of work on any machine. The sequence shows that
+        # the timeout stopped the tokenising, not a check of PostgreSQL's after it.
+        done = self.server.psql(
+            "CREATE SEQUENCE after_timeout; SET statement_timeout = '100ms';\n"
+            "SELECT length(to_tsvector('tavrin', t)), nextval('after_timeout') "
+            f"FROM {self.long_document(2000000)};", check=False)
+        self.assertIn("canceling statement due to statement timeout", done.stderr)
+        self.assertEqual(self.server.psql("SELECT is_called FROM after_timeout;"), [["f"]])
+
+    def test_interrupt_without_error_leaves_the_tokens_whole(self):
+        # Asking the backend to log its memory interrupts the tokenising, which then goes on.
+        [[expected]] = self.server.psql(
+            f"SELECT md5(to_tsvector('tavrin', t)::text) FROM {self.long_document(20000)};")
+        [[logged, got]] = self.server.psql(
+            "SELECT logged, md5(to_tsvector('tavrin', t)::text) FROM "
+            f"{self.long_document(20000, ', pg_log_backend_memory_contexts(pg_backend_pid()) AS logged')};")
+        self.assertEqual((logged, got), ("t", expected))
+
     def test_needs_a_utf8_database(self):
         self.server.psql("CREATE DATABASE ascii TEMPLATE template0 ENCODING 'SQL_ASCII' LC_COLLATE 'C' LC_CTYPE 'C';")
         done = self.server.psql("CREATE EXTENSION tavrin; SELECT to_tsvector('tavrin', 'abc');",
@@ -127,15 +188,13 @@ class TextSearch(unittest.TestCase):
 
 
 def main():
-    if os.geteuid() != 0:
-        print("SKIPPED: the PostgreSQL test installs the extension into the server's folders "
-              "(make install) and runs the server as 'nobody'; run it as root.")
-        return SKIP
     if not (PG_BIN / "initdb").exists():
         print(f"SKIPPED: no PostgreSQL server programs in {PG_BIN} (scripts/install-deps)")
         return SKIP
-    install_extension(shlex.split(os.environ["TAVRIN_PG_MAKE"]), os.environ["TAVRIN_PG_BUILD"])
-    server = Server(os.environ["TAVRIN_DIC"], ["fsync=off"])
+    server = Server(os.environ["TAVRIN_DIC"], shlex.split(os.environ["TAVRIN_PG_MAKE"]),
+                    os.environ["TAVRIN_PG_BUILD"], ["fsync=off"])
+    print(f"tavrin installed into the scratch installation {server.dir / 'install'}; "
+          "the system's PostgreSQL folders are not written", flush=True)
     # A ctest timeout sends SIGTERM: stop the server then too.
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
     try:

@@ -2,8 +2,11 @@
 // sqlite3_auto_extension, so that these cases also run under the sanitizers. fts5vocab's
 // 'instance' table shows what the tokenizer gave each document: every term with its position.
 #include <gtest/gtest.h>
+#include <malloc.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -15,9 +18,9 @@ namespace {
 
 class Database {
  public:
-  Database() {
+  explicit Database(const std::string& path = ":memory:") {
     sqlite3_auto_extension(reinterpret_cast<void (*)()>(sqlite3_tavrinsqlite_init));
-    if (sqlite3_open(":memory:", &db_) != SQLITE_OK) throw std::runtime_error("sqlite3_open");
+    if (sqlite3_open(path.c_str(), &db_) != SQLITE_OK) throw std::runtime_error("sqlite3_open");
   }
   ~Database() { sqlite3_close(db_); }
   Database(const Database&) = delete;
@@ -118,6 +121,39 @@ TEST(Fts5Tokenizer, ConnectionsOnManyThreadsShareTheDictionary) {
   }
   for (auto& thread : threads) thread.join();
   for (const auto& failure : failures) EXPECT_EQ(failure, "");
+}
+
+// The heap bytes that malloc has handed out and not had back (not RSS: no page cache, no timing).
+std::size_t heapInUse() {
+  return mallinfo2().uordblks + mallinfo2().hblkhd;
+}
+
+TEST(Fts5Tokenizer, GivesItsMemoryBackAfterALargeDocument) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the sanitizers' allocator keeps its own accounts";
+#endif
+  // A file database without stored text, so that what the table keeps stays on disk.
+  std::filesystem::path path = std::filesystem::temp_directory_path() /
+                               ("tavrin_sqlite_memory_" + std::to_string(getpid()) + ".db");
+  std::filesystem::remove(path);
+  {
+    Database db(path.string());
+    db.rows(
+        "CREATE VIRTUAL TABLE docs USING fts5(body, content = '', "
+        "tokenize = \"tavrin '" TAVRIN_DIC_DIR "'\")");
+    const std::string small = "中国人民银行发布公告";
+    std::string large;
+    while (large.size() < (16u << 20)) large += "中国人民银行发布公告，新版Linux内核支持3.14。";
+    db.rows("INSERT INTO docs(rowid, body) VALUES (1, ?1)", {small});
+    const std::size_t before = heapInUse();
+    db.rows("INSERT INTO docs(rowid, body) VALUES (2, ?1)", {large});
+    db.rows("INSERT INTO docs(rowid, body) VALUES (3, ?1)", {small});
+    const std::size_t after = heapInUse();
+    // The large document's tokens alone would take hundreds of MB.
+    EXPECT_LT(after, before + (8u << 20)) << "before " << before << ", after " << after;
+    EXPECT_EQ(db.rows("SELECT count(*) FROM docs WHERE docs MATCH '人民银行'")[0][0], "3");
+  }
+  std::filesystem::remove(path);
 }
 
 TEST(Fts5Tokenizer, RefusesAFolderWithoutADictionary) {

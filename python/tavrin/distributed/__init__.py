@@ -22,12 +22,16 @@ The command line: python3 -m tavrin.distributed --help.
 import contextlib
 import dataclasses
 import os
+import sys
+import warnings
 from typing import List, Optional, Tuple
 
 from .._tavrin import OccurrenceIndex
 from . import _work
 
 DEFAULT_CHUNK_BYTES = 1 << 20
+# How often a task is run again after it failed (e.g. its worker was lost while it ran).
+TASK_RETRIES = 3
 
 
 @dataclasses.dataclass
@@ -50,62 +54,107 @@ def _dictionary_key(dictionary):
     return os.path.abspath(os.fspath(path))
 
 
-def read_chunks(path, chunk_bytes=DEFAULT_CHUNK_BYTES):
-    """The file's bytes as a list of chunks of whole lines, each about chunk_bytes long (a
-    longer line makes a longer chunk). Raises OSError when the file cannot be read."""
-    chunks = []
-    rest = b""
+def iter_chunks(path, chunk_bytes=DEFAULT_CHUNK_BYTES):
+    """Yields the file's bytes as chunks of whole lines, each about chunk_bytes long (a longer
+    line makes a longer chunk). Raises OSError when the file cannot be read."""
+    pending = []  # blocks read since the last line end, none holding one
     with open(path, "rb") as f:
         while True:
             block = f.read(chunk_bytes)
             if not block:
                 break
-            data = rest + block if rest else block
-            cut = data.rfind(b"\n") + 1
+            cut = block.rfind(b"\n") + 1
             if cut == 0:
-                rest = data
+                # Kept aside, not joined to the others yet: joining at each block would copy a
+                # long line over and over.
+                pending.append(block)
                 continue
-            chunks.append(data[:cut])
-            rest = data[cut:]
-    if rest:
-        chunks.append(rest)
-    return chunks
+            pending.append(block[:cut])
+            yield b"".join(pending)
+            pending = [block[cut:]] if cut < len(block) else []
+    if pending:
+        yield b"".join(pending)
 
 
-def _read_inputs(files, chunk_bytes, report):
-    """[(file, chunks)] for the readable files, in order; the others go into the report."""
-    inputs = []
+def read_chunks(path, chunk_bytes=DEFAULT_CHUNK_BYTES):
+    """iter_chunks() as a list."""
+    return list(iter_chunks(path, chunk_bytes))
+
+
+def _readable(files, report):
+    """The files that can be opened for reading, in order; the others go into the report."""
+    readable = []
     for name in files:
         try:
-            inputs.append((name, read_chunks(name, chunk_bytes)))
+            with open(name, "rb"):
+                pass
         except OSError as e:
             report.failed_files.append((name, e.strerror or str(e)))
-    return inputs
+        else:
+            readable.append(name)
+    return readable
 
 
-def _run(client, inputs, submit, progress):
-    """Submits submit(chunk) for every chunk and yields (file index, result) in input order.
-    Whatever is left when the caller stops (an error, a break) is cancelled."""
-    owners = [i for i, (_, chunks) in enumerate(inputs) for _ in chunks]
-    chunks = [chunk for _, file_chunks in inputs for chunk in file_chunks]
-    # Scattered first: the data goes to the workers straight, not through the scheduler.
-    data = client.scatter(chunks) if chunks else []
-    del chunks
-    futures = [(i, submit(d)) for i, d in zip(owners, data)]
-    del data
-    if progress and futures:
-        from distributed import progress as show_progress
+def _tasks_ahead(client):
+    """How many chunks are given to the cluster before their results are taken: enough to keep
+    every worker thread busy, few enough that the chunks in flight stay a small part of memory."""
+    return max(4, 4 * sum(client.nthreads().values()))
 
-        show_progress([f for _, f in futures])
+
+def _run(client, files, submit, chunk_bytes, report, progress):
+    """Submits submit(chunk) for every chunk of every file, reading the files as it goes, and
+    yields (file index, result) in input order. A file that cannot be read part way goes into
+    the report as failed, and yields nothing more.
+
+    Each task carries its chunk's bytes, not a reference to data held by one worker, so that
+    the scheduler can run it again on another worker when the one it was on is lost; tasks
+    that fail for such reasons are retried. Whatever is left when the caller stops (an error,
+    a break) is cancelled."""
+    from collections import deque
+
+    ahead = _tasks_ahead(client)
+    futures = deque()
+
+    def chunks():
+        for i, name in enumerate(files):
+            try:
+                for chunk in iter_chunks(name, chunk_bytes):
+                    yield i, chunk
+            except OSError as e:
+                report.failed_files.append((name, e.strerror or str(e)))
+                yield i, None  # marks the file as failed for the caller
+
+    total = sum(os.path.getsize(name) for name in files) if progress else 0
     done = 0
+
+    def send(chunk):
+        # The chunk travels in the task, which Dask warns of from 1 MB on: on purpose here.
+        with warnings.catch_warnings():
+            warnings.filterwarnings("ignore", "Large object of size", UserWarning)
+            return submit(chunk)
+
+    def take():
+        nonlocal done
+        i, future, size = futures.popleft()
+        result = None if future is None else future.result()
+        if progress:
+            done += size
+            print(f"\r{done / 1e6:.1f} of {total / 1e6:.1f} MB", end="", file=sys.stderr)
+        return i, result
+
     try:
-        for k, (i, future) in enumerate(futures):
-            result = future.result()
-            futures[k] = None  # lets the cluster forget the result
-            done = k + 1
-            yield i, result
+        for i, chunk in chunks():
+            size = 0 if chunk is None else len(chunk)
+            futures.append((i, None if chunk is None else send(chunk), size))
+            del chunk
+            while len(futures) > ahead:
+                yield take()
+        while futures:
+            yield take()
+        if progress:
+            print(file=sys.stderr)
     finally:
-        rest = [f for _, f in futures[done:] if f is not None]
+        rest = [f for _, f, _ in futures if f is not None]
         if rest:
             client.cancel(rest)
 
@@ -126,25 +175,34 @@ def output_names(files, out_dir):
 
 def _write_files(client, files, out_dir, submit, chunk_bytes, progress):
     """Writes each output as NAME.jsonl.part and renames it when the job has succeeded, so that
-    a failed job leaves no output that looks complete."""
+    a failed job leaves no output that looks complete. An input that cannot be read has its
+    output from an earlier run removed: an output beside an input always came from it."""
     report = JobReport()
     outputs = output_names(files, out_dir)
     os.makedirs(out_dir, exist_ok=True)
-    inputs = _read_inputs(files, chunk_bytes, report)
     targets = dict(zip(files, outputs))
+    readable = _readable(files, report)
     handles = []
+    failed = set()
     done = False
     try:
-        for name, _ in inputs:
+        for name in readable:
             handles.append(open(targets[name] + ".part", "wb"))
-        for i, (out, lines, bad) in _run(client, inputs, submit, progress):
+        for i, result in _run(client, readable, submit, chunk_bytes, report, progress):
+            if result is None:
+                failed.add(i)
+                continue
+            out, lines, bad = result
             handles[i].write(out)
             report.lines += lines
             report.lines_with_bad_bytes += bad
         for h in handles:
             h.close()
-        for name, _ in inputs:
-            os.replace(targets[name] + ".part", targets[name])
+        for i, name in enumerate(readable):
+            if i in failed:
+                os.remove(targets[name] + ".part")
+            else:
+                os.replace(targets[name] + ".part", targets[name])
         done = True
     finally:
         if not done:
@@ -152,6 +210,9 @@ def _write_files(client, files, out_dir, submit, chunk_bytes, progress):
                 h.close()
                 with contextlib.suppress(OSError):
                     os.remove(h.name)
+        for name, _ in report.failed_files:
+            with contextlib.suppress(FileNotFoundError):
+                os.remove(targets[name])
     return report
 
 
@@ -169,7 +230,9 @@ def segment_files(
     key = _dictionary_key(dictionary)
 
     def submit(chunk):
-        return client.submit(_work.segment_chunk, key, chunk, encoding, pure=False)
+        return client.submit(
+            _work.segment_chunk, key, chunk, encoding, pure=False, retries=TASK_RETRIES
+        )
 
     return _write_files(client, files, out_dir, submit, chunk_bytes, progress)
 
@@ -191,7 +254,14 @@ def tokenize_files(
 
     def submit(chunk):
         return client.submit(
-            _work.tokenize_chunk, key, chunk, encoding, mode, whole_runs, pure=False
+            _work.tokenize_chunk,
+            key,
+            chunk,
+            encoding,
+            mode,
+            whole_runs,
+            pure=False,
+            retries=TASK_RETRIES,
         )
 
     return _write_files(client, files, out_dir, submit, chunk_bytes, progress)
@@ -213,13 +283,18 @@ def index_files(
     key = _dictionary_key(dictionary)
     report = JobReport()
     index = OccurrenceIndex() if index is None else index
-    inputs = _read_inputs(files, chunk_bytes, report)
+    readable = _readable(files, report)
 
     def submit(chunk):
-        return client.submit(_work.items_chunk, key, chunk, encoding, pure=False)
+        return client.submit(
+            _work.items_chunk, key, chunk, encoding, pure=False, retries=TASK_RETRIES
+        )
 
     documents = 0
-    for _, (counts, packed, lines, bad) in _run(client, inputs, submit, progress):
+    for _, result in _run(client, readable, submit, chunk_bytes, report, progress):
+        if result is None:
+            continue  # a file that failed part way: its lines so far are indexed
+        counts, packed, lines, bad = result
         index._add_packed(documents + 1, counts, packed)
         documents += lines
         report.lines_with_bad_bytes += bad

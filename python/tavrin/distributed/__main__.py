@@ -2,16 +2,25 @@
 
 Exit status as the tavrin command line's: 0 when all went well, 1 when some input could not be
 read or output not written (the other files are still done), 2 when the dictionary cannot be
-loaded or the command line is wrong.
+loaded or the command line is wrong; and 3 when the cluster cannot run the job (its workers lack
+the tavrin package, the scheduler is gone, a task's workers were lost more often than retried).
 """
 
 import argparse
+import contextlib
 import logging
 import os
 import sys
 
 EXIT_INPUT = 1
 EXIT_DICTIONARY = 2
+EXIT_CLUSTER = 3
+
+
+def _why(error):
+    """An exception in one line: its type and its message."""
+    message = " ".join(str(error).split())
+    return f"{type(error).__name__}: {message}" if message else type(error).__name__
 
 
 def _json_string(text):
@@ -66,6 +75,21 @@ def index_output(index, documents, queries, json):
     return b"".join(lines)
 
 
+def _write_whole(path, data):
+    """Writes PATH.part and renames it to PATH, so that a write that fails part way (a full
+    disk) leaves no truncated PATH, and an earlier PATH stays as it was."""
+    os.makedirs(os.path.dirname(path) or ".", exist_ok=True)
+    part = path + ".part"
+    try:
+        with open(part, "wb") as f:
+            f.write(data)
+        os.replace(part, path)
+    except OSError:
+        with contextlib.suppress(OSError):
+            os.remove(part)
+        raise
+
+
 def _parser():
     p = argparse.ArgumentParser(
         prog="python3 -m tavrin.distributed",
@@ -118,7 +142,7 @@ def _client(args, stack):
             threads_per_worker=1,
             processes=True,
             host="127.0.0.1",
-            dashboard_address=None,
+            dashboard_address=":0",
             # The job reports a failed task itself, with its message.
             silence_logs=logging.CRITICAL,
         )
@@ -131,8 +155,6 @@ def _client(args, stack):
 
 
 def main(argv=None):
-    import contextlib
-
     import tavrin
     from tavrin import distributed as job
 
@@ -168,9 +190,25 @@ def main(argv=None):
         except ValueError as e:
             print(f"tavrin: {e}", file=sys.stderr)
             return EXIT_DICTIONARY
+        except ModuleNotFoundError as e:
+            if e.name != "tavrin" and not (e.name or "").startswith("tavrin."):
+                raise
+            print(
+                f"tavrin: the cluster's workers cannot import the tavrin package ({e}); run "
+                "them with a Python that has it installed",
+                file=sys.stderr,
+            )
+            return EXIT_CLUSTER
         except OSError as e:
             print(f"tavrin: {e}", file=sys.stderr)
             return EXIT_INPUT
+        except Exception as e:
+            # Dask's own errors (a worker lost too often, a scheduler gone, a cancelled job):
+            # one line, not Dask's traceback.
+            if not type(e).__module__.startswith(("distributed", "asyncio", "concurrent")):
+                raise
+            print(f"tavrin: the cluster could not finish the job: {_why(e)}", file=sys.stderr)
+            return EXIT_CLUSTER
     for name, why in report.failed_files:
         print(f"tavrin: {name}: {why}", file=sys.stderr)
         status = EXIT_INPUT
@@ -187,9 +225,7 @@ def main(argv=None):
         out = index_output(index, documents, queries, args.json)
         try:
             if args.out:
-                os.makedirs(args.out, exist_ok=True)
-                with open(os.path.join(args.out, "index.txt"), "wb") as f:
-                    f.write(out)
+                _write_whole(os.path.join(args.out, "index.txt"), out)
             else:
                 sys.stdout.buffer.write(out)
                 sys.stdout.flush()
