@@ -1,7 +1,9 @@
 // `tavrin build-dic WORDLIST OUTDIR` (or --dic OUTDIR): builds m.dat and key.dat from a UTF-8 word
-// list (one word a line) and reports what happened to every line: words added, lines skipped as
-// blank, repeated or not UTF-8, words that share bucket and key with an earlier different word (the
-// dictionary cannot tell them apart), and words that did not fit. An empty dic.txt is written
+// list (one word a line, optionally `word frequency [tag]` as in jieba's dict.txt) and reports what
+// happened to every line: words added, lines skipped as blank, repeated or not UTF-8, lines of
+// several fields that are not `word frequency [tag]` (kept whole), words that share bucket and key
+// with an earlier different word (the dictionary cannot tell them apart), and words that did not
+// fit. An empty dic.txt is written
 // beside them; an existing dic.txt holds the user's own words and is kept.
 #include <CLI/CLI.hpp>
 #include <cstdio>
@@ -69,6 +71,15 @@ int runBuildDic(const BuildDicOptions& options) {
     }
     std::printf("%s)\n", invalidCount > kExamples ? ", ..." : "");
   }
+  const std::vector<uint32_t>& malformedLines = report.malformedLines;
+  if (!malformedLines.empty()) {
+    std::printf("  lines not `word [frequency] [tag]`, each kept whole as one word: %zu (line",
+                malformedLines.size());
+    for (std::size_t i = 0; i < malformedLines.size() && i < kExamples; ++i) {
+      std::printf("%s %u", i == 0 ? "" : ",", malformedLines[i]);
+    }
+    std::printf("%s)\n", malformedLines.size() > kExamples ? ", ..." : "");
+  }
   std::printf(
       "  words not added because they share bucket and key with an earlier different word (a "
       "lookup of either finds both): %zu\n",
@@ -88,6 +99,14 @@ int runBuildDic(const BuildDicOptions& options) {
     std::fprintf(stderr, "tavrin: warning: %zu line%s of %s %s not valid UTF-8 and %s skipped\n",
                  invalidCount, invalidCount == 1 ? "" : "s", options.wordList.c_str(),
                  invalidCount == 1 ? "was" : "were", invalidCount == 1 ? "was" : "were");
+  }
+  if (!malformedLines.empty()) {
+    std::fprintf(stderr,
+                 "tavrin: warning: %zu line%s of %s %s not `word [frequency] [tag]` (a second "
+                 "field that is not a frequency, or more than three fields); each was kept whole "
+                 "as one word\n",
+                 malformedLines.size(), malformedLines.size() == 1 ? "" : "s",
+                 options.wordList.c_str(), malformedLines.size() == 1 ? "is" : "are");
   }
   if (report.wordsNotAdded > 0) {
     std::fprintf(stderr,
@@ -111,7 +130,10 @@ void addBuildDicCommand(CLI::App& app, int& exitStatus) {
       "with every word; 1 when the word list cannot be read or the folder's dic.txt could not be "
       "loaded (nothing is written then), the folder or the report cannot be written, or words "
       "did not fit; 2 for a command line that cannot be understood.");
-  command->add_option("WORDLIST", options->wordList, "UTF-8 word list, one word a line")
+  command
+      ->add_option("WORDLIST", options->wordList,
+                   "UTF-8 word list, one word a line, optionally `word frequency [tag]` "
+                   "(jieba's dict.txt)")
       ->required();
   CLI::Option* outDir = command->add_option("OUTDIR", options->outDir,
                                             "Dictionary folder to write; made when missing");

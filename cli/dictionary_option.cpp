@@ -10,8 +10,8 @@ namespace tavrin::cli {
 void addDictionaryOption(CLI::App& command, std::string& dir) {
   command
       .add_option("--dic", dir,
-                  "Dictionary folder holding m.dat, key.dat and dic.txt (default: the dic "
-                  "folder beside the tavrin executable, else the installed one)")
+                  "Dictionary folder holding m.dat, key.dat and dic.txt (default: $TAVRIN_DIC, "
+                  "else the dic folder beside the tavrin executable, else the installed one)")
       ->type_name("DIR");
 }
 

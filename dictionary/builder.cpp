@@ -17,10 +17,12 @@ uint64_t bucketAndKey(std::u16string_view word) {
 
 DictionaryBuilder::DictionaryBuilder(DictionaryTable& table) : table_(table) {}
 
-void DictionaryBuilder::add(std::u16string_view line) {
+void DictionaryBuilder::add(std::u16string_view line, uint32_t lineNumber) {
+  const WordListEntry entry = parseWordListLine(line);
+  if (!entry.wellFormed) report_.malformedLines.push_back(lineNumber);
   // Text is normalised before every lookup, so a word is stored in the form lookups ask for: a
   // word written with capitals or traditional characters would otherwise never be found.
-  normaliseInto(line, normalised_);
+  normaliseInto(entry.word, normalised_);
   const std::u16string_view word = trimSpaces(normalised_);
   if (word.empty()) {
     ++report_.blankLines;
@@ -51,7 +53,7 @@ void DictionaryBuilder::add(std::u16string_view line) {
 Encoding DictionaryBuilder::addWordList(std::string_view bytes, Encoding withoutMark) {
   return readWordList(
       bytes, withoutMark,
-      {.onLine = [this](uint32_t, std::u16string_view line) { add(line); },
+      {.onLine = [this](uint32_t number, std::u16string_view line) { add(line, number); },
        .onInvalidLine = [this](uint32_t number) { report_.invalidLines.push_back(number); }});
 }
 

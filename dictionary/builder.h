@@ -1,7 +1,7 @@
-// Building a dictionary table from a word list: every line inserted with hm under wordTag, with an
-// account of what happened to each line, so that a person building a dictionary sees which words
-// will answer for each other (same bucket and key) and which did not fit. writeDictionaryImages
-// (dictionary/files.h) then stores the table as m.dat and key.dat.
+// Building a dictionary table from a word list: the word of every line inserted with hm under
+// wordTag, with an account of what happened to each line, so that a person building a dictionary
+// sees which words will answer for each other (same bucket and key) and which did not fit.
+// writeDictionaryImages (dictionary/files.h) then stores the table as m.dat and key.dat.
 //
 // Ownership: the caller owns the table; the builder keeps the text of each word it added only while
 // it runs, to tell a repeated line from a different word with the same bucket and key.
@@ -33,16 +33,20 @@ struct BuildReport {
   uint32_t alreadyInTable = 0;  // present before the builder started (a non-empty table)
   std::vector<uint32_t>
       invalidLines;  // line numbers not valid in the list's encoding (addWordList)
+  std::vector<uint32_t> malformedLines;  // line numbers of lines not `word [frequency] [tag]`,
+                                         // each added whole as one word
 };
 
 class DictionaryBuilder {
  public:
   // The table is normally empty; words it already holds count as alreadyInTable.
   explicit DictionaryBuilder(DictionaryTable& table);
-  // Inserts one word-list line, normalised (simplified, lower case) as text is before lookups and
-  // trimmed of spaces, and accounts for it. A line whose normalised word an earlier line already
-  // gave counts as repeated.
-  void add(std::u16string_view line);
+  // Inserts the word of one word-list line (`word [frequency] [tag]`, see dictionary/word_list.h),
+  // normalised (simplified, lower case) as text is before lookups and trimmed of spaces, and
+  // accounts for it. A line whose normalised word an earlier line already gave counts as repeated;
+  // a line of several fields that is not `word frequency [tag]` is added whole and its number
+  // listed in malformedLines.
+  void add(std::u16string_view line, uint32_t lineNumber = 0);
   // Cuts the bytes of a whole word list into lines (see dictionary/word_list.h) and adds each one;
   // lines that cannot be decoded are skipped and listed in invalidLines. Returns the encoding used.
   Encoding addWordList(std::string_view bytes, Encoding withoutMark);

@@ -12,6 +12,7 @@
 #include <system_error>
 
 #include "dictionary/pair_stamp.h"
+#include "dictionary/regular_file.h"
 #include "dictionary/word_list.h"
 #include "text/codec.h"
 #include "text/normalise.h"
@@ -41,27 +42,6 @@ constexpr uint32_t kInvalidLinesListed = 20;
   throw DictionaryError(file.string() + ": " + action + ": " + std::strerror(error));
 }
 
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  ~FileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int get() const { return fd_; }
-  // Closes now so that a failing close (a write not stored) can be reported; returns its errno or
-  // 0.
-  int close() {
-    const int result = ::close(fd_);
-    fd_ = -1;
-    return result == 0 ? 0 : errno;
-  }
-
- private:
-  int fd_;
-};
-
 // Moves all bytes the vector describes with as few calls as the system allows (one for a regular
 // file). Returns the bytes moved, which is less than asked only at the end of the file; -1 on
 // error.
@@ -90,37 +70,23 @@ ssize_t transferAll(Call call, int fd, iovec* iov, int count) {
   return total;
 }
 
-// Loads the file's first bytes into the table. For a regular file, `map(fd)` maps the layout in
-// place (see dictionary/table_array.h) and returns false when the system cannot; then, and for
-// anything but a regular file, the bytes are read into the vector entries in one go. The last entry
-// lies past the layout (the pair stamp); a mapped file has it read on its own. Fails when the file
-// is missing, unreadable or shorter than `layoutSize`, which the leading vector entries add up to;
-// longer files are fine. Returns the bytes loaded (more than `layoutSize` when the file reaches
-// into the last entry).
-template <typename Map>
-std::size_t loadImage(const fs::path& file, Map map, iovec* iov, int count, std::size_t layoutSize,
+// Reads the file's first bytes into the vector entries, which end up owning them: nothing of the
+// loaded table refers to the file afterwards. The last entry lies past the layout (the pair stamp).
+// Fails when the file is missing, not a regular file, unreadable or shorter than `layoutSize`,
+// which the leading vector entries add up to; longer files are fine, and what lies beyond the last
+// entry is never read. Returns the bytes loaded (more than `layoutSize` when the file reaches into
+// the last entry).
+std::size_t loadImage(const fs::path& file, iovec* iov, int count, std::size_t layoutSize,
                       const char* layoutName) {
-  FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
-  if (fd.get() < 0) failSystem(file, "cannot open", errno);
-  struct stat info {};
-  if (::fstat(fd.get(), &info) != 0) failSystem(file, "cannot read", errno);
-  if (S_ISDIR(info.st_mode)) failSystem(file, "cannot read", EISDIR);
-  if (S_ISREG(info.st_mode) && static_cast<std::size_t>(info.st_size) < layoutSize) {
-    failDamaged(file, std::to_string(info.st_size) + " bytes, shorter than the " +
+  auto [fd, size] = openRegularFile(file, "a dictionary image");
+  if (size < layoutSize) {
+    failDamaged(file, std::to_string(size) + " bytes, shorter than the " +
                           std::to_string(layoutSize) + " bytes of " + layoutName);
-  }
-  if (S_ISREG(info.st_mode) && map(fd.get())) {
-    const iovec& tail = iov[count - 1];
-    ssize_t n;
-    do {
-      n = ::pread(fd.get(), tail.iov_base, tail.iov_len, static_cast<off_t>(layoutSize));
-    } while (n < 0 && errno == EINTR);
-    if (n < 0) failSystem(file, "cannot read", errno);
-    return layoutSize + static_cast<std::size_t>(n);
   }
   const ssize_t n = transferAll(::readv, fd.get(), iov, count);
   if (n < 0) failSystem(file, "cannot read", errno);
   if (static_cast<std::size_t>(n) < layoutSize) {
+    // Shortened since it was opened.
     failDamaged(file, "ends after " + std::to_string(n) + " bytes, short of the " +
                           std::to_string(layoutSize) + " bytes of " + layoutName);
   }
@@ -132,9 +98,7 @@ PairStamp readHeads(DictionaryTable& table, const fs::path& file) {
   PairStamp stamp;
   iovec heads[] = {{table.bucketHeads.data() + 1, kHeadBytes},
                    {stamp.bytes.data(), kPairStampSize}};
-  const std::size_t n = loadImage(
-      file, [&](int fd) { return table.bucketHeads.mapFile(fd, 0); }, heads, 2, kBucketFileSize,
-      "a bucket table");
+  const std::size_t n = loadImage(file, heads, 2, kBucketFileSize, "a bucket table");
   return n == kBucketFileSize + kPairStampSize && stamp.present() ? stamp : PairStamp{};
 }
 
@@ -269,11 +233,17 @@ void checkFolder(const fs::path& dicDir) {
   }
 }
 
-// True when the bytes hold non-ASCII characters and are valid UTF-8 throughout.
-bool looksLikeUtf8(std::string_view bytes) {
-  const bool ascii = std::all_of(bytes.begin(), bytes.end(),
-                                 [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-  return !ascii && utf8ToUtf16Strict(bytes).has_value();
+// Warnings naming the first lines of `lines` (then how many more), each "<file>: line N <what>".
+void warnAboutLines(const fs::path& file, const std::vector<uint32_t>& lines,
+                    const std::string& what, LoadReport& report) {
+  for (std::size_t k = 0; k < lines.size() && k < kInvalidLinesListed; ++k) {
+    report.warnings.push_back(file.string() + ": line " + std::to_string(lines[k]) + " is" + what);
+  }
+  if (lines.size() > kInvalidLinesListed) {
+    report.warnings.push_back(file.string() + ": " +
+                              std::to_string(lines.size() - kInvalidLinesListed) +
+                              " more lines are" + what);
+  }
 }
 
 void insertWordList(DictionaryTable& table, const fs::path& listFile, LoadReport& report) {
@@ -286,13 +256,16 @@ void insertWordList(DictionaryTable& table, const fs::path& listFile, LoadReport
   }
   const std::string bytes = readFileBytes(listFile);
   std::vector<uint32_t> invalidLines;
-  std::u16string word;  // the line normalised as text is before lookups, so that it can match
+  std::vector<uint32_t> malformedLines;
+  std::u16string word;  // the line's word normalised as text is before lookups, so that it matches
   const Encoding encoding =
       readWordList(bytes, Encoding::Gbk,
                    {.onLine =
-                        [&](uint32_t, std::u16string_view line) {
+                        [&](uint32_t number, std::u16string_view line) {
+                          const WordListEntry entry = parseWordListLine(line);
+                          if (!entry.wellFormed) malformedLines.push_back(number);
                           const int32_t before = table.keyNodeCount;
-                          normaliseInto(line, word);
+                          normaliseInto(entry.word, word);
                           if (table.hm(word, wordTag) == kInsertNoRoom) {
                             ++report.listWordsNotAdded;
                           } else if (table.keyNodeCount != before) {
@@ -301,25 +274,15 @@ void insertWordList(DictionaryTable& table, const fs::path& listFile, LoadReport
                         },
                     .onInvalidLine = [&](uint32_t number) { invalidLines.push_back(number); }});
 
-  // Chinese text in GBK is almost never valid UTF-8, so a list that is would have been saved as
-  // UTF-8 without the mark: its words entered as other characters. Say so instead of keeping quiet.
-  if (encoding == Encoding::Gbk && looksLikeUtf8(bytes)) {
-    report.warnings.push_back(listFile.string() +
-                              ": looks like UTF-8 without a byte order mark, but is read as GBK, "
-                              "so its words do not match; save it as GBK or as UTF-8 with the "
-                              "byte order mark");
-  }
   report.listLinesSkipped = static_cast<uint32_t>(invalidLines.size());
-  const std::string notValid = std::string(" not valid ") + encodingName(encoding) + "; skipped";
-  for (std::size_t k = 0; k < invalidLines.size() && k < kInvalidLinesListed; ++k) {
-    report.warnings.push_back(listFile.string() + ": line " + std::to_string(invalidLines[k]) +
-                              " is" + notValid);
-  }
-  if (invalidLines.size() > kInvalidLinesListed) {
-    report.warnings.push_back(listFile.string() + ": " +
-                              std::to_string(invalidLines.size() - kInvalidLinesListed) +
-                              " more lines are" + notValid);
-  }
+  warnAboutLines(listFile, invalidLines,
+                 std::string(" not valid ") + encodingName(encoding) + "; skipped", report);
+  report.listLinesMalformed = static_cast<uint32_t>(malformedLines.size());
+  warnAboutLines(
+      listFile, malformedLines,
+      " not `word [frequency] [tag]` (its second field is not a frequency, or it has more "
+      "than three fields); kept whole as one word",
+      report);
   if (report.listWordsNotAdded == 1) {
     report.warnings.push_back("1 word of dic.txt was not added: the dictionary is full");
   } else if (report.listWordsNotAdded > 1) {
@@ -386,17 +349,7 @@ LoadReport loadDictionary(DictionaryTable& table, const std::filesystem::path& d
                    {&unused, 1},
                    {table.keyNodes.data() + 1, kNodeBytes},
                    {nodesStamp.bytes.data(), kPairStampSize}};
-  const auto mapNodes = [&](int fd) {
-    if (!table.keyNodes.mapFile(fd, kKeyFileSize - kNodeBytes)) return false;
-    // The count is the file's first four bytes, which the mapping puts in the three bytes ahead
-    // of them and node 0; node 0 is then cleared, as in a table of its own.
-    const auto* fileStart = reinterpret_cast<const unsigned char*>(table.keyNodes.data()) +
-                            sizeof(KeyNode) - (kKeyFileSize - kNodeBytes);
-    std::memcpy(&table.keyNodeCount, fileStart, sizeof table.keyNodeCount);
-    table.keyNodes.clearElementZero();
-    return true;
-  };
-  if (loadImage(nodesFile, mapNodes, nodes, 4, kKeyFileSize, "a node table") !=
+  if (loadImage(nodesFile, nodes, 4, kKeyFileSize, "a node table") !=
           kKeyFileSize + kPairStampSize ||
       !nodesStamp.present()) {
     nodesStamp = PairStamp{};

@@ -6,13 +6,20 @@
 //   m.dat    offset 0: bucketHeads[1..900,000]                     3,600,000 bytes
 //   key.dat  offset 0: keyNodeCount; offset 4: one unused byte;
 //            offset 5: keyNodes[1..400,000], key then next         3,200,005 bytes
-// Longer files load the same tables; shorter ones, any damage that would make a lookup crash or
-// hang or leave a node in use off every chain, and images of two different builds side by side, are
-// refused with a DictionaryError that names the file and the fault.
+// Longer files load the same tables (what lies past the layout and its stamp is never read);
+// shorter ones, any damage that would make a lookup crash or hang or leave a node in use off every
+// chain, and images of two different builds side by side, are refused with a DictionaryError that
+// names the file and the fault. The images are read into the table's own memory: once loaded, the
+// table does not depend on the files (they may be rewritten, replaced or truncated). Only regular
+// files are read, m.dat, key.dat and dic.txt alike: a FIFO or a device in their place is refused,
+// and opening one never blocks (dictionary/regular_file.h).
 //
-// dic.txt: one word per line; lines end at CR LF, a lone CR or a lone LF. GBK, unless the file
-// opens with the UTF-8 byte order mark. Lines that are not valid in that encoding are skipped with
-// a warning naming the line. dic.txt is the user's own extension list, so a folder without one
+// dic.txt: one word per line, optionally followed by its frequency and a tag (`word [frequency]
+// [tag]`, jieba's format; see dictionary/word_list.h); lines end at CR LF, a lone CR or a lone LF.
+// UTF-8 when the file opens with the UTF-8 byte order mark or is valid UTF-8 throughout, else GBK.
+// Lines that are not valid in that encoding are skipped with a warning naming the line; lines of
+// several fields that are not `word frequency [tag]` are added whole, as one word, with a warning
+// naming the line. dic.txt is the user's own extension list, so a folder without one
 // still loads (the base words alone) and says so in a warning; a dic.txt that exists but cannot be
 // read is an error.
 //
@@ -40,9 +47,10 @@ struct LoadReport {
   uint32_t listWordsAdded = 0;        // dic.txt lines that became new nodes
   uint32_t listWordsNotAdded = 0;     // dic.txt words that found the node table full
   uint32_t listLinesSkipped = 0;      // dic.txt lines not valid in the file's encoding
+  uint32_t listLinesMalformed = 0;    // dic.txt lines of several fields, not `word freq [tag]`
   bool listFound = true;              // false when the folder has no dic.txt
-  std::vector<std::string> warnings;  // one line each, ready to show (no dic.txt, skipped lines,
-                                      // full table)
+  std::vector<std::string> warnings;  // one line each, ready to show (no dic.txt, skipped or
+                                      // malformed lines, full table)
 };
 
 // Loads dicDir/m.dat, dicDir/key.dat and then every line of dicDir/dic.txt under wordTag into the

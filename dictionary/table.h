@@ -30,8 +30,8 @@ inline constexpr uint8_t kInsertAdded = 0;    // added, or the text was blank
 inline constexpr uint8_t kInsertPresent = 1;  // an equal key is already in the bucket
 inline constexpr uint8_t kInsertNoRoom = 2;   // the node table is full; nothing changed
 
-// Packed (alignment 1) because key.dat holds its nodes from byte offset 5 and the loader maps the
-// file as it is (dictionary/table_array.h); x86 and ARMv8 read unaligned fields at full speed.
+// Packed (alignment 1) because key.dat holds its nodes from byte offset 5, as the byte image of the
+// node array; x86 and ARMv8 read unaligned fields at full speed.
 struct __attribute__((packed)) KeyNode {
   int32_t key;   // m2d of the trimmed word plus its tag
   int32_t next;  // next node of the same bucket; 0 or less ends the chain

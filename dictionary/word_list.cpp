@@ -1,12 +1,14 @@
 #include "dictionary/word_list.h"
 
+#include <unistd.h>
+
 #include <cerrno>
-#include <cstdio>
+#include <cstdint>
 #include <cstring>
-#include <memory>
 #include <optional>
 
 #include "dictionary/files.h"
+#include "dictionary/regular_file.h"
 #include "text/codec.h"
 
 namespace tavrin {
@@ -15,18 +17,64 @@ namespace {
 
 constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 
-struct FileCloser {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
-
 std::optional<std::u16string> decodeLine(std::string_view bytes, Encoding encoding) {
   return encoding == Encoding::Utf8 ? utf8ToUtf16Strict(bytes) : gbkToUtf16Strict(bytes);
+}
+
+bool isFieldSeparator(char16_t c) {
+  return c == u' ' || c == u'\t';
+}
+
+std::u16string_view trimFieldSeparators(std::u16string_view text) {
+  while (!text.empty() && isFieldSeparator(text.front())) text.remove_prefix(1);
+  while (!text.empty() && isFieldSeparator(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+// The value of a field of ASCII digits alone; nothing for any other field or one beyond 64 bits.
+std::optional<uint64_t> frequencyOf(std::u16string_view field) {
+  if (field.empty()) return std::nullopt;
+  uint64_t value = 0;
+  for (const char16_t c : field) {
+    if (c < u'0' || c > u'9') return std::nullopt;
+    const auto digit = static_cast<uint64_t>(c - u'0');
+    if (value > (UINT64_MAX - digit) / 10) return std::nullopt;
+    value = value * 10 + digit;
+  }
+  return value;
 }
 
 }  // namespace
 
 Encoding detectWordListEncoding(std::string_view bytes, Encoding withoutMark) {
-  return bytes.starts_with(kUtf8Mark) ? Encoding::Utf8 : withoutMark;
+  if (bytes.starts_with(kUtf8Mark)) return Encoding::Utf8;
+  if (withoutMark == Encoding::Gbk && utf8ToUtf16Strict(bytes).has_value()) return Encoding::Utf8;
+  return withoutMark;
+}
+
+WordListEntry parseWordListLine(std::u16string_view line) {
+  const std::u16string_view trimmed = trimFieldSeparators(line);
+  std::u16string_view fields[4];
+  std::size_t count = 0;
+  std::u16string_view rest = trimmed;
+  while (!rest.empty() && count < 4) {
+    std::size_t end = 0;
+    while (end < rest.size() && !isFieldSeparator(rest[end])) ++end;
+    fields[count++] = rest.substr(0, end);
+    rest = trimFieldSeparators(rest.substr(end));
+  }
+  WordListEntry entry;
+  entry.word = trimmed;
+  if (count <= 1) return entry;
+  const std::optional<uint64_t> frequency = frequencyOf(fields[1]);
+  if (frequency && count <= 3) {
+    entry.word = fields[0];
+    entry.frequency = frequency;
+    if (count == 3) entry.tag = fields[2];
+    return entry;
+  }
+  entry.wellFormed = false;
+  return entry;
 }
 
 Encoding readWordList(std::string_view bytes, Encoding withoutMark,
@@ -59,16 +107,25 @@ Encoding readWordList(std::string_view bytes, Encoding withoutMark,
 }
 
 std::string readFileBytes(const std::filesystem::path& path) {
-  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
-  if (!file) {
-    throw DictionaryError(path.string() + ": cannot read: " + std::strerror(errno));
-  }
+  OpenedFile file = openRegularFile(path, "a word list", "cannot read");
+  const auto tooLong = [&path] {
+    return DictionaryError(path.string() + ": longer than the 1 GiB (" +
+                           std::to_string(kMaxWordListBytes) + " bytes) a word list may hold");
+  };
+  if (file.size > kMaxWordListBytes) throw tooLong();
   std::string bytes;
+  bytes.reserve(file.size);
+  // To the end, which a file that grows while it is read pushes further: the bound still holds.
   char buffer[1 << 16];
-  std::size_t n = 0;
-  while ((n = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) bytes.append(buffer, n);
-  if (std::ferror(file.get())) {
-    throw DictionaryError(path.string() + ": cannot read: " + std::strerror(errno));
+  for (;;) {
+    const ssize_t n = ::read(file.fd.get(), buffer, sizeof buffer);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      throw DictionaryError(path.string() + ": cannot read: " + std::strerror(errno));
+    }
+    if (n == 0) break;
+    if (bytes.size() + static_cast<std::size_t>(n) > kMaxWordListBytes) throw tooLong();
+    bytes.append(buffer, static_cast<std::size_t>(n));
   }
   return bytes;
 }

@@ -1,9 +1,24 @@
 // Reading a word list (dic.txt, or the list a dictionary is built from): the file's bytes cut into
-// lines and each line decoded to UTF-16. A line ends at CR LF, at a lone CR or at a lone LF; the
-// last line needs no line end. A list that opens with the UTF-8 byte order mark is UTF-8 (the mark
-// is not part of the first line); any other list is in the encoding the caller names (GBK for
-// dic.txt). A line that is not valid in its encoding is handed to the caller as invalid, never
-// decoded with replacement characters, so nothing garbled reaches the dictionary.
+// lines, each line decoded to UTF-16, and a line cut into its fields `word [frequency] [tag]`.
+//
+// Lines: a line ends at CR LF, at a lone CR or at a lone LF; the last line needs no line end.
+//
+// Encoding: a list that opens with the UTF-8 byte order mark is UTF-8 (the mark is not part of the
+// first line). A list the caller reads as GBK (dic.txt) is UTF-8 too when the whole file is valid
+// UTF-8, and GBK otherwise: GBK text that holds Han characters is practically never valid UTF-8
+// (its lead bytes 0x81-0xFE are followed by trail bytes that rarely make up UTF-8 sequences, and
+// every line of the file would have to), so the validity of the whole file tells the two apart. A
+// list of ASCII alone reads the same either way. A line that is not valid in its encoding is handed
+// to the caller as invalid, never decoded with replacement characters, so nothing garbled reaches
+// the dictionary.
+//
+// Fields: the format of jieba's dictionaries, `中国 1234 ns`: the word, then optionally its
+// frequency (ASCII digits) and a tag, separated by spaces or tabs. A line whose second field is a
+// frequency and that has at most three fields is read that way. Any other line of several fields
+// (a second field that is no number, such as `hello world` or `雪王奶茶 nz`, or more than three
+// fields) is kept whole, trimmed, as one word, as lists of one word a line always were, and marked
+// as not well formed, so that the reader can warn about it: cutting it down to its first field
+// would add a word its writer never wrote alone.
 //
 // Ownership: none; the functions work on the caller's bytes.
 // Thread safety: may be called from any thread.
@@ -12,6 +27,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -19,8 +35,20 @@
 
 namespace tavrin {
 
-// Encoding::Utf8 when the bytes open with the UTF-8 byte order mark, else `withoutMark`.
+// Encoding::Utf8 when the bytes open with the UTF-8 byte order mark, or when `withoutMark` is GBK
+// and the bytes are valid UTF-8 throughout; else `withoutMark`.
 Encoding detectWordListEncoding(std::string_view bytes, Encoding withoutMark);
+
+// One line of a word list cut into its fields (views into the line).
+struct WordListEntry {
+  std::u16string_view word;           // empty for a blank line
+  std::optional<uint64_t> frequency;  // the second field, when it is a frequency
+  std::u16string_view tag;            // the third field after a frequency; empty when none
+  bool wellFormed = true;             // false: several fields, but not `word frequency [tag]`
+};
+
+// Cuts a decoded line (spaces and tabs at both ends ignored) as described above.
+WordListEntry parseWordListLine(std::u16string_view line);
 
 struct WordListCallbacks {
   // A decoded line (line end removed, nothing else changed); lines are numbered from 1.
@@ -34,8 +62,13 @@ struct WordListCallbacks {
 Encoding readWordList(std::string_view bytes, Encoding withoutMark,
                       const WordListCallbacks& callbacks);
 
-// The whole content of a file. Throws DictionaryError ("<path>: cannot read: <system reason>")
-// when it cannot be opened or read.
+// The most bytes a word list may hold: far more than any list of words (the base dictionary's is
+// 5 MB), and a bound on what a load reads whatever the file.
+inline constexpr std::size_t kMaxWordListBytes = std::size_t{1} << 30;
+
+// The whole content of a regular file of at most kMaxWordListBytes. Throws DictionaryError,
+// starting with the path, when it cannot be opened or read, is not a regular file (a FIFO or a
+// device such as /dev/zero; see dictionary/regular_file.h) or is longer.
 std::string readFileBytes(const std::filesystem::path& path);
 
 }  // namespace tavrin

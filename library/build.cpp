@@ -12,6 +12,7 @@
 
 #include "dictionary/builder.h"
 #include "dictionary/files.h"
+#include "dictionary/regular_file.h"
 #include "tavrin/tavrin.h"
 #include "text/codec.h"
 
@@ -25,9 +26,12 @@ std::string unusableWordList(const std::filesystem::path& file) {
   struct stat info {};
   if (::stat(file.c_str(), &info) != 0) return errno == ENOENT ? "" : std::strerror(errno);
   if (S_ISDIR(info.st_mode)) return "a folder, not a word list";
-  const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return std::string("cannot be read: ") + std::strerror(errno);
-  ::close(fd);
+  try {
+    openRegularFile(file, "a word list");
+  } catch (const DictionaryError& e) {
+    // The reason, after the path that the message starts with.
+    return std::string(e.what()).substr(file.string().size() + 2);
+  }
   return "";
 }
 
@@ -60,6 +64,7 @@ DictionaryBuildReport buildDictionary(std::string_view wordList,
   report.blankLines = built.blankLines;
   report.repeatedLines = built.repeatedLines;
   report.invalidLines = built.invalidLines;
+  report.malformedLines = built.malformedLines;
   for (const KeyCollision& c : built.collisions) {
     report.collisions.push_back({utf16ToUtf8(c.word), utf16ToUtf8(c.earlier)});
   }

@@ -1,3 +1,4 @@
+#include <cstdlib>
 #include <memory>
 #include <system_error>
 
@@ -30,20 +31,8 @@ Dictionary Dictionary::loadDefault() {
 }
 
 std::filesystem::path Dictionary::defaultFolder() {
-  // Beside the executable first, so that a build tree or an unpacked folder uses its own
-  // dictionary; then the data folder of the prefix the executable was installed into (wherever
-  // that prefix was moved); then the folder this library was configured to install it in.
-  std::error_code ec;
-  try {
-    const std::filesystem::path exe = executableDir();
-    for (const std::filesystem::path& folder :
-         {exe / "dic", exe.parent_path() / "share" / "tavrin" / "dic"}) {
-      if (std::filesystem::exists(folder / "m.dat", ec)) return folder;
-    }
-  } catch (const std::exception&) {
-    // No executable folder to look in (an unusual /proc); the installed folder is the answer.
-  }
-  return std::filesystem::path(TAVRIN_INSTALLED_DIC_DIR);
+  return findDictionaryFolder(std::getenv("TAVRIN_DIC"),
+                              defaultDictionaryFolders(thisProcessPlaces()));
 }
 
 const std::filesystem::path& Dictionary::folder() const {

@@ -112,29 +112,35 @@ std::string normalise(std::string_view text, Encoding encoding = Encoding::Utf8)
 class Dictionary {
  public:
   // Loads folder/m.dat, folder/key.dat and folder/dic.txt. dic.txt is optional (a warning says it
-  // is missing); it is GBK unless it opens with the UTF-8 byte order mark, one word a line, and
-  // its words are normalised as text is. Throws DictionaryError when the folder or an image is
-  // missing, short or damaged, or dic.txt cannot be read.
+  // is missing); it is UTF-8 when it opens with the UTF-8 byte order mark or is valid UTF-8
+  // throughout, else GBK; one word a line, optionally followed by its frequency and a tag
+  // (`word [frequency] [tag]`, jieba's format; other lines of several fields are kept whole as
+  // one word, with a warning); its words are normalised as text is. Throws DictionaryError when the
+  // folder or an image is missing, short or damaged, or dic.txt cannot be read.
   static Dictionary load(const std::filesystem::path& folder);
 
-  // Loads defaultFolder().
+  // Loads defaultFolder(); throws DictionaryError when there is none or it does not load.
   static Dictionary loadDefault();
 
   // A dictionary without words: segmenting with it gives the runs only. For a program that goes
   // on when its dictionary cannot be loaded.
   static Dictionary empty();
 
-  // The first of these that holds m.dat: the folder `dic` beside the running executable;
-  // EXEDIR/../share/tavrin/dic (an installed program); the data folder configured when the library
-  // was built (PREFIX/share/tavrin/dic), which is also the answer when none holds m.dat. Put your
-  // own words in that folder's dic.txt.
+  // The folder in the environment variable TAVRIN_DIC when it is set (as it is: a folder named
+  // there that does not load is an error, not a reason to look elsewhere); else the first of these
+  // that holds m.dat: the folder `dic` beside the running executable;
+  // EXEDIR/../share/tavrin/dic (an installed program); LIBDIR/../share/tavrin/dic beside the
+  // installed library file (libtavrin.so; with the static library, the program); the data folder
+  // configured when the library was built (PREFIX/share/tavrin/dic). Throws DictionaryError
+  // naming every folder tried when none holds m.dat. Put your own words in that folder's dic.txt.
   static std::filesystem::path defaultFolder();
 
   // The folder this dictionary was loaded from.
   const std::filesystem::path& folder() const;
 
   // What the load noticed but did not refuse, one line each, ready to show: no dic.txt, dic.txt
-  // lines that were not valid in its encoding, words that found the table full.
+  // lines that were not valid in its encoding or not `word [frequency] [tag]`, words that found
+  // the table full.
   const std::vector<std::string>& warnings() const;
 
   // Whether the dictionary holds `word` once normalised (simplified, lower case, spaces at both
@@ -343,8 +349,10 @@ struct DictionaryBuildReport {
   int32_t nodesInUse = 0;  // of nodeCapacity, the most words a dictionary holds
   int32_t nodeCapacity = 0;
   uint32_t blankLines = 0;
-  uint32_t repeatedLines = 0;          // the same normalised word as an earlier line
-  std::vector<uint32_t> invalidLines;  // numbers (from 1) of lines not valid UTF-8
+  uint32_t repeatedLines = 0;            // the same normalised word as an earlier line
+  std::vector<uint32_t> invalidLines;    // numbers (from 1) of lines not valid UTF-8
+  std::vector<uint32_t> malformedLines;  // numbers of lines of several fields that are not
+                                         // `word frequency [tag]`, each added whole as one word
   struct Collision {
     std::string word;     // the later word, not added (UTF-8, normalised)
     std::string earlier;  // the earlier, different word with the same bucket and key
@@ -354,9 +362,10 @@ struct DictionaryBuildReport {
   bool keptWordList = false;   // folder/dic.txt existed and was kept
 };
 
-// Builds folder/m.dat and folder/key.dat from the bytes of a UTF-8 word list (one word a line;
-// CR LF, CR or LF; a leading byte order mark is skipped; each word normalised as text is, so that
-// it can match), and writes an empty folder/dic.txt unless one exists (the user's own words). Makes
+// Builds folder/m.dat and folder/key.dat from the bytes of a UTF-8 word list (one word a line,
+// optionally followed by its frequency and a tag as in jieba's dict.txt, `中国 1234 ns`; CR LF, CR
+// or LF; a leading byte order mark is skipped; each word normalised as text is, so that it can
+// match), and writes an empty folder/dic.txt unless one exists (the user's own words). Makes
 // the folder when missing. The two images are replaced as one pair: a load of the folder, while the
 // build runs or after it failed or was killed, gets the old pair or the new one. Throws
 // DictionaryError when the folder cannot be written, and, before writing anything, when an existing

@@ -52,8 +52,10 @@ void bindDictionary(py::module_& m) {
       "character for one), bytes not valid in the encoding as U+FFFD.");
   m.def(
       "default_folder", [] { return Dictionary::defaultFolder().string(); },
-      "The library's own default: the dic folder beside the running executable when it holds "
-      "m.dat, else the installed one (PREFIX/share/tavrin/dic).");
+      "The library's own default: $TAVRIN_DIC when set, else the first folder holding m.dat of "
+      "the dic folder beside the running executable, share/tavrin/dic beside it and beside the "
+      "library, and the installed one (PREFIX/share/tavrin/dic). Raises DictionaryError naming "
+      "every folder tried when none holds m.dat.");
 }
 
 }  // namespace tavrin::python

@@ -18,12 +18,12 @@ def default_folder():
     """The folder Dictionary() loads when none is named, as a str.
 
     In order: $TAVRIN_DIC when set; this package's own dic folder when it holds m.dat; the
-    library's default (a dic folder beside the running program, then PREFIX/share/tavrin/dic).
+    library's default folders (a dic folder beside the running program, then share/tavrin/dic
+    beside it, beside the library and in the configured prefix). Raises DictionaryError naming
+    every folder tried when none holds m.dat.
     """
-    env = os.environ.get("TAVRIN_DIC")
-    if env:
-        return env
-    if (_PACKAGE_DIC / "m.dat").is_file():
+    # The library reads $TAVRIN_DIC itself; only the package's own folder is looked at here.
+    if not os.environ.get("TAVRIN_DIC") and (_PACKAGE_DIC / "m.dat").is_file():
         return str(_PACKAGE_DIC)
     return _tavrin.default_folder()
 

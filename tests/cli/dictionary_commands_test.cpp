@@ -1,11 +1,13 @@
 // `tavrin build-dic` and `tavrin lookup` run as processes: the build report, and a built dictionary
 // answering lookups and segmenting.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
 
 #include "cli/tavrin_process.h"
+#include "scoped_environment.h"
 
 namespace tavrin::test {
 namespace {
@@ -55,6 +57,24 @@ TEST(BuildDicCommandLine, ReportsEveryKindOfLineAndRoundTripsWithLookup) {
   EXPECT_EQ(segmented.out, "中国 人民 北京大学 中国人民北京大学\n");
 }
 
+// jieba's own dict.txt format: the words are found, not `中国 1234 ns`.
+TEST(BuildDicCommandLine, ReadsJiebaDictionaryLines) {
+  TempDir dir;
+  const fs::path words = dir.write(
+      "dict.txt", "AT&T 3 nz\n中国 1234 ns\n人民银行 50 nt\n雪王奶茶 3\n人民 n\n北京 3 ns 多\n");
+  const fs::path out = dir.path() / "dic";
+  const ProcessResult built = runTavrin({"build-dic", words.string(), out.string()});
+  EXPECT_EQ(built.status, 0) << built.err;
+  EXPECT_TRUE(contains(built.out, "words added: 6")) << built.out;
+  EXPECT_TRUE(contains(built.out, "each kept whole as one word: 2 (line 5, 6)")) << built.out;
+  EXPECT_TRUE(contains(built.err, "2 lines of " + words.string() + " are not")) << built.err;
+  const ProcessResult found = runTavrin(
+      {"lookup", "--dic", out.string(), "中国", "人民银行", "雪王奶茶", "AT&T", "中国 1234 ns"});
+  EXPECT_EQ(found.out,
+            "中国\tfound\n人民银行\tfound\n雪王奶茶\tfound\nAT&T\tfound\n中国 1234 "
+            "ns\tnot found\n");
+}
+
 TEST(BuildDicCommandLine, KeepsAnExistingWordListAndWritesNothingWithoutInput) {
   TempDir dir;
   const fs::path out = dir.path() / "dic";
@@ -76,16 +96,32 @@ TEST(BuildDicCommandLine, KeepsAnExistingWordListAndWritesNothingWithoutInput) {
 
 // A dic.txt that the load could not read is refused at build time, before anything is written.
 TEST(BuildDicCommandLine, RefusesAWordListThatCannotBeLoaded) {
-  TempDir dir;
-  const fs::path words = dir.write("words.txt", "中国\n");
-  const fs::path out = dir.path() / "dic";
-  fs::create_directories(out / "dic.txt");
-  const ProcessResult built = runTavrin({"build-dic", words.string(), out.string()});
-  EXPECT_EQ(built.status, 1);
-  EXPECT_EQ(built.err, "tavrin: build-dic: " + (out / "dic.txt").string() +
-                           ": a folder, not a word list; nothing was written\n");
-  EXPECT_FALSE(fs::exists(out / "m.dat"));
-  EXPECT_FALSE(fs::exists(out / "key.dat"));
+  struct Case {
+    const char* name;
+    void (*make)(const fs::path& file);
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"a folder", [](const fs::path& file) { fs::create_directories(file); },
+       "a folder, not a word list"},
+      // Opening it to check must not wait for a writer.
+      {"a FIFO", [](const fs::path& file) { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); },
+       "a FIFO, not a word list; it must be a regular file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const fs::path words = dir.write("words.txt", "中国\n");
+    const fs::path out = dir.path() / "dic";
+    fs::create_directories(out);
+    c.make(out / "dic.txt");
+    const ProcessResult built = runTavrin({"build-dic", words.string(), out.string()});
+    EXPECT_EQ(built.status, 1);
+    EXPECT_EQ(built.err, "tavrin: build-dic: " + (out / "dic.txt").string() + ": " + c.reason +
+                             "; nothing was written\n");
+    EXPECT_FALSE(fs::exists(out / "m.dat"));
+    EXPECT_FALSE(fs::exists(out / "key.dat"));
+  }
 }
 
 TEST(LookupCommandLine, UsesTheDictionaryBesideTheExecutable) {
@@ -94,6 +130,23 @@ TEST(LookupCommandLine, UsesTheDictionaryBesideTheExecutable) {
   const ProcessResult r = runTavrin({"lookup", "中国", "人民", "qqqq"});
   EXPECT_EQ(r.status, 1) << r.err;
   EXPECT_EQ(r.out, "中国\tfound\n人民\tfound\nqqqq\tnot found\n");
+}
+
+TEST(LookupCommandLine, TavrinDicNamesTheDictionaryUnlessDicDoes) {
+  // The fixture holds 北京 but not 银行; the shipped dictionary holds both.
+  const ScopedEnvironment dic("TAVRIN_DIC", fixtureDic().string());
+  const ProcessResult fromEnvironment = runTavrin({"lookup", "北京", "银行"});
+  EXPECT_EQ(fromEnvironment.out, "北京\tfound\n银行\tnot found\n") << fromEnvironment.err;
+  const ProcessResult shipped =
+      runTavrin({"lookup", "--dic", (tavrinExe().parent_path() / "dic").string(), "北京", "银行"});
+  EXPECT_EQ(shipped.out, "北京\tfound\n银行\tfound\n") << shipped.err;
+
+  const ScopedEnvironment missing("TAVRIN_DIC", "/nonexistent-tavrin-dic");
+  const ProcessResult refused = runTavrin({"lookup", "北京"});
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_EQ(refused.err,
+            "tavrin: cannot load the dictionary: /nonexistent-tavrin-dic: the dictionary folder "
+            "does not exist\n");
 }
 
 }  // namespace

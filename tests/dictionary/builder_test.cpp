@@ -67,5 +67,24 @@ TEST(DictionaryBuilder, WholeListGivesTheSameTableAsHmLineByLine) {
   EXPECT_TRUE(test::sameTables(built, expected));
 }
 
+// jieba's dict.txt: `word frequency tag` lines give the same table as their words alone.
+TEST(DictionaryBuilder, JiebaLinesGiveTheirWords) {
+  const std::string jieba =
+      test::u8(u"AT&T 3 nz\n中国 1234 ns\n雪王奶茶 3 nz\n中国 5 n\n你好 世界\n");
+  DictionaryTable built;
+  DictionaryBuilder builder(built);
+  builder.addWordList(jieba, Encoding::Utf8);
+  const BuildReport& r = builder.report();
+  EXPECT_EQ(r.wordsAdded, 4u);
+  EXPECT_EQ(r.repeatedLines, 1u);  // 中国 again, with another frequency
+  EXPECT_EQ(r.malformedLines, std::vector<uint32_t>{5});
+
+  DictionaryTable expected;
+  for (std::u16string_view w : {u"at&t", u"中国", u"雪王奶茶", u"你好 世界"}) {
+    expected.hm(w, wordTag);
+  }
+  EXPECT_TRUE(test::sameTables(built, expected));
+}
+
 }  // namespace
 }  // namespace tavrin

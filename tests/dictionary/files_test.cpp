@@ -1,6 +1,7 @@
 #include "dictionary/files.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <optional>
 #include <string>
@@ -8,6 +9,7 @@
 
 #include "dic_folder.h"
 #include "dictionary/hash.h"
+#include "tavrin/encoding.h"
 #include "test_text.h"
 #include "text/codec.h"
 
@@ -141,20 +143,50 @@ TEST(DictionaryFiles, GbkAndUtf8WithMarkLoadTheSameWords) {
   }
 }
 
-TEST(DictionaryFiles, Utf8WithoutTheMarkIsReadAsGbkWithAWarning) {
+// A list saved as UTF-8 without the mark is valid UTF-8 throughout, which GBK text with Han
+// characters practically never is: it is read as UTF-8, and its words match.
+TEST(DictionaryFiles, Utf8WithoutTheMarkIsReadAsUtf8) {
   TempDir dir;
   Images().writeTo(dir.path());
   writeBytes(dir.file("dic.txt"), utf16ToUtf8(u"中华\n人民\n"));
   DictionaryTable table;
   const LoadReport report = loadFolder(table, dir);
-  ASSERT_EQ(report.warnings.size(), 1u);
-  EXPECT_EQ(report.warnings[0], dir.file("dic.txt") +
-                                    ": looks like UTF-8 without a byte order mark, but is read "
-                                    "as GBK, so its words do not match; save it as GBK or as "
-                                    "UTF-8 with the byte order mark");
-  // The lines are still valid GBK and enter as such: the warning changes nothing else.
+  EXPECT_TRUE(report.warnings.empty());
   EXPECT_EQ(report.listWordsAdded, 2u);
-  EXPECT_EQ(table.hmx(u"中华", wordTag), 0);
+  EXPECT_EQ(table.hmx(u"中华", wordTag), 1);
+  EXPECT_EQ(table.hmx(u"人民", wordTag), 1);
+}
+
+// Lines in jieba's format, `word [frequency] [tag]`, in either encoding: the word alone enters.
+// Other lines of several fields enter whole, with a warning naming them.
+TEST(DictionaryFiles, WordListLinesMayCarryAFrequencyAndATag) {
+  const std::u16string list =
+      u"雪王奶茶 3 nz\r\n中华 120\r\n计算机\t5\tn\r\nhello world\r\n人民 nz\r\n北京 1 ns x\r\n";
+  for (const Encoding encoding : {Encoding::Utf8, Encoding::Gbk}) {
+    SCOPED_TRACE(encodingName(encoding));
+    TempDir dir;
+    Images().writeTo(dir.path());
+    writeBytes(dir.file("dic.txt"),
+               encoding == Encoding::Utf8 ? utf16ToUtf8(list) : utf16ToGbk(list));
+    DictionaryTable table;
+    const LoadReport report = loadFolder(table, dir);
+    const std::string kept =
+        " not `word [frequency] [tag]` (its second field is not a frequency, or it has more than "
+        "three fields); kept whole as one word";
+    EXPECT_EQ(report.warnings,
+              (std::vector<std::string>{dir.file("dic.txt") + ": line 4 is" + kept,
+                                        dir.file("dic.txt") + ": line 5 is" + kept,
+                                        dir.file("dic.txt") + ": line 6 is" + kept}));
+    EXPECT_EQ(report.listLinesMalformed, 3u);
+    EXPECT_EQ(report.listWordsAdded, 6u);
+    for (std::u16string_view w :
+         {u"雪王奶茶", u"中华", u"计算机", u"hello world", u"人民 nz", u"北京 1 ns x"}) {
+      EXPECT_EQ(table.hmx(w, wordTag), 1) << test::u8(w);
+    }
+    for (std::u16string_view w : {u"雪王奶茶 3 nz", u"hello", u"人民", u"北京"}) {
+      EXPECT_EQ(table.hmx(w, wordTag), 0) << test::u8(w);
+    }
+  }
 }
 
 TEST(DictionaryFiles, InvalidLinesAreSkippedWithTheirNumbers) {
@@ -388,6 +420,16 @@ void copyImageOfOtherBuild(const TempDir& dir, const char* name) {
                              std::filesystem::copy_options::overwrite_existing);
 }
 
+void replaceByFifo(const std::string& file) {
+  std::filesystem::remove(file);
+  if (::mkfifo(file.c_str(), 0600) != 0) throw std::runtime_error("mkfifo " + file + " failed");
+}
+
+void replaceByLink(const std::string& file, const char* target) {
+  std::filesystem::remove(file);
+  std::filesystem::create_symlink(target, file);
+}
+
 TEST(DictionaryFiles, DamagedFoldersAreRefusedWithOneClearError) {
   const DamageCase cases[] = {
       {"missing m.dat", [](const TempDir& d, Images&) { std::filesystem::remove(d.file("m.dat")); },
@@ -407,6 +449,18 @@ TEST(DictionaryFiles, DamagedFoldersAreRefusedWithOneClearError) {
          std::filesystem::create_directory(d.file("dic.txt"));
        },
        true, "dic.txt: cannot read: Is a directory"},
+      // Files that are not regular files: opening a FIFO must not wait for a writer, and neither
+      // may a device that gives bytes without end be read.
+      {"m.dat is a FIFO", [](const TempDir& d, Images&) { replaceByFifo(d.file("m.dat")); }, true,
+       "m.dat: a FIFO, not a dictionary image; it must be a regular file"},
+      {"key.dat is /dev/zero",
+       [](const TempDir& d, Images&) { replaceByLink(d.file("key.dat"), "/dev/zero"); }, true,
+       "key.dat: a character device, not a dictionary image; it must be a regular file"},
+      {"dic.txt is a FIFO", [](const TempDir& d, Images&) { replaceByFifo(d.file("dic.txt")); },
+       true, "dic.txt: a FIFO, not a word list; it must be a regular file"},
+      {"dic.txt is /dev/zero",
+       [](const TempDir& d, Images&) { replaceByLink(d.file("dic.txt"), "/dev/zero"); }, true,
+       "dic.txt: a character device, not a word list; it must be a regular file"},
       {"short m.dat", [](const TempDir&, Images& i) { i.heads.pop_back(); }, false,
        std::string("m.dat: 3599999 bytes, shorter than the 3600000 bytes of a bucket table") +
            kRebuild},

@@ -135,6 +135,57 @@ class Fts5Tokenizer(unittest.TestCase):
                 db.execute(f"CREATE VIRTUAL TABLE t USING fts5(body, tokenize = \"tavrin 'a' 'b'\")")
 
 
+class DefaultDictionary(unittest.TestCase):
+    """A table that names no folder: the extension finds one from its own file, or $TAVRIN_DIC."""
+
+    def folder_found(self, extension, environment=None, cwd="/"):
+        """tavrin_dictionary() in a fresh process that loads `extension`, from folder `cwd`."""
+        env = {k: v for k, v in os.environ.items() if k != "TAVRIN_DIC"}
+        if environment is not None:
+            env["TAVRIN_DIC"] = environment
+        script = ("import sqlite3, sys\n"
+                  "db = sqlite3.connect(':memory:')\n"
+                  "db.enable_load_extension(True)\n"
+                  "db.load_extension(sys.argv[1])\n"
+                  "print(db.execute('SELECT tavrin_dictionary()').fetchone()[0])\n"
+                  "db.execute(\"CREATE VIRTUAL TABLE t USING fts5(body, tokenize = 'tavrin')\")\n"
+                  "db.execute(\"INSERT INTO t VALUES ('中国人民银行')\")\n"
+                  "assert db.execute(\"SELECT count(*) FROM t WHERE t MATCH '银行'\").fetchone()[0] == 1\n")
+        done = subprocess.run(["/usr/bin/python3", "-c", script, extension], env=env, cwd=cwd,
+                              capture_output=True, text=True, timeout=120)
+        return done.stdout.strip(), done.stderr
+
+    def test_folders_beside_the_extension_then_tavrin_dic(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            # An installed layout: PREFIX/lib/libtavrin_sqlite.so, PREFIX/share/tavrin/dic.
+            prefix = pathlib.Path(tmp) / "prefix"
+            (prefix / "lib").mkdir(parents=True)
+            installed = shutil.copy(EXTENSION, prefix / "lib")
+            shutil.copytree(DIC, prefix / "share" / "tavrin" / "dic")
+            other = pathlib.Path(tmp) / "other-dic"
+            shutil.copytree(DIC, other)
+            table = [
+                ("the build tree's extension finds build/bin/dic", EXTENSION, None,
+                 os.path.realpath(DIC)),
+                ("an installed extension finds PREFIX/share/tavrin/dic", str(installed), None,
+                 str(prefix / "share" / "tavrin" / "dic")),
+                ("TAVRIN_DIC comes first", str(installed), str(other), str(other)),
+            ]
+            for name, extension, environment, expected in table:
+                with self.subTest(name):
+                    found, err = self.folder_found(extension, environment)
+                    self.assertEqual(os.path.realpath(found), os.path.realpath(expected), err)
+
+            # Without a dictionary anywhere the extension would look, the message names them all.
+            shutil.rmtree(prefix / "share")
+            found, err = self.folder_found(str(installed))
+            self.assertEqual(found, "")
+            self.assertIn("none of these folders holds m.dat: " +
+                          str(prefix / "share" / "tavrin" / "dic") + ", " +
+                          str(prefix / "bin" / "dic"), err)
+            self.assertIn("TAVRIN_DIC", err)
+
+
 class Sqlite3Shell(unittest.TestCase):
     """The same queries typed into the sqlite3 shell, with `.load`."""
 
