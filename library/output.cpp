@@ -185,75 +185,74 @@ void appendPlainTokens(std::string& out, std::span<const Token> tokens) {
   });
 }
 
+namespace {
+
+// The parts of a document's tokens in JSON.
+constexpr std::string_view kTokensOpen = "{\"tokens\":[", kTokensClose = "]}",
+                           kText = "{\"text\":", kKind = ",\"kind\":\"",
+                           kPos = "\",\"pos\":", kStart = ",\"start\":", kEnd = ",\"end\":";
+// What one token's object takes besides its text, its kind's name and its three numbers.
+constexpr std::size_t kTokenFixed =
+    kText.size() + kKind.size() + kPos.size() + kStart.size() + kEnd.size() + 1;
+
+// Writes one token's JSON object at p and returns the end.
+char* writeJsonToken(char* p, const Token& t) {
+  p = writeBytes(p, kText);
+  p = writeJsonString(p, t.text);
+  p = writeBytes(p, kKind);
+  p = writeBytes(p, tokenKindView(t.kind));
+  p = writeBytes(p, kPos);
+  p = writeNumber(p, t.position);
+  p = writeBytes(p, kStart);
+  p = writeNumber(p, t.start);
+  p = writeBytes(p, kEnd);
+  p = writeNumber(p, t.end);
+  *p++ = '}';
+  return p;
+}
+
+}  // namespace
+
 void appendJsonTokens(std::string& out, std::span<const Token> tokens) {
-  constexpr std::string_view kOpen = "{\"tokens\":[", kText = "{\"text\":", kKind = ",\"kind\":\"",
-                             kPos = "\",\"pos\":", kStart = ",\"start\":", kEnd = ",\"end\":",
-                             kClose = "]}";
   // Per token: its text, its kind's name, three numbers (each as long as the largest of its
   // field), the field names, the braces and the comma.
-  constexpr std::size_t kTokenFixed =
-      kText.size() + kKind.size() + kPos.size() + kStart.size() + kEnd.size() + 2;
-  std::size_t bound = kOpen.size() + kClose.size();
+  std::size_t bound = kTokensOpen.size() + kTokensClose.size();
   std::size_t mostPosition = 0, mostOffset = 0;
   for (const Token& t : tokens) {
-    bound += kTokenFixed + tokenKindView(t.kind).size() + jsonStringSize(t.text);
+    bound += kTokenFixed + 1 + tokenKindView(t.kind).size() + jsonStringSize(t.text);
     mostPosition = std::max<std::size_t>(mostPosition, t.position);
     mostOffset = std::max<std::size_t>({mostOffset, t.start, t.end});
   }
   bound += tokens.size() * (digitsOf(mostPosition) + 2 * digitsOf(mostOffset));
   appendBounded(out, bound, [&](char* p) {
-    p = writeBytes(p, kOpen);
+    p = writeBytes(p, kTokensOpen);
     for (std::size_t i = 0; i < tokens.size(); ++i) {
-      const Token& t = tokens[i];
       if (i > 0) *p++ = ',';
-      p = writeBytes(p, kText);
-      p = writeJsonString(p, t.text);
-      p = writeBytes(p, kKind);
-      p = writeBytes(p, tokenKindView(t.kind));
-      p = writeBytes(p, kPos);
-      p = writeNumber(p, t.position);
-      p = writeBytes(p, kStart);
-      p = writeNumber(p, t.start);
-      p = writeBytes(p, kEnd);
-      p = writeNumber(p, t.end);
-      *p++ = '}';
+      p = writeJsonToken(p, tokens[i]);
     }
-    return writeBytes(p, kClose);
+    return writeBytes(p, kTokensClose);
   });
 }
 
 void StreamedTokenOutput::add(std::string& out, const Token& t) {
-  constexpr std::string_view kOpen = "{\"tokens\":[", kText = "{\"text\":", kKind = ",\"kind\":\"",
-                             kPos = "\",\"pos\":", kStart = ",\"start\":", kEnd = ",\"end\":";
   const bool first = count_++ == 0;
   if (!json_) {
     if (!first) out += ' ';
     out += t.text;
     return;
   }
-  const std::size_t bound = kOpen.size() + 1 + kText.size() + jsonStringSize(t.text) +
-                            kKind.size() + tokenKindView(t.kind).size() + kPos.size() +
-                            kStart.size() + kEnd.size() + 3 * 20 + 1;
+  const std::size_t bound = kTokensOpen.size() + kTokenFixed + tokenKindView(t.kind).size() +
+                            jsonStringSize(t.text) + 3 * 20;  // 2^64 has 20 digits
   appendBounded(out, bound, [&](char* p) {
-    p = writeBytes(p, first ? kOpen : ",");
-    p = writeBytes(p, kText);
-    p = writeJsonString(p, t.text);
-    p = writeBytes(p, kKind);
-    p = writeBytes(p, tokenKindView(t.kind));
-    p = writeBytes(p, kPos);
-    p = writeNumber(p, t.position);
-    p = writeBytes(p, kStart);
-    p = writeNumber(p, t.start);
-    p = writeBytes(p, kEnd);
-    p = writeNumber(p, t.end);
-    *p++ = '}';
-    return p;
+    p = writeBytes(p, first ? kTokensOpen : ",");
+    return writeJsonToken(p, t);
   });
 }
 
 void StreamedTokenOutput::finish(std::string& out) {
   if (!json_) return;
-  out += count_ == 0 ? "{\"tokens\":[]}" : "]}";
+  if (count_ == 0) out += kTokensOpen;
+  out += kTokensClose;
 }
 
 }  // namespace tavrin
