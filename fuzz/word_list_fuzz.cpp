@@ -1,7 +1,8 @@
 // Fuzzes the word-list reader and the dictionary builder: any bytes as a word list (UTF-8 or GBK,
 // with or without the byte order mark) are cut into lines and built into a table. What must hold:
-// nothing crashes; every line the builder reports as added is found again by a lookup of the line
-// as text is looked up (normalised, trimmed); the counts add up to the lines read.
+// nothing crashes; the word of every line (its first field in a `word frequency [tag]` line, else
+// the line) is found again by a lookup as text is looked up (normalised, trimmed); the counts add
+// up to the lines read.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -53,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   }
   if (static_cast<uint32_t>(table.keyNodeCount) != r.wordsAdded) fail("nodes differ from words");
   for (const std::u16string& line : lines) {
-    const std::u16string word = normaliseText(line);
+    const std::u16string word = normaliseText(parseWordListLine(line).word);
     if (!trimSpaces(word).empty() && table.hmx(word, wordTag) == 0) {
       fail("a word of the list is not found after building");
     }
