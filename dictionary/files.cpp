@@ -257,6 +257,7 @@ void insertWordList(DictionaryTable& table, const fs::path& listFile, LoadReport
   const std::string bytes = readFileBytes(listFile);
   std::vector<uint32_t> invalidLines;
   std::vector<uint32_t> malformedLines;
+  std::vector<uint32_t> utf8Lines;
   std::u16string word;  // the line's word normalised as text is before lookups, so that it matches
   const Encoding encoding =
       readWordList(bytes, Encoding::Gbk,
@@ -272,11 +273,16 @@ void insertWordList(DictionaryTable& table, const fs::path& listFile, LoadReport
                             ++report.listWordsAdded;
                           }
                         },
-                    .onInvalidLine = [&](uint32_t number) { invalidLines.push_back(number); }});
+                    .onInvalidLine = [&](uint32_t number) { invalidLines.push_back(number); },
+                    .onUtf8LineInGbk = [&](uint32_t number) { utf8Lines.push_back(number); }});
 
   report.listLinesSkipped = static_cast<uint32_t>(invalidLines.size());
   warnAboutLines(listFile, invalidLines,
                  std::string(" not valid ") + encodingName(encoding) + "; skipped", report);
+  warnAboutLines(listFile, utf8Lines,
+                 " UTF-8, but other lines are not, so the file was read as GBK and this line as "
+                 "other characters; save the whole file in one encoding (UTF-8)",
+                 report);
   report.listLinesMalformed = static_cast<uint32_t>(malformedLines.size());
   warnAboutLines(
       listFile, malformedLines,

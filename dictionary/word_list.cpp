@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -91,6 +92,11 @@ Encoding readWordList(std::string_view bytes, Encoding withoutMark,
     if (end == std::string_view::npos) end = bytes.size();
     const std::string_view raw = bytes.substr(pos, end - pos);
     ++lineNumber;
+    if (encoding == Encoding::Gbk && callbacks.onUtf8LineInGbk &&
+        std::any_of(raw.begin(), raw.end(), [](char c) { return (c & 0x80) != 0; }) &&
+        utf8ToUtf16Strict(raw).has_value()) {
+      callbacks.onUtf8LineInGbk(lineNumber);
+    }
     if (const auto line = decodeLine(raw, encoding)) {
       if (callbacks.onLine) callbacks.onLine(lineNumber, *line);
     } else if (callbacks.onInvalidLine) {

@@ -55,6 +55,9 @@ struct WordListCallbacks {
   std::function<void(uint32_t lineNumber, std::u16string_view line)> onLine;
   // A line whose bytes are not valid in the list's encoding.
   std::function<void(uint32_t lineNumber)> onInvalidLine;
+  // A line read as GBK (the file as a whole is not UTF-8) whose bytes are valid UTF-8 and not
+  // plain ASCII: most likely UTF-8 added to a GBK list, which GBK reads as other characters.
+  std::function<void(uint32_t lineNumber)> onUtf8LineInGbk = nullptr;
 };
 
 // Cuts the bytes into lines, decodes them and calls back once per line in file order. Returns the

@@ -157,6 +157,23 @@ TEST(DictionaryFiles, Utf8WithoutTheMarkIsReadAsUtf8) {
   EXPECT_EQ(table.hmx(u"人民", wordTag), 1);
 }
 
+// UTF-8 lines added to a GBK list (what an editor does to a GBK file it was told nothing about):
+// the file is read as GBK, which turns those lines into other characters, so the load says which
+// lines they are. ASCII lines are the same in both and are not named.
+TEST(DictionaryFiles, Utf8LinesInAGbkListAreNamed) {
+  TempDir dir;
+  Images().writeTo(dir.path());
+  writeBytes(dir.file("dic.txt"),
+             utf16ToGbk(u"中华\nabc\n") + utf16ToUtf8(u"人民\n") + utf16ToGbk(u"北京\n"));
+  DictionaryTable table;
+  const LoadReport report = loadFolder(table, dir);
+  ASSERT_EQ(report.warnings.size(), 1u);
+  EXPECT_NE(report.warnings[0].find("line 3 is UTF-8, but other lines are not"), std::string::npos)
+      << report.warnings[0];
+  EXPECT_EQ(table.hmx(u"中华", wordTag), 1);
+  EXPECT_EQ(table.hmx(u"北京", wordTag), 1);
+}
+
 // Lines in jieba's format, `word [frequency] [tag]`, in either encoding: the word alone enters.
 // Other lines of several fields enter whole, with a warning naming them.
 TEST(DictionaryFiles, WordListLinesMayCarryAFrequencyAndATag) {
