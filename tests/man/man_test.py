@@ -3,7 +3,8 @@
 tavrin(1): the subcommands `tavrin --help` lists are the page's COMMANDS and SYNOPSIS; every option
 and argument a subcommand's --help lists is documented in that subcommand's part of the page and the
 other way round (long and short forms); the exit statuses each --help names are the ones its part
-of the page gives, and tavrin's own are the EXIT STATUS section's. tavrin-gui(1): its OPTIONS are
+of the page gives, and tavrin's own are the EXIT STATUS section's; the environment variables the
+help texts name are in ENVIRONMENT. tavrin-gui(1): its OPTIONS are
 the options `tavrin-gui --help` lists. tavrin-dic(5): the file sizes it gives are those of the
 loader. Every page renders without a warning, and names the version the programs print.
 
@@ -75,6 +76,7 @@ class CommandHelp:
         self.arguments = set(entry_names(sections.get("Positionals", [])))
         self.subcommands = entry_names(sections.get("Subcommands", []))
         self.statuses = exit_statuses(" ".join(sections["footer"]))
+        self.environment = set(re.findall(r"\$([A-Z][A-Z0-9_]*)", text))
 
 
 def gui_help_options():
@@ -181,6 +183,15 @@ class TavrinPage(unittest.TestCase):
                                  f"options in man/tavrin.1 that {where} does not list")
                 self.assertEqual(page_arguments, help_.arguments,
                                  f"arguments of {where} and of man/tavrin.1 differ")
+
+    def test_environment_names_every_variable_of_help(self):
+        named = set()
+        for args in [[]] + [[command] for command in self.top.subcommands]:
+            named |= CommandHelp(args).environment
+        self.assertTrue(named, "no --help names an environment variable")
+        documented = {tag.strip() for tag in self.page.tags(self.page.part("ENVIRONMENT"))}
+        self.assertEqual(named - documented, set(),
+                         "variables that --help names missing from ENVIRONMENT in man/tavrin.1")
 
     def test_exit_statuses_are_those_of_help(self):
         listed = {plain(tag).strip() for tag in self.page.tags(self.page.part("EXIT STATUS"))}
