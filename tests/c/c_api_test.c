@@ -6,12 +6,13 @@
  *
  * Usage: c_api_test DICTIONARY_FOLDER
  */
-#define _POSIX_C_SOURCE 200809L
+#define _DEFAULT_SOURCE /* setenv, strdup, and mmap's MAP_ANONYMOUS and MAP_NORESERVE */
 
 #include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/mman.h>
 #include <tavrin/tavrin_c.h>
 
 static int failures = 0;
@@ -463,6 +464,27 @@ static void test_invalid_arguments(tavrin_segmenter* segmenter) {
   tavrin_tokens_free(tokens);
 }
 
+/* Text the library refuses comes back as TAVRIN_ERROR_INPUT with its message. A document of 4 GiB
+   cannot be tokenized (its offsets would not fit the library's 32-bit ones); the refusal comes
+   before a byte is read, so the 4 GiB are an untouched mapping, no memory. */
+static void test_refused_input(tavrin_segmenter* segmenter) {
+  size_t size = (size_t)1 << 32;
+  void* text = mmap(NULL, size, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  tavrin_tokens* tokens = tavrin_tokens_new();
+  char* message = NULL;
+
+  if (text == MAP_FAILED) {
+    fprintf(stderr, "c_api_test: no room to map 4 GiB; the refused document is not tried\n");
+  } else {
+    CHECK(tavrin_tokenize(segmenter, text, size, NULL, tokens, &message) == TAVRIN_ERROR_INPUT);
+    CHECK(message != NULL && strstr(message, "4 GiB") != NULL);
+    CHECK(tavrin_tokens_count(tokens) == 0);
+    tavrin_message_free(message);
+    munmap(text, size);
+  }
+  tavrin_tokens_free(tokens);
+}
+
 static void test_status_texts(void) {
   int status;
 
@@ -497,6 +519,7 @@ int main(int argc, char** argv) {
   test_results_belong_to_the_caller(argv[1]);
   test_callback(segmenter);
   test_invalid_arguments(segmenter);
+  test_refused_input(segmenter);
   test_status_texts();
   tavrin_segmenter_free(segmenter);
   tavrin_dictionary_free(dictionary);
