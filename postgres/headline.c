@@ -34,7 +34,7 @@ Datum tavrin_headline(PG_FUNCTION_ARGS) {
     blank_type = default_parser_type("blank");
   }
   for (i = 0; i < prs->curwords; i++)
-    prs->words[i].type = prs->words[i].type == TAVRIN_TOKEN_BLANK ? blank_type : word_type;
+    prs->words[i].type = prs->words[i].type == TAVRIN_PG_BLANK ? blank_type : word_type;
   return DirectFunctionCall3(prsd_headline, PG_GETARG_DATUM(0), PG_GETARG_DATUM(1),
                              PG_GETARG_DATUM(2));
 }

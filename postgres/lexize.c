@@ -38,7 +38,7 @@ typedef struct Lexemes {
 } Lexemes;
 
 /* Called from inside the library: no ERROR, a failure stops the tokenising instead. */
-static bool keep_lexeme(void* context, const TavrinToken* token) {
+static int keep_lexeme(void* context, const tavrin_token* token) {
   Lexemes* lexemes = (Lexemes*)context;
   char* text;
   size_t i;
@@ -46,23 +46,23 @@ static bool keep_lexeme(void* context, const TavrinToken* token) {
   for (i = 0; i < lexemes->count; i++)
     if (strlen(lexemes->items[i].lexeme) == token->length &&
         memcmp(lexemes->items[i].lexeme, token->text, token->length) == 0)
-      return true;
+      return 0;
   if (lexemes->count + 1 >= lexemes->room) {
     size_t room = lexemes->room * 2;
-    TSLexeme* items = tavrin_grow(lexemes->items, lexemes->room, room, sizeof(TSLexeme));
+    TSLexeme* items = tavrin_pg_grow(lexemes->items, lexemes->room, room, sizeof(TSLexeme));
 
     if (items == NULL) {
       lexemes->out_of_room = true;
-      return false;
+      return 1;
     }
     memset(items + lexemes->room, 0, (room - lexemes->room) * sizeof(TSLexeme));
     lexemes->items = items;
     lexemes->room = room;
   }
-  text = tavrin_grow(NULL, 0, token->length + 1, 1);
+  text = tavrin_pg_grow(NULL, 0, token->length + 1, 1);
   if (text == NULL) {
     lexemes->out_of_room = true;
-    return false;
+    return 1;
   }
   memcpy(text, token->text, token->length);
   text[token->length] = '\0';
@@ -70,7 +70,7 @@ static bool keep_lexeme(void* context, const TavrinToken* token) {
   lexemes->items[lexemes->count].lexeme = text;
   lexemes->items[lexemes->count].nvariant = 1;
   lexemes->count++;
-  return true;
+  return 0;
 }
 
 Datum tavrin_dict_lexize(PG_FUNCTION_ARGS) {
@@ -79,7 +79,7 @@ Datum tavrin_dict_lexize(PG_FUNCTION_ARGS) {
   Lexemes lexemes = {palloc0(sizeof(TSLexeme) * 16), 0, 16, false};
 
   CHECK_FOR_INTERRUPTS();
-  tavrin_tokenize_each(piece, (size_t)length, 1, keep_lexeme, &lexemes);
+  tavrin_pg_tokenize_each(piece, (size_t)length, 1, keep_lexeme, &lexemes);
   if (lexemes.out_of_room)
     ereport(ERROR, (errcode(ERRCODE_OUT_OF_MEMORY), errmsg("out of memory"),
                     errdetail("tavrin: no room for the words of a piece of %d bytes.", length)));

@@ -25,7 +25,7 @@ typedef struct ParserState {
   size_t count;   /* pieces */
   size_t room;    /* pieces there is room for */
   uint32* bounds; /* piece i covers bytes [bounds[2i], bounds[2i + 1]) */
-  uint8* kinds;   /* TAVRIN_TOKEN_* of piece i */
+  uint8* kinds;   /* tavrin_token_kind of piece i */
   bool out_of_room;
 } ParserState;
 
@@ -35,19 +35,19 @@ PG_FUNCTION_INFO_V1(tavrin_parser_end);
 PG_FUNCTION_INFO_V1(tavrin_parser_lextype);
 
 /* Called from inside the library: no ERROR, a failure stops the tokenising instead. */
-static bool keep_piece(void* context, const TavrinToken* token) {
+static int keep_piece(void* context, const tavrin_token* token) {
   ParserState* state = (ParserState*)context;
 
   if (state->count == state->room) {
     size_t room = state->room < 256 ? 256 : state->room * 2;
-    uint32* bounds = tavrin_grow(state->bounds, 2 * state->count, 2 * room, sizeof(uint32));
-    uint8* kinds = bounds ? tavrin_grow(state->kinds, state->count, room, sizeof(uint8)) : NULL;
+    uint32* bounds = tavrin_pg_grow(state->bounds, 2 * state->count, 2 * room, sizeof(uint32));
+    uint8* kinds = bounds ? tavrin_pg_grow(state->kinds, state->count, room, sizeof(uint8)) : NULL;
 
     if (kinds == NULL) {
-      /* tavrin_grow freed nothing it failed on; a new bounds room is kept. */
+      /* tavrin_pg_grow freed nothing it failed on; a new bounds room is kept. */
       if (bounds) state->bounds = bounds;
       state->out_of_room = true;
-      return false;
+      return 1;
     }
     state->bounds = bounds;
     state->kinds = kinds;
@@ -58,7 +58,7 @@ static bool keep_piece(void* context, const TavrinToken* token) {
   state->bounds[2 * state->count + 1] = (uint32)token->end;
   state->kinds[state->count] = (uint8)token->kind;
   state->count++;
-  return true;
+  return 0;
 }
 
 Datum tavrin_parser_start(PG_FUNCTION_ARGS) {
@@ -67,7 +67,7 @@ Datum tavrin_parser_start(PG_FUNCTION_ARGS) {
   state->text = (const char*)PG_GETARG_POINTER(0);
   state->length = (size_t)PG_GETARG_INT32(1);
   /* Kept now: the dictionary tokenises each piece again before the next token is asked for. */
-  tavrin_tokenize_each(state->text, state->length, 0, keep_piece, state);
+  tavrin_pg_tokenize_each(state->text, state->length, 0, keep_piece, state);
   if (state->out_of_room)
     ereport(ERROR, (errcode(ERRCODE_PROGRAM_LIMIT_EXCEEDED),
                     errmsg("tavrin: no room for the pieces of a document of %zu bytes after %zu "
@@ -100,7 +100,7 @@ Datum tavrin_parser_gettoken(PG_FUNCTION_ARGS) {
       end = state->cursor + MAX_BLANK_BYTES;
       while (end > state->cursor + 1 && (state->text[end] & 0xC0) == 0x80) end--;
     }
-    type = TAVRIN_TOKEN_BLANK;
+    type = TAVRIN_PG_BLANK;
   }
   *token = (char*)state->text + state->cursor;
   *length = (int)(end - state->cursor);
@@ -129,7 +129,7 @@ Datum tavrin_parser_lextype(PG_FUNCTION_ARGS) {
       {TAVRIN_TOKEN_NUMBER, "number", "Number"},
       {TAVRIN_TOKEN_LATIN, "latin", "Latin word"},
       {TAVRIN_TOKEN_RUN, "run", "Two-character Han run"},
-      {TAVRIN_TOKEN_BLANK, "blank", "Space or punctuation"},
+      {TAVRIN_PG_BLANK, "blank", "Space or punctuation"},
   };
   int n = lengthof(types);
   LexDescr* descr = palloc(sizeof(LexDescr) * (n + 1));

@@ -1,33 +1,45 @@
 /*
- * What the parts of the PostgreSQL extension share: the tavrin.dic setting and the call that makes
- * its dictionary ready before tokenising.
+ * What the parts of the PostgreSQL extension share: the tavrin.dic setting and the calls that make
+ * its dictionary ready and tokenise with it, through the library's C interface <tavrin/tavrin_c.h>.
+ * No PostgreSQL ERROR may cross the library's C++ frames, so a token sink (called from inside the
+ * library) must not raise one: it returns non-zero to stop, and its caller acts once the library
+ * has returned.
  *
- * Ownership: the setting belongs to PostgreSQL's configuration system. Thread safety: none needed.
+ * Ownership: the setting belongs to PostgreSQL's configuration system; one segmenter per backend,
+ * kept until it exits or the setting changes. Thread safety: none needed (a backend has one
+ * thread).
  */
 #ifndef TAVRIN_POSTGRES_TAVRIN_PG_H
 #define TAVRIN_POSTGRES_TAVRIN_PG_H
 
-#include "bridge.h"
+#include <tavrin/tavrin_c.h>
+
+/*
+ * The parser's token types: the library's token kinds (TAVRIN_TOKEN_WORD = 1 to TAVRIN_TOKEN_RUN
+ * = 6), and this, what lies between tokens (spaces, punctuation).
+ */
+#define TAVRIN_PG_BLANK 7
 
 /* The value of tavrin.dic: a dictionary folder, or empty for the installed dictionary. */
-extern char* tavrin_dic_setting;
+extern char* tavrin_pg_dic_setting;
 
 /*
  * Loads the dictionary that tavrin.dic names, unless it is loaded already (once per backend, and
  * again when the setting changes). Raises an ERROR with the dictionary's message when it cannot
  * be loaded, or when the database encoding is not UTF8.
  */
-void tavrin_require_dictionary(void);
+void tavrin_pg_require_dictionary(void);
 
 /*
- * Loads the dictionary (tavrin_require_dictionary) and hands each token of the text to `sink`
- * (see tavrin_bridge_tokenize; the sink must not raise an ERROR). Between tokens it honours
+ * Loads the dictionary (tavrin_pg_require_dictionary) and hands each token of the UTF-8 text to
+ * `sink` (which must not raise an ERROR; non-zero stops): index mode (pieces and the words inside
+ * them) when `index_mode` is non-zero, else query mode (pieces only). Between tokens it honours
  * PostgreSQL's interrupts: a pending cancel or statement timeout stops the tokenising, and once
- * the library has returned, CHECK_FOR_INTERRUPTS() raises it. Raises an ERROR when the library
- * fails. Returns true when every token was given, false when the sink stopped it.
+ * the library has returned, CHECK_FOR_INTERRUPTS() raises it. Raises an ERROR with the library's
+ * message when it fails. Returns true when every token was given, false when the sink stopped it.
  */
-bool tavrin_tokenize_each(const char* text, size_t length, int index_mode, TavrinTokenSink sink,
-                          void* context);
+bool tavrin_pg_tokenize_each(const char* text, size_t length, int index_mode,
+                             tavrin_token_callback sink, void* context);
 
 /*
  * Room for `count` items of `size` bytes in CurrentMemoryContext, the `used` first of them copied
@@ -35,6 +47,6 @@ bool tavrin_tokenize_each(const char* text, size_t length, int index_mode, Tavri
  * the room is more than one allocation may hold (MaxAllocSize) or memory is short, so a token
  * sink may call it.
  */
-void* tavrin_grow(void* old, size_t used, size_t count, size_t size);
+void* tavrin_pg_grow(void* old, size_t used, size_t count, size_t size);
 
 #endif

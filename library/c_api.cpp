@@ -1,0 +1,346 @@
+// The C interface (<tavrin/tavrin_c.h>) over the C++ API: each handle wraps the C++ object, and
+// every call runs inside guarded(), which turns whatever the C++ side throws into a status and a
+// malloc()ed message, so no exception reaches a C caller.
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <new>
+#include <stdexcept>
+#include <string_view>
+#include <vector>
+
+#include "tavrin/tavrin.h"
+#include "tavrin/tavrin_c.h"
+
+struct tavrin_dictionary {
+  tavrin::Dictionary dictionary;
+};
+
+struct tavrin_segmenter {
+  explicit tavrin_segmenter(const tavrin::Dictionary& d) : segmenter(d) {}
+  tavrin::Segmenter segmenter;
+};
+
+struct tavrin_items {
+  tavrin::Items items;
+};
+
+// The C++ tokens, and the same tokens in the C layout (their texts point into `tokens`).
+struct tavrin_tokens {
+  tavrin::Tokens tokens;
+  std::vector<tavrin_token> view;
+};
+
+namespace {
+
+// A malloc()ed copy of `text` into *message (when the caller wants one); NULL when memory is short.
+void setMessage(char** message, std::string_view text) noexcept {
+  if (message == nullptr) return;
+  *message = static_cast<char*>(std::malloc(text.size() + 1));
+  if (*message == nullptr) return;
+  std::memcpy(*message, text.data(), text.size());
+  (*message)[text.size()] = '\0';
+}
+
+tavrin_status fail(char** message, tavrin_status status, std::string_view text) noexcept {
+  setMessage(message, text);
+  return status;
+}
+
+tavrin_status invalid(char** message, const char* what) noexcept {
+  return fail(message, TAVRIN_ERROR_INVALID_ARGUMENT, what);
+}
+
+// Runs `body`, which returns a status, and answers every exception with a status and its message:
+// the library's own errors keep their text; `libraryError` is the status of a tavrin::Error that
+// is not a DictionaryError (bad input when tokenizing, a bad dictionary when loading).
+template <class Body>
+tavrin_status guarded(char** message, tavrin_status libraryError, Body&& body) noexcept {
+  if (message != nullptr) *message = nullptr;
+  try {
+    return body();
+  } catch (const std::bad_alloc&) {
+    return fail(message, TAVRIN_ERROR_NO_MEMORY, "tavrin: out of memory");
+  } catch (const std::length_error&) {
+    return fail(message, TAVRIN_ERROR_NO_MEMORY, "tavrin: out of memory (a size beyond the limit)");
+  } catch (const tavrin::DictionaryError& e) {
+    return fail(message, TAVRIN_ERROR_DICTIONARY, e.what());
+  } catch (const tavrin::Error& e) {
+    return fail(message, libraryError, e.what());
+  } catch (const std::exception& e) {
+    return fail(message, TAVRIN_ERROR_INTERNAL, e.what());
+  } catch (...) {
+    return fail(message, TAVRIN_ERROR_INTERNAL, "tavrin: an unknown failure inside the library");
+  }
+}
+
+bool toEncoding(int value, tavrin::Encoding& encoding) {
+  switch (value) {
+    case TAVRIN_ENCODING_UTF8:
+      encoding = tavrin::Encoding::Utf8;
+      return true;
+    case TAVRIN_ENCODING_GBK:
+      encoding = tavrin::Encoding::Gbk;
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The options and the input's encoding from the C options (NULL: the defaults); false for a value
+// outside its enum.
+bool toOptions(const tavrin_options* in, tavrin::TokenOptions& options,
+               tavrin::Encoding& encoding) {
+  options = {};
+  encoding = tavrin::Encoding::Utf8;
+  if (in == nullptr) return true;
+  if (in->mode != TAVRIN_MODE_INDEX && in->mode != TAVRIN_MODE_QUERY) return false;
+  options.mode =
+      in->mode == TAVRIN_MODE_QUERY ? tavrin::TokenMode::Query : tavrin::TokenMode::Index;
+  options.wholeRuns = in->whole_runs != 0;
+  return toEncoding(in->encoding, encoding);
+}
+
+tavrin_token toC(const tavrin::Token& t) {
+  tavrin_token c;
+  c.text = t.text.data();
+  c.length = t.text.size();
+  c.kind = static_cast<tavrin_token_kind>(static_cast<int>(t.kind) + 1);
+  c.colocated = t.colocated ? 1 : 0;
+  c.position = t.position;
+  c.start = t.start;
+  c.end = t.end;
+  c.char_start = t.charStart;
+  c.char_end = t.charEnd;
+  return c;
+}
+
+// The i-th string of `list` and its length; NULL (and 0) beyond the last.
+const char* nth(const std::vector<std::string_view>* list, size_t i, size_t* length) {
+  if (list == nullptr || i >= list->size()) {
+    if (length != nullptr) *length = 0;
+    return nullptr;
+  }
+  if (length != nullptr) *length = (*list)[i].size();
+  return (*list)[i].data();
+}
+
+struct CallbackCall {
+  tavrin_token_callback callback;
+  void* context;
+};
+
+bool passToken(void* context, const tavrin::Token& token) {
+  const CallbackCall& call = *static_cast<const CallbackCall*>(context);
+  const tavrin_token c = toC(token);
+  return call.callback(call.context, &c) == 0;
+}
+
+}  // namespace
+
+extern "C" {
+
+const char* tavrin_version(void) {
+  return tavrin::version();
+}
+
+const char* tavrin_status_text(int status) {
+  switch (status) {
+    case TAVRIN_OK:
+      return "done";
+    case TAVRIN_ERROR_DICTIONARY:
+      return "the dictionary could not be loaded";
+    case TAVRIN_ERROR_INVALID_ARGUMENT:
+      return "an invalid argument";
+    case TAVRIN_ERROR_NO_MEMORY:
+      return "out of memory";
+    case TAVRIN_ERROR_STOPPED:
+      return "stopped by the callback";
+    case TAVRIN_ERROR_INPUT:
+      return "the text cannot be tokenized";
+    case TAVRIN_ERROR_INTERNAL:
+      return "a failure inside the library";
+    default:
+      return "unknown status";
+  }
+}
+
+void tavrin_message_free(char* message) {
+  std::free(message);
+}
+
+tavrin_status tavrin_dictionary_load(const char* folder, tavrin_dictionary** out, char** message) {
+  return guarded(message, TAVRIN_ERROR_DICTIONARY, [&] {
+    if (out == nullptr) return invalid(message, "tavrin_dictionary_load: `out` is NULL");
+    *out = nullptr;
+    const bool byDefault = folder == nullptr || *folder == '\0';
+    *out = new tavrin_dictionary{byDefault ? tavrin::Dictionary::loadDefault()
+                                           : tavrin::Dictionary::load(folder)};
+    return TAVRIN_OK;
+  });
+}
+
+void tavrin_dictionary_free(tavrin_dictionary* dictionary) {
+  delete dictionary;
+}
+
+const char* tavrin_dictionary_folder(const tavrin_dictionary* dictionary) {
+  return dictionary ? dictionary->dictionary.folder().c_str() : nullptr;
+}
+
+size_t tavrin_dictionary_warning_count(const tavrin_dictionary* dictionary) {
+  return dictionary ? dictionary->dictionary.warnings().size() : 0;
+}
+
+const char* tavrin_dictionary_warning(const tavrin_dictionary* dictionary, size_t i) {
+  if (dictionary == nullptr || i >= dictionary->dictionary.warnings().size()) return nullptr;
+  return dictionary->dictionary.warnings()[i].c_str();
+}
+
+int tavrin_dictionary_contains(const tavrin_dictionary* dictionary, const char* word, size_t length,
+                               int encoding) {
+  tavrin::Encoding e;
+  if (dictionary == nullptr || (word == nullptr && length > 0) || !toEncoding(encoding, e)) {
+    return 0;
+  }
+  try {
+    return dictionary->dictionary.contains(std::string_view(word, length), e) ? 1 : 0;
+  } catch (...) {
+    return 0;
+  }
+}
+
+tavrin_status tavrin_segmenter_new(const tavrin_dictionary* dictionary, tavrin_segmenter** out,
+                                   char** message) {
+  return guarded(message, TAVRIN_ERROR_INTERNAL, [&] {
+    if (out == nullptr) return invalid(message, "tavrin_segmenter_new: `out` is NULL");
+    *out = nullptr;
+    if (dictionary == nullptr) {
+      return invalid(message, "tavrin_segmenter_new: the dictionary is NULL");
+    }
+    *out = new tavrin_segmenter(dictionary->dictionary);
+    return TAVRIN_OK;
+  });
+}
+
+void tavrin_segmenter_free(tavrin_segmenter* segmenter) {
+  delete segmenter;
+}
+
+tavrin_items* tavrin_items_new(void) {
+  return new (std::nothrow) tavrin_items;
+}
+void tavrin_items_free(tavrin_items* items) {
+  delete items;
+}
+tavrin_tokens* tavrin_tokens_new(void) {
+  return new (std::nothrow) tavrin_tokens;
+}
+void tavrin_tokens_free(tavrin_tokens* tokens) {
+  delete tokens;
+}
+
+size_t tavrin_items_word_count(const tavrin_items* items) {
+  return items ? items->items.words.size() : 0;
+}
+
+const char* tavrin_items_word(const tavrin_items* items, size_t i, size_t* length) {
+  return nth(items ? &items->items.words : nullptr, i, length);
+}
+
+size_t tavrin_items_run_count(const tavrin_items* items) {
+  return items ? items->items.runs.size() : 0;
+}
+
+const char* tavrin_items_run(const tavrin_items* items, size_t i, size_t* length) {
+  return nth(items ? &items->items.runs : nullptr, i, length);
+}
+
+size_t tavrin_tokens_count(const tavrin_tokens* tokens) {
+  return tokens ? tokens->view.size() : 0;
+}
+
+const tavrin_token* tavrin_tokens_data(const tavrin_tokens* tokens) {
+  return tokens && !tokens->view.empty() ? tokens->view.data() : nullptr;
+}
+
+const tavrin_token* tavrin_tokens_at(const tavrin_tokens* tokens, size_t i) {
+  return tokens && i < tokens->view.size() ? &tokens->view[i] : nullptr;
+}
+
+tavrin_status tavrin_segment(tavrin_segmenter* segmenter, const char* text, size_t length,
+                             int encoding, tavrin_items* out, char** message) {
+  return guarded(message, TAVRIN_ERROR_INPUT, [&] {
+    if (out == nullptr) return invalid(message, "tavrin_segment: the items to fill are NULL");
+    out->items.clear();
+    tavrin::Encoding e;
+    if (segmenter == nullptr) return invalid(message, "tavrin_segment: the segmenter is NULL");
+    if (text == nullptr && length > 0) {
+      return invalid(message, "tavrin_segment: the text is NULL but its length is not 0");
+    }
+    if (!toEncoding(encoding, e)) {
+      return invalid(message, "tavrin_segment: the encoding is not a tavrin_encoding");
+    }
+    try {
+      segmenter->segmenter.segment(std::string_view(text, length), out->items, e);
+    } catch (...) {
+      out->items.clear();
+      throw;
+    }
+    return TAVRIN_OK;
+  });
+}
+
+tavrin_status tavrin_tokenize(tavrin_segmenter* segmenter, const char* text, size_t length,
+                              const tavrin_options* options, tavrin_tokens* out, char** message) {
+  return guarded(message, TAVRIN_ERROR_INPUT, [&] {
+    if (out == nullptr) return invalid(message, "tavrin_tokenize: the tokens to fill are NULL");
+    out->tokens.clear();
+    out->view.clear();
+    tavrin::TokenOptions o;
+    tavrin::Encoding e;
+    if (segmenter == nullptr) return invalid(message, "tavrin_tokenize: the segmenter is NULL");
+    if (text == nullptr && length > 0) {
+      return invalid(message, "tavrin_tokenize: the text is NULL but its length is not 0");
+    }
+    if (!toOptions(options, o, e)) {
+      return invalid(message, "tavrin_tokenize: an option's mode or encoding is outside its enum");
+    }
+    try {
+      segmenter->segmenter.tokenize(std::string_view(text, length), o, out->tokens, e);
+      out->view.resize(out->tokens.size());  // reuses the room of earlier calls
+      for (std::size_t i = 0; i < out->tokens.size(); ++i) out->view[i] = toC(out->tokens[i]);
+    } catch (...) {
+      out->tokens.clear();
+      out->view.clear();
+      throw;
+    }
+    return TAVRIN_OK;
+  });
+}
+
+tavrin_status tavrin_tokenize_each(tavrin_segmenter* segmenter, const char* text, size_t length,
+                                   const tavrin_options* options, tavrin_token_callback callback,
+                                   void* context, char** message) {
+  return guarded(message, TAVRIN_ERROR_INPUT, [&] {
+    tavrin::TokenOptions o;
+    tavrin::Encoding e;
+    if (segmenter == nullptr) {
+      return invalid(message, "tavrin_tokenize_each: the segmenter is NULL");
+    }
+    if (callback == nullptr) return invalid(message, "tavrin_tokenize_each: the callback is NULL");
+    if (text == nullptr && length > 0) {
+      return invalid(message, "tavrin_tokenize_each: the text is NULL but its length is not 0");
+    }
+    if (!toOptions(options, o, e)) {
+      return invalid(message,
+                     "tavrin_tokenize_each: an option's mode or encoding is outside its enum");
+    }
+    CallbackCall call{callback, context};
+    return segmenter->segmenter.tokenize(std::string_view(text, length), o, e, passToken, &call)
+               ? TAVRIN_OK
+               : TAVRIN_ERROR_STOPPED;
+  });
+}
+
+}  // extern "C"
