@@ -3,6 +3,7 @@ BUILD_DIR ?= build
 ASAN_DIR ?= build-asan
 TSAN_DIR ?= build-tsan
 FUZZ_DIR ?= build-fuzz
+DEB_DIR ?= build-deb
 # make fuzz: seconds per target and parallel workers; make test: the fixed-seed runs per target.
 FUZZ_SECONDS ?= 600
 FUZZ_WORKERS ?= 4
@@ -10,7 +11,7 @@ FUZZ_RUNS ?= 3000
 JOBS ?= $(shell nproc)
 
 .PHONY: deps build build-asan build-tsan build-fuzz test test-fast test-tsan test-fuzz fuzz run \
-  bench format clean
+  bench format clean deb test-deb
 
 deps:
 	@scripts/install-deps
@@ -57,6 +58,18 @@ test: test-fast build-asan test-tsan test-fuzz
 	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --output-on-failure -j $(JOBS)
+	@$(MAKE) --no-print-directory test-deb
+
+# The Debian packages (debian/), built by dpkg-buildpackage into $(DEB_DIR) and checked by lintian.
+deb: deps
+	@scripts/install-deb-deps
+	scripts/build-deb $(DEB_DIR) $(JOBS)
+
+# Installs the packages of `make deb` into this system (as root), checks them without --dic and
+# purges them again. It changes the system's PostgreSQL extension folder, so it runs after every
+# other test and never beside them.
+test-deb: deb
+	tests/deb/install_test.py $(DEB_DIR)
 
 run: build
 	@scripts/run
@@ -68,4 +81,4 @@ format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i
 
 clean:
-	rm -rf $(BUILD_DIR) $(ASAN_DIR) $(TSAN_DIR) $(FUZZ_DIR)
+	rm -rf $(BUILD_DIR) $(ASAN_DIR) $(TSAN_DIR) $(FUZZ_DIR) $(DEB_DIR)

@@ -1,5 +1,6 @@
 """A private PostgreSQL server for the tests and benchmarks, with the tavrin extension installed
-into a scratch copy of the PostgreSQL installation, never into the system's folders.
+into a scratch copy of the PostgreSQL installation, never into the system's folders (or, for the
+test of the Debian packages, the system's installation as the package left it).
 
 PostgreSQL 15 reads extension control files from its own share folder only (it has
 dynamic_library_path for the library, but no setting for control files), and it finds that folder,
@@ -59,18 +60,25 @@ def scratch_installation(make_command, build_folder, into):
 class Server:
     def __init__(self, dictionary, make_command, build_folder, settings=()):
         """A server whose installation holds the PGXS build in `build_folder`, installed with
-        `make_command` (the command line that built it)."""
+        `make_command` (the command line that built it). With make_command None the server runs
+        the system's own installation as it is (the extension installed by its package), and with
+        dictionary None tavrin.dic is not set (the extension finds its default folder)."""
         self.dir = pathlib.Path(tempfile.mkdtemp(prefix="tavrin-pg-"))
         self.settings = list(settings)
         self.started = False
+        self.has_dictionary = dictionary is not None
         os.chmod(self.dir, 0o755)
-        shutil.copytree(dictionary, self.dir / "dic")
+        if self.has_dictionary:
+            shutil.copytree(dictionary, self.dir / "dic")
         if SERVER_USER:
             account = pwd.getpwnam(SERVER_USER)
             for path in [self.dir, *self.dir.rglob("*")]:
                 os.chown(path, account.pw_uid, account.pw_gid)
-        # Owned by the caller, read by the server.
-        self.postgres = scratch_installation(make_command, build_folder, self.dir / "install")
+        if make_command is None:
+            self.postgres = PG_BIN / "postgres"
+        else:
+            # Owned by the caller, read by the server.
+            self.postgres = scratch_installation(make_command, build_folder, self.dir / "install")
 
     def as_user(self, *command, timeout=120, **kw):
         prefix = ["runuser", "-u", SERVER_USER, "--"] if SERVER_USER else []
@@ -82,8 +90,8 @@ class Server:
                             "--locale=C.UTF-8", "-A", "trust", "-U", "postgres")
         if done.returncode:
             raise RuntimeError("initdb failed:\n" + done.stdout + done.stderr)
-        options = " ".join([f"-c listen_addresses='' -k {self.dir}",
-                            f"-c tavrin.dic={self.dir / 'dic'}"] +
+        dictionary = [f"-c tavrin.dic={self.dir / 'dic'}"] if self.has_dictionary else []
+        options = " ".join([f"-c listen_addresses='' -k {self.dir}", *dictionary] +
                            [f"-c {s}" for s in self.settings])
         done = self.as_user(PG_BIN / "pg_ctl", "-D", self.dir / "data", "-l", self.dir / "log",
                             "-p", self.postgres, "-w", "-o", options, "start")
