@@ -91,12 +91,12 @@ def check_conffile(debs):
     before = run("tavrin", "lookup", ADDED_WORD)
     check(before.returncode == 1, f"{ADDED_WORD} is not in the shipped dictionary",
           before.stdout + before.stderr)
-    # The shipped list is GBK with CR LF lines; a line added in UTF-8 would make the whole file
-    # read as GBK, so the word goes in as the file is written.
+    # The shipped list is UTF-8 (with the byte order mark): a word goes in as an editor writes it.
     shipped = CONFFILE.read_bytes()
+    check(shipped.startswith(b"\xef\xbb\xbf"), f"{CONFFILE} is UTF-8 with the byte order mark")
     with open(CONFFILE, "ab") as f:
-        f.write(("" if shipped.endswith(b"\n") or not shipped else "\r\n").encode() +
-                (ADDED_WORD + "\r\n").encode("gbk"))
+        f.write(("" if shipped.endswith(b"\n") or not shipped else "\n").encode() +
+                (ADDED_WORD + "\n").encode("utf-8"))
     after = run("tavrin", "lookup", ADDED_WORD)
     check(after.returncode == 0, f"{ADDED_WORD} added to {CONFFILE} is found",
           after.stdout + after.stderr)
@@ -106,7 +106,7 @@ def check_conffile(debs):
     done = run("dpkg", "-i", dic_deb)
     check(done.returncode == 0, "tavrin-dic installs again over itself", done.stdout + done.stderr)
     kept = run("tavrin", "lookup", ADDED_WORD)
-    check(kept.returncode == 0 and ADDED_WORD.encode("gbk") in CONFFILE.read_bytes(),
+    check(kept.returncode == 0 and ADDED_WORD.encode("utf-8") in CONFFILE.read_bytes(),
           f"reinstalling tavrin-dic keeps the word added to {CONFFILE}",
           kept.stdout + kept.stderr)
 
