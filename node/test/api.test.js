@@ -18,7 +18,7 @@ test('offsets are JavaScript string indexes into the text as given', () => {
     ['😀😀中国', '中国', 4, 6],
     ['中国😀银行', '银行', 4, 6],
     ['中國', '中国', 0, 2],
-    ['ＡＢＣ', 'abc', 0, 3],
+    ['café北京', '北京', 4, 6],
   ];
   for (const [text, word, start, end] of cases) {
     const token = segmenter.tokenize(text, { mode: 'query' }).find((t) => t.text === word);
