@@ -68,12 +68,87 @@ class Dictionary extends native.Dictionary {
   }
 }
 
+// The native calls give packed results (node/src/js_results.h): strings joined with NUL, and the
+// tokens' numbers in one Uint32Array, five a token. Unpacking them here is much faster than
+// making each string and property through napi.
+const KINDS = ['word', 'stretch', 'char', 'number', 'latin', 'run'];
+
+function split(joined) {
+  return joined === '' ? [] : joined.split('\0');
+}
+
+function unpackItems([words, runs]) {
+  return { words: split(words), runs: split(runs) };
+}
+
+function unpackTokens([joined, numbers]) {
+  const texts = split(joined);
+  const tokens = new Array(texts.length);
+  for (let i = 0, n = 0; i < texts.length; i++, n += 5) {
+    tokens[i] = {
+      text: texts[i],
+      kind: KINDS[numbers[n]],
+      position: numbers[n + 1],
+      colocated: numbers[n + 2] === 1,
+      start: numbers[n + 3],
+      end: numbers[n + 4],
+    };
+  }
+  return tokens;
+}
+
 // Segments documents with one dictionary (default: Dictionary.default()). Its own calls run on
 // the calling thread; segmentMany() and tokenizeMany() run on threads of their own, each with its
 // own segmenter, and return a Promise of the results in input order.
 class Segmenter extends native.Segmenter {
   constructor(dictionary = Dictionary.default()) {
     super(dictionary);
+    this._vocabulary = [];  // the strings of the token ids of _cut and _cutForSearch
+  }
+
+  // The classic items of `text`: {words, runs}, as `tavrin segment` gives them.
+  segment(text) {
+    return unpackItems(this._segment(text));
+  }
+
+  // The tokens of `text`: [{text, kind, position, colocated, start, end}]; options {mode:
+  // 'index' (default) or 'query', wholeRuns: false}. start and end are string indexes into `text`.
+  tokenize(text, options) {
+    return unpackTokens(this._tokenize(text, options));
+  }
+
+  // The query-mode token texts (the pieces), as jieba's cut.
+  cut(text) {
+    return this._tokenTexts(this._cut(text));
+  }
+
+  // The index-mode token texts (each piece, then the shorter words inside it), as jieba's
+  // cutForSearch.
+  cutForSearch(text) {
+    return this._tokenTexts(this._cutForSearch(text));
+  }
+
+  // The texts of the last _cut or _cutForSearch: `fresh` holds the texts first seen in it, which
+  // take the next ids; this._ids holds [count, reset, id...] (see segmenter_wrap.h).
+  _tokenTexts(fresh) {
+    const ids = this._ids;
+    const vocabulary = this._vocabulary;
+    if (ids[1] === 1) vocabulary.length = 0;
+    if (fresh !== '') for (const text of fresh.split('\0')) vocabulary.push(text);
+    const n = ids[0];
+    const out = new Array(n);
+    for (let i = 0; i < n; i++) out[i] = vocabulary[ids[i + 2]];
+    return out;
+  }
+
+  // segment() of each text, on `threads` threads (default: all hardware threads).
+  segmentMany(texts, options) {
+    return this._segmentMany(texts, options).then((results) => results.map(unpackItems));
+  }
+
+  // tokenize() of each text, on `threads` threads: options {mode, wholeRuns, threads}.
+  tokenizeMany(texts, options) {
+    return this._tokenizeMany(texts, options).then((results) => results.map(unpackTokens));
   }
 }
 

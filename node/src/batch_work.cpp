@@ -50,13 +50,14 @@ class BatchWork : public Napi::AsyncWorker {
     Napi::HandleScope scope(env);
     std::size_t n = texts_.size();
     Napi::Array out = Napi::Array::New(env, n);
+    std::string scratch;
     for (std::size_t i = 0; i < n; ++i) {
       // Each result goes as soon as it is made, so the batch does not hold both copies at once.
       if (tokenOptions_) {
-        out.Set(static_cast<uint32_t>(i), tokensToJs(env, tokens_[i]));
+        out.Set(static_cast<uint32_t>(i), packedTokens(env, tokens_[i], scratch));
         tokens_[i] = tavrin::Tokens();
       } else {
-        out.Set(static_cast<uint32_t>(i), itemsToJs(env, items_[i]));
+        out.Set(static_cast<uint32_t>(i), packedItems(env, items_[i], scratch));
         items_[i] = tavrin::Items();
       }
     }

@@ -1,8 +1,8 @@
 // Segmenting a batch of texts off the JavaScript thread: an N-API async work item whose Execute
 // runs on a thread of libuv's pool and spreads the texts over `threads` threads of its own, each
-// with its own tavrin::Segmenter over the shared dictionary. The results are made into JavaScript
-// values on the JavaScript thread, in input order, and resolve a Promise; a library error rejects
-// it with the library's message.
+// with its own tavrin::Segmenter over the shared dictionary. The results are made into packed
+// JavaScript values (js_results.h) on the JavaScript thread, in input order, and resolve a Promise;
+// a library error rejects it with the library's message.
 //
 // Ownership: the work owns copies of the texts and of the dictionary handle (sharing the table)
 // and the results until they are handed over; node-addon-api deletes it after OnOK/OnError.
@@ -26,8 +26,8 @@ std::vector<std::u16string> readTexts(Napi::Env env, Napi::Value value, const ch
 // undefined for the machine's hardware threads.
 unsigned readThreads(Napi::Env env, Napi::Value options, const char* what);
 
-// Starts the batch and returns its Promise: the Items of each text ({words, runs}) when
-// `tokenOptions` is null, else the tokens of each text.
+// Starts the batch and returns its Promise: the packed Items of each text when `tokenOptions` is
+// null, else the packed tokens of each text.
 Napi::Promise startBatch(Napi::Env env, const tavrin::Dictionary& dictionary,
                          std::vector<std::u16string> texts, unsigned threads,
                          const tavrin::TokenOptions* tokenOptions);

@@ -1,6 +1,5 @@
 #include "js_results.h"
 
-#include <array>
 #include <string_view>
 
 namespace tavrin_node {
@@ -9,17 +8,6 @@ namespace {
 Napi::String utf8(Napi::Env env, std::string_view text) {
   return Napi::String::New(env, text.data(), text.size());
 }
-
-Napi::Array stringsToJs(Napi::Env env, const std::vector<std::string_view>& strings) {
-  Napi::Array out = Napi::Array::New(env, strings.size());
-  for (std::size_t i = 0; i < strings.size(); ++i)
-    out.Set(static_cast<uint32_t>(i), utf8(env, strings[i]));
-  return out;
-}
-
-constexpr std::array kinds = {tavrin::TokenKind::Word,      tavrin::TokenKind::Stretch,
-                              tavrin::TokenKind::Character, tavrin::TokenKind::Number,
-                              tavrin::TokenKind::Latin,     tavrin::TokenKind::Run};
 
 }  // namespace
 
@@ -61,44 +49,49 @@ tavrin::TokenOptions readTokenOptions(Napi::Env env, Napi::Value options, const 
   return result;
 }
 
-Napi::Object itemsToJs(Napi::Env env, const tavrin::Items& items) {
-  Napi::Object out = Napi::Object::New(env);
-  out.Set("words", stringsToJs(env, items.words));
-  out.Set("runs", stringsToJs(env, items.runs));
-  return out;
-}
+namespace {
 
-Napi::Array tokensToJs(Napi::Env env, const tavrin::Tokens& tokens) {
-  // The property names and kind names once per call, not once per token.
-  const Napi::String text = Napi::String::New(env, "text");
-  const Napi::String kind = Napi::String::New(env, "kind");
-  const Napi::String position = Napi::String::New(env, "position");
-  const Napi::String colocated = Napi::String::New(env, "colocated");
-  const Napi::String start = Napi::String::New(env, "start");
-  const Napi::String end = Napi::String::New(env, "end");
-  std::array<Napi::String, kinds.size()> kindNames;
-  for (tavrin::TokenKind k : kinds)
-    kindNames[static_cast<std::size_t>(k)] = Napi::String::New(env, tavrin::tokenKindName(k));
-
-  Napi::Array out = Napi::Array::New(env, tokens.size());
-  for (std::size_t i = 0; i < tokens.size(); ++i) {
-    const tavrin::Token& t = tokens[i];
-    Napi::Object o = Napi::Object::New(env);
-    o.Set(text, utf8(env, t.text));
-    o.Set(kind, kindNames[static_cast<std::size_t>(t.kind)]);
-    o.Set(position, Napi::Number::New(env, t.position));
-    o.Set(colocated, Napi::Boolean::New(env, t.colocated));
-    o.Set(start, Napi::Number::New(env, static_cast<double>(t.start)));
-    o.Set(end, Napi::Number::New(env, static_cast<double>(t.end)));
-    out.Set(static_cast<uint32_t>(i), o);
+Napi::String joined(Napi::Env env, const std::vector<std::string_view>& strings,
+                    std::string& scratch) {
+  scratch.clear();
+  for (std::size_t i = 0; i < strings.size(); ++i) {
+    if (i) scratch.push_back('\0');
+    scratch.append(strings[i]);
   }
+  return utf8(env, scratch);
+}
+
+}  // namespace
+
+Napi::Array packedItems(Napi::Env env, const tavrin::Items& items, std::string& scratch) {
+  Napi::Array out = Napi::Array::New(env, 2);
+  out.Set(0u, joined(env, items.words, scratch));
+  out.Set(1u, joined(env, items.runs, scratch));
   return out;
 }
 
-Napi::Array tokenTextsToJs(Napi::Env env, const tavrin::Tokens& tokens) {
-  Napi::Array out = Napi::Array::New(env, tokens.size());
-  for (std::size_t i = 0; i < tokens.size(); ++i)
-    out.Set(static_cast<uint32_t>(i), utf8(env, tokens[i].text));
+Napi::String joinedTexts(Napi::Env env, const tavrin::Tokens& tokens, std::string& scratch) {
+  scratch.clear();
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    if (i) scratch.push_back('\0');
+    scratch.append(tokens[i].text);
+  }
+  return utf8(env, scratch);
+}
+
+Napi::Array packedTokens(Napi::Env env, const tavrin::Tokens& tokens, std::string& scratch) {
+  Napi::Uint32Array numbers = Napi::Uint32Array::New(env, tokens.size() * kTokenFields);
+  uint32_t* n = numbers.Data();
+  for (const tavrin::Token& t : tokens) {
+    *n++ = static_cast<uint32_t>(t.kind);
+    *n++ = t.position;
+    *n++ = t.colocated ? 1 : 0;
+    *n++ = static_cast<uint32_t>(t.start);
+    *n++ = static_cast<uint32_t>(t.end);
+  }
+  Napi::Array out = Napi::Array::New(env, 2);
+  out.Set(0u, joinedTexts(env, tokens, scratch));
+  out.Set(1u, numbers);
   return out;
 }
 

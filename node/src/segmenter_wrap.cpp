@@ -1,5 +1,7 @@
 #include "segmenter_wrap.h"
 
+#include <algorithm>
+
 #include "addon.h"
 #include "batch_work.h"
 #include "dictionary_wrap.h"
@@ -19,16 +21,17 @@ const tavrin::Dictionary& dictionaryArgument(const Napi::CallbackInfo& info) {
 }  // namespace
 
 Napi::Function SegmenterWrap::defineClass(Napi::Env env, Napi::FunctionReference& reference) {
-  Napi::Function cls = DefineClass(env, "Segmenter",
-                                   {
-                                       InstanceAccessor<&SegmenterWrap::dictionary>("dictionary"),
-                                       InstanceMethod<&SegmenterWrap::segment>("segment"),
-                                       InstanceMethod<&SegmenterWrap::tokenize>("tokenize"),
-                                       InstanceMethod<&SegmenterWrap::cut>("cut"),
-                                       InstanceMethod<&SegmenterWrap::cutForSearch>("cutForSearch"),
-                                       InstanceMethod<&SegmenterWrap::segmentMany>("segmentMany"),
-                                       InstanceMethod<&SegmenterWrap::tokenizeMany>("tokenizeMany"),
-                                   });
+  Napi::Function cls =
+      DefineClass(env, "Segmenter",
+                  {
+                      InstanceAccessor<&SegmenterWrap::dictionary>("dictionary"),
+                      InstanceMethod<&SegmenterWrap::segment>("_segment"),
+                      InstanceMethod<&SegmenterWrap::tokenize>("_tokenize"),
+                      InstanceMethod<&SegmenterWrap::cut>("_cut"),
+                      InstanceMethod<&SegmenterWrap::cutForSearch>("_cutForSearch"),
+                      InstanceMethod<&SegmenterWrap::segmentMany>("_segmentMany"),
+                      InstanceMethod<&SegmenterWrap::tokenizeMany>("_tokenizeMany"),
+                  });
   reference = Napi::Persistent(cls);
   return cls;
 }
@@ -45,14 +48,14 @@ Napi::Value SegmenterWrap::dictionary(const Napi::CallbackInfo&) {
 Napi::Value SegmenterWrap::segment(const Napi::CallbackInfo& info) {
   readText(info.Env(), info[0], input_, "segment: text");
   segmenter_.segment(input_, items_);
-  return itemsToJs(info.Env(), items_);
+  return packedItems(info.Env(), items_, scratch_);
 }
 
 Napi::Value SegmenterWrap::tokenize(const Napi::CallbackInfo& info) {
   readText(info.Env(), info[0], input_, "tokenize: text");
   tavrin::TokenOptions options = readTokenOptions(info.Env(), info[1], "tokenize");
   segmenter_.tokenize(input_, options, tokens_);
-  return tokensToJs(info.Env(), tokens_);
+  return packedTokens(info.Env(), tokens_, scratch_);
 }
 
 Napi::Value SegmenterWrap::tokenTexts(const Napi::CallbackInfo& info, tavrin::TokenMode mode,
@@ -61,7 +64,39 @@ Napi::Value SegmenterWrap::tokenTexts(const Napi::CallbackInfo& info, tavrin::To
   tavrin::TokenOptions options;
   options.mode = mode;
   segmenter_.tokenize(input_, options, tokens_);
-  return tokenTextsToJs(info.Env(), tokens_);
+  return tokenIds(info);
+}
+
+Napi::Value SegmenterWrap::tokenIds(const Napi::CallbackInfo& info) {
+  Napi::Env env = info.Env();
+  uint32_t reset = 0;
+  if (vocabulary_.size() + tokens_.size() > kVocabularyLimit) {
+    vocabulary_.clear();
+    reset = 1;
+  }
+  if (idsCapacity_ < tokens_.size() + 2) {
+    idsCapacity_ = std::max<std::size_t>(1024, 2 * (tokens_.size() + 2));
+    Napi::Uint32Array ids = Napi::Uint32Array::New(env, idsCapacity_);
+    info.This().As<Napi::Object>().Set("_ids", ids);
+    ids_ = Napi::Reference<Napi::Uint32Array>::New(ids, 1);
+  }
+  uint32_t* ids = ids_.Value().Data();
+  ids[0] = static_cast<uint32_t>(tokens_.size());
+  ids[1] = reset;
+  scratch_.clear();
+  uint32_t* out = ids + 2;
+  std::size_t fresh = 0;
+  for (const tavrin::Token& t : tokens_) {
+    auto found = vocabulary_.find(t.text);
+    if (found == vocabulary_.end()) {
+      uint32_t id = static_cast<uint32_t>(vocabulary_.size());
+      found = vocabulary_.emplace(std::string(t.text), id).first;
+      if (fresh++) scratch_.push_back('\0');
+      scratch_.append(t.text);
+    }
+    *out++ = found->second;
+  }
+  return Napi::String::New(env, scratch_.data(), scratch_.size());
 }
 
 Napi::Value SegmenterWrap::cut(const Napi::CallbackInfo& info) {

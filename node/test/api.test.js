@@ -119,3 +119,13 @@ test('errors are thrown as Error with the library message, or TypeError for wron
       { name: 'RangeError', message: /threads must be a whole number from 1 to 1024/ });
   }
 });
+
+test('cut and cutForSearch stay right when their table of seen texts starts afresh', () => {
+  // More distinct texts than the table keeps (2^18) over two calls, then a call after the reset.
+  const s = new tavrin.Segmenter(tavrin.Dictionary.load(dic));
+  const first = Array.from({ length: 150000 }, (_, i) => String(i));
+  const second = Array.from({ length: 150000 }, (_, i) => String(i + 150000));
+  assert.deepEqual(s.cut(first.join(' ')), first);
+  assert.deepEqual(s.cutForSearch(`${second.join(' ')} 中国人民`), [...second, '中国人民', '中国', '人民']);
+  assert.deepEqual(s.cut('7 中国人民 150001'), ['7', '中国人民', '150001']);
+});
