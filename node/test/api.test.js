@@ -126,6 +126,7 @@ test('cut and cutForSearch stay right when their table of seen texts starts afre
   const first = Array.from({ length: 150000 }, (_, i) => String(i));
   const second = Array.from({ length: 150000 }, (_, i) => String(i + 150000));
   assert.deepEqual(s.cut(first.join(' ')), first);
-  assert.deepEqual(s.cutForSearch(`${second.join(' ')} 中国人民`), [...second, '中国人民', '中国', '人民']);
-  assert.deepEqual(s.cut('7 中国人民 150001'), ['7', '中国人民', '150001']);
+  assert.deepEqual(s.cutForSearch(`${second.join(' ')} 中国人民银行`),
+    [...second, '中国人民银行', '中国', '人民银行', '人民', '银行']);
+  assert.deepEqual(s.cut('7 中国人民银行 150001'), ['7', '中国人民银行', '150001']);
 });
