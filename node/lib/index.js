@@ -1,0 +1,188 @@
+// tavrin for Node.js: Chinese word segmentation for search indexes.
+//
+//   const tavrin = require('tavrin');
+//   tavrin.cut('中国人民银行发布公告');           // [ '中国人民银行', '发布公告' ]
+//   tavrin.cutForSearch('中国人民银行发布公告');  // the pieces, each followed by the words inside it
+//   tavrin.tokenize('中國人民銀行', { mode: 'query' });
+//   // [ { text: '中国人民银行', kind: 'word', position: 0, colocated: false, start: 0, end: 6 } ]
+//
+// The shortcuts use one Segmenter per JavaScript thread over the default dictionary, loaded on
+// first use. Token offsets are JavaScript string indexes (UTF-16 code units) into the text as given.
+'use strict';
+
+const fs = require('node:fs');
+const path = require('node:path');
+const native = require('../build/tavrin.node');
+
+// The dictionary `npm install` built beside the addon.
+const packageDic = path.join(__dirname, '..', 'build', 'dic');
+
+// The folder Dictionary.default() loads: $TAVRIN_DIC when set (a folder named there that does not
+// load is an error, not a reason to look elsewhere); else the dictionary built by `npm install`
+// (build/dic in this package); else the library's own search (a dic folder beside the node
+// executable, then the installed PREFIX/share/tavrin/dic), which throws naming every folder tried.
+function defaultFolder() {
+  if (process.env.TAVRIN_DIC) return process.env.TAVRIN_DIC;
+  if (fs.existsSync(path.join(packageDic, 'm.dat'))) return packageDic;
+  return native.libraryDefaultFolder();
+}
+
+let defaultDictionary = null;
+
+// A loaded dictionary folder: m.dat, key.dat and the user's word list dic.txt. Read-only once
+// loaded: share one between any number of Segmenters (and their batch threads).
+class Dictionary extends native.Dictionary {
+  // new Dictionary(folder) is Dictionary.load(folder). Throws an Error (code
+  // ERR_TAVRIN_DICTIONARY) naming the folder when it is missing or damaged; what the load noticed
+  // but did not refuse (e.g. no dic.txt) is in `warnings` and emitted as process warnings.
+  constructor(folder) {
+    if (folder === null) {
+      super(null);
+      return;
+    }
+    if (folder instanceof URL) folder = require('node:url').fileURLToPath(folder);
+    if (typeof folder !== 'string') {
+      throw new TypeError('Dictionary: the folder must be a string or a file: URL');
+    }
+    super(path.resolve(folder));
+    for (const message of this.warnings) process.emitWarning(message, 'TavrinDictionaryWarning');
+  }
+
+  static load(folder) {
+    return new Dictionary(folder);
+  }
+
+  // The default dictionary (see defaultFolder()), loaded once per thread and then shared.
+  static default() {
+    if (defaultDictionary === null) defaultDictionary = new Dictionary(defaultFolder());
+    return defaultDictionary;
+  }
+
+  // A dictionary without words: segmenting with it gives the runs only.
+  static empty() {
+    return new Dictionary(null);
+  }
+
+  static defaultFolder() {
+    return defaultFolder();
+  }
+}
+
+// The native calls give packed results (node/src/js_results.h): strings joined with NUL, and the
+// tokens' numbers in one Uint32Array, five a token. Unpacking them here is much faster than
+// making each string and property through napi.
+const KINDS = ['word', 'stretch', 'char', 'number', 'latin', 'run'];
+
+function split(joined) {
+  return joined === '' ? [] : joined.split('\0');
+}
+
+function unpackItems([words, runs]) {
+  return { words: split(words), runs: split(runs) };
+}
+
+function unpackTokens([joined, numbers]) {
+  const texts = split(joined);
+  const tokens = new Array(texts.length);
+  for (let i = 0, n = 0; i < texts.length; i++, n += 5) {
+    tokens[i] = {
+      text: texts[i],
+      kind: KINDS[numbers[n]],
+      position: numbers[n + 1],
+      colocated: numbers[n + 2] === 1,
+      start: numbers[n + 3],
+      end: numbers[n + 4],
+    };
+  }
+  return tokens;
+}
+
+// Segments documents with one dictionary (default: Dictionary.default()). Its own calls run on
+// the calling thread; segmentMany() and tokenizeMany() run on threads of their own, each with its
+// own segmenter, and return a Promise of the results in input order.
+class Segmenter extends native.Segmenter {
+  constructor(dictionary = Dictionary.default()) {
+    super(dictionary);
+    this._vocabulary = [];  // the strings of the token ids of _cut and _cutForSearch
+  }
+
+  // The classic items of `text`: {words, runs}, as `tavrin segment` gives them.
+  segment(text) {
+    return unpackItems(this._segment(text));
+  }
+
+  // The tokens of `text`: [{text, kind, position, colocated, start, end}]; options {mode:
+  // 'index' (default) or 'query', wholeRuns: false}. start and end are string indexes into `text`.
+  tokenize(text, options) {
+    return unpackTokens(this._tokenize(text, options));
+  }
+
+  // The query-mode token texts (the pieces), as jieba's cut.
+  cut(text) {
+    return this._tokenTexts(this._cut(text));
+  }
+
+  // The index-mode token texts (each piece, then the shorter words inside it), as jieba's
+  // cutForSearch.
+  cutForSearch(text) {
+    return this._tokenTexts(this._cutForSearch(text));
+  }
+
+  // The texts of the last _cut or _cutForSearch: `fresh` holds the texts first seen in it, which
+  // take the next ids; this._ids holds [count, reset, id...] (see segmenter_wrap.h).
+  _tokenTexts(fresh) {
+    const ids = this._ids;
+    const vocabulary = this._vocabulary;
+    if (ids[1] === 1) vocabulary.length = 0;
+    if (fresh !== '') for (const text of fresh.split('\0')) vocabulary.push(text);
+    const n = ids[0];
+    const out = new Array(n);
+    for (let i = 0; i < n; i++) out[i] = vocabulary[ids[i + 2]];
+    return out;
+  }
+
+  // segment() of each text, on `threads` threads (default: all hardware threads).
+  segmentMany(texts, options) {
+    return this._segmentMany(texts, options).then((results) => results.map(unpackItems));
+  }
+
+  // tokenize() of each text, on `threads` threads: options {mode, wholeRuns, threads}.
+  tokenizeMany(texts, options) {
+    return this._tokenizeMany(texts, options).then((results) => results.map(unpackTokens));
+  }
+}
+
+let defaultSegmenter = null;
+
+function shared() {
+  if (defaultSegmenter === null) defaultSegmenter = new Segmenter();
+  return defaultSegmenter;
+}
+
+// The words of `text` for a query: the query-mode token texts (the pieces), in text order. The
+// second argument of jieba's cut (hmm) is accepted and ignored.
+function cut(text) {
+  return shared().cut(text);
+}
+
+// The words of `text` for an index: the index-mode token texts (each piece, then the shorter
+// dictionary words inside it), in text order.
+function cutForSearch(text) {
+  return shared().cutForSearch(text);
+}
+
+// The tokens of `text`: {text, kind, position, colocated, start, end}; options {mode: 'index'
+// (default) or 'query', wholeRuns: false}.
+function tokenize(text, options) {
+  return shared().tokenize(text, options);
+}
+
+module.exports = {
+  Dictionary,
+  Segmenter,
+  cut,
+  cutForSearch,
+  tokenize,
+  normalise: native.normalise,
+  version: native.version,
+};

@@ -1,0 +1,32 @@
+// The JavaScript class Dictionary over tavrin::Dictionary: a loaded dictionary folder (or an empty
+// dictionary), shared by any number of Segmenters, also those of batch calls on other threads.
+//
+// Ownership: the wrapper owns a tavrin::Dictionary, which shares its read-only table with every
+// copy (the Segmenters' and the batch calls'), so the table lives as long as its last user.
+// Thread safety: the wrapper belongs to its JavaScript thread; the table may be read by any thread.
+#pragma once
+
+#include <napi.h>
+#include <tavrin/tavrin.h>
+
+namespace tavrin_node {
+
+class DictionaryWrap : public Napi::ObjectWrap<DictionaryWrap> {
+ public:
+  // Defines the class and keeps a reference to its constructor in `reference`.
+  static Napi::Function defineClass(Napi::Env env, Napi::FunctionReference& reference);
+
+  // new Dictionary(folder): loads `folder` (a string); new Dictionary(null): an empty one.
+  explicit DictionaryWrap(const Napi::CallbackInfo& info);
+
+  const tavrin::Dictionary& dictionary() const { return dictionary_; }
+
+ private:
+  Napi::Value folder(const Napi::CallbackInfo& info);
+  Napi::Value warnings(const Napi::CallbackInfo& info);
+  Napi::Value contains(const Napi::CallbackInfo& info);
+
+  tavrin::Dictionary dictionary_;
+};
+
+}  // namespace tavrin_node

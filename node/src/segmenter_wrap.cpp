@@ -1,0 +1,125 @@
+#include "segmenter_wrap.h"
+
+#include <algorithm>
+
+#include "addon.h"
+#include "batch_work.h"
+#include "dictionary_wrap.h"
+#include "js_results.h"
+
+namespace tavrin_node {
+namespace {
+
+const tavrin::Dictionary& dictionaryArgument(const Napi::CallbackInfo& info) {
+  Napi::Value value = info[0];
+  if (!value.IsObject() ||
+      !value.As<Napi::Object>().InstanceOf(addonData(info.Env()).dictionaryClass.Value()))
+    throw Napi::TypeError::New(info.Env(), "Segmenter: the dictionary must be a Dictionary");
+  return DictionaryWrap::Unwrap(value.As<Napi::Object>())->dictionary();
+}
+
+}  // namespace
+
+Napi::Function SegmenterWrap::defineClass(Napi::Env env, Napi::FunctionReference& reference) {
+  Napi::Function cls =
+      DefineClass(env, "Segmenter",
+                  {
+                      InstanceAccessor<&SegmenterWrap::dictionary>("dictionary"),
+                      InstanceMethod<&SegmenterWrap::segment>("_segment"),
+                      InstanceMethod<&SegmenterWrap::tokenize>("_tokenize"),
+                      InstanceMethod<&SegmenterWrap::cut>("_cut"),
+                      InstanceMethod<&SegmenterWrap::cutForSearch>("_cutForSearch"),
+                      InstanceMethod<&SegmenterWrap::segmentMany>("_segmentMany"),
+                      InstanceMethod<&SegmenterWrap::tokenizeMany>("_tokenizeMany"),
+                  });
+  reference = Napi::Persistent(cls);
+  return cls;
+}
+
+SegmenterWrap::SegmenterWrap(const Napi::CallbackInfo& info)
+    : Napi::ObjectWrap<SegmenterWrap>(info), segmenter_(dictionaryArgument(info)) {
+  dictionaryObject_ = Napi::Persistent(info[0].As<Napi::Object>());
+}
+
+Napi::Value SegmenterWrap::dictionary(const Napi::CallbackInfo&) {
+  return dictionaryObject_.Value();
+}
+
+Napi::Value SegmenterWrap::segment(const Napi::CallbackInfo& info) {
+  readText(info.Env(), info[0], input_, "segment: text");
+  segmenter_.segment(input_, items_);
+  return packedItems(info.Env(), items_, scratch_);
+}
+
+Napi::Value SegmenterWrap::tokenize(const Napi::CallbackInfo& info) {
+  readText(info.Env(), info[0], input_, "tokenize: text");
+  tavrin::TokenOptions options = readTokenOptions(info.Env(), info[1], "tokenize");
+  segmenter_.tokenize(input_, options, tokens_);
+  return packedTokens(info.Env(), tokens_, scratch_);
+}
+
+Napi::Value SegmenterWrap::tokenTexts(const Napi::CallbackInfo& info, tavrin::TokenMode mode,
+                                      const char* what) {
+  readText(info.Env(), info[0], input_, what);
+  tavrin::TokenOptions options;
+  options.mode = mode;
+  segmenter_.tokenize(input_, options, tokens_);
+  return tokenIds(info);
+}
+
+Napi::Value SegmenterWrap::tokenIds(const Napi::CallbackInfo& info) {
+  Napi::Env env = info.Env();
+  uint32_t reset = 0;
+  if (vocabulary_.size() + tokens_.size() > kVocabularyLimit) {
+    vocabulary_.clear();
+    reset = 1;
+  }
+  if (idsCapacity_ < tokens_.size() + 2) {
+    idsCapacity_ = std::max<std::size_t>(1024, 2 * (tokens_.size() + 2));
+    Napi::Uint32Array ids = Napi::Uint32Array::New(env, idsCapacity_);
+    info.This().As<Napi::Object>().Set("_ids", ids);
+    ids_ = Napi::Reference<Napi::Uint32Array>::New(ids, 1);
+  }
+  uint32_t* ids = ids_.Value().Data();
+  ids[0] = static_cast<uint32_t>(tokens_.size());
+  ids[1] = reset;
+  scratch_.clear();
+  uint32_t* out = ids + 2;
+  std::size_t fresh = 0;
+  for (const tavrin::Token& t : tokens_) {
+    auto found = vocabulary_.find(t.text);
+    if (found == vocabulary_.end()) {
+      uint32_t id = static_cast<uint32_t>(vocabulary_.size());
+      found = vocabulary_.emplace(std::string(t.text), id).first;
+      if (fresh++) scratch_.push_back('\0');
+      scratch_.append(t.text);
+    }
+    *out++ = found->second;
+  }
+  return Napi::String::New(env, scratch_.data(), scratch_.size());
+}
+
+Napi::Value SegmenterWrap::cut(const Napi::CallbackInfo& info) {
+  return tokenTexts(info, tavrin::TokenMode::Query, "cut: text");
+}
+
+Napi::Value SegmenterWrap::cutForSearch(const Napi::CallbackInfo& info) {
+  return tokenTexts(info, tavrin::TokenMode::Index, "cutForSearch: text");
+}
+
+Napi::Value SegmenterWrap::segmentMany(const Napi::CallbackInfo& info) {
+  Napi::Env env = info.Env();
+  std::vector<std::u16string> texts = readTexts(env, info[0], "segmentMany");
+  unsigned threads = readThreads(env, info[1], "segmentMany");
+  return startBatch(env, segmenter_.dictionary(), std::move(texts), threads, nullptr);
+}
+
+Napi::Value SegmenterWrap::tokenizeMany(const Napi::CallbackInfo& info) {
+  Napi::Env env = info.Env();
+  std::vector<std::u16string> texts = readTexts(env, info[0], "tokenizeMany");
+  tavrin::TokenOptions options = readTokenOptions(env, info[1], "tokenizeMany");
+  unsigned threads = readThreads(env, info[1], "tokenizeMany");
+  return startBatch(env, segmenter_.dictionary(), std::move(texts), threads, &options);
+}
+
+}  // namespace tavrin_node
