@@ -19,6 +19,9 @@ namespace {
 
 using OptionalName = std::optional<std::string>;
 
+// The most UTF-8 scratch a Segmenter keeps between calls.
+constexpr std::size_t kKeptUtf8Bytes = 1 << 20;
+
 TokenOptions tokenOptions(const std::string& mode, bool wholeRuns) {
   TokenOptions options;
   if (mode == "index") {
@@ -67,6 +70,20 @@ auto locked(PySegmenter& self, Work work, Convert convert) {
   return convert(result);
 }
 
+// locked() for one text: work(segmenter, bytes) gets the input's bytes, a str's UTF-8 made in the
+// segmenter's own scratch (with the GIL released), which goes after a long document.
+template <class Work, class Convert>
+auto lockedText(PySegmenter& self, const TextInput& input, Work work, Convert convert) {
+  return locked(
+      self,
+      [&](Segmenter& s) {
+        auto result = work(s, input.bytes(self.utf8));
+        if (self.utf8.size() > kKeptUtf8Bytes) std::string().swap(self.utf8);
+        return result;
+      },
+      convert);
+}
+
 // The Python objects of a batch's results, in order, each taking its slot over: one small
 // object per document, so that the part done with the GIL held stays short.
 template <class PyResult>
@@ -112,11 +129,10 @@ void bindSegmenter(py::module_& m) {
           "segment",
           [](PySegmenter& self, py::handle text, const OptionalName& encoding) {
             const TextInput input(text, parseEncoding(encoding), encoding.has_value());
-            std::string utf8;
-            return locked(
-                self,
-                [&](Segmenter& s) -> Items {
-                  return s.segment(input.bytes(utf8), input.encoding());
+            return lockedText(
+                self, input,
+                [&](Segmenter& s, std::string_view bytes) -> Items {
+                  return s.segment(bytes, input.encoding());
                 },
                 [](Items& items) { return PyItems(std::move(items)); });
           },
@@ -129,11 +145,10 @@ void bindSegmenter(py::module_& m) {
              const OptionalName& encoding) {
             const TokenOptions options = tokenOptions(mode, wholeRuns);
             const TextInput input(text, parseEncoding(encoding), encoding.has_value());
-            std::string utf8;
-            return locked(
-                self,
-                [&](Segmenter& s) -> Tokens {
-                  return s.tokenize(input.bytes(utf8), options, input.encoding());
+            return lockedText(
+                self, input,
+                [&](Segmenter& s, std::string_view bytes) -> Tokens {
+                  return s.tokenize(bytes, options, input.encoding());
                 },
                 [](const Tokens& tokens) { return toPython(tokens); });
           },
@@ -147,11 +162,10 @@ void bindSegmenter(py::module_& m) {
           [](PySegmenter& self, py::handle text, const std::string& mode) {
             const TokenOptions options = tokenOptions(mode, false);
             const TextInput input(text, Encoding::Utf8, false);
-            std::string utf8;
-            return locked(
-                self,
-                [&](Segmenter& s) -> Tokens {
-                  return s.tokenize(input.bytes(utf8), options, input.encoding());
+            return lockedText(
+                self, input,
+                [&](Segmenter& s, std::string_view bytes) -> Tokens {
+                  return s.tokenize(bytes, options, input.encoding());
                 },
                 [](const Tokens& tokens) { return tokenTexts(tokens); });
           },
