@@ -4,9 +4,9 @@
 // block once, not each document's pieces.
 //
 // Ownership: a block is shared (std::shared_ptr) by its writer and by every result slot that
-// points into it, so one result kept alive keeps its block (at least 64 KB of text) alive. Thread
-// safety: a BlockWriter and the block it fills belong to one thread; a finished block is only
-// read, by any thread.
+// points into it, so one result kept alive keeps its block (16 KB of text or more, with its views
+// or tokens) alive. Thread safety: a BlockWriter and the block it fills belong to one thread; a
+// finished block is only read, by any thread.
 #pragma once
 
 #include <cstddef>
@@ -53,8 +53,9 @@ class BlockWriter {
   ResultSlot add(const Tokens& tokens);
 
  private:
-  // Room for `bytes` more bytes of text in block_.
-  void makeRoom(std::size_t bytes);
+  // Room for `bytes` more bytes of text in block_, a new block's room for tokens or views
+  // reserved.
+  void makeRoom(std::size_t bytes, bool tokens);
   std::string_view copy(std::string_view text);
 
   std::shared_ptr<ResultBlock> block_;
