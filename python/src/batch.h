@@ -2,8 +2,9 @@
 // over the one shared dictionary, documents handed out one at a time so that long and short ones
 // balance. The caller releases the GIL first; results come back in input order.
 //
-// Ownership: the threads and their segmenters live for one call. Thread safety: `work` runs on
-// many threads at once, each call with its own thread's segmenter and its own result slot.
+// Ownership: the threads and their segmenters, scratch results and block writers live for one call.
+// Thread safety: `work` runs on many threads at once, each call with its own thread's state and
+// its own result slot.
 #pragma once
 
 #include <algorithm>
@@ -11,10 +12,12 @@
 #include <cstddef>
 #include <exception>
 #include <mutex>
+#include <string>
 #include <system_error>
 #include <thread>
 #include <vector>
 
+#include "batch_results.h"
 #include "tavrin/tavrin.h"
 
 namespace tavrin::python {
@@ -27,9 +30,23 @@ inline unsigned batchThreads(unsigned requested, std::size_t documents) {
   return n;
 }
 
-// Calls work(segmenter, i, results[i]) for every i < results.size(). The first exception thrown by
-// any call is rethrown here, after every thread has stopped.
-template <class Result, class Work>
+// What one thread of a batch works with, reused from document to document so that a warmed-up
+// thread segments without allocating: its segmenter, the scratch for a str's UTF-8 and for one
+// document's results, and the writer of the blocks its results are copied into.
+template <class Scratch>
+struct BatchThread {
+  explicit BatchThread(const Dictionary& dictionary) : segmenter(dictionary) {}
+
+  Segmenter segmenter;
+  std::string utf8;
+  Scratch scratch;  // Items or Tokens
+  BlockWriter writer;
+};
+
+// Calls work(thread, i, results[i]) for every i < results.size(), `thread` the calling thread's
+// BatchThread<Scratch>. The first exception thrown by any call is rethrown here, after every
+// thread has stopped.
+template <class Scratch, class Result, class Work>
 void runBatch(const Dictionary& dictionary, std::vector<Result>& results, unsigned threads,
               Work work) {
   std::atomic<std::size_t> next{0};
@@ -37,8 +54,8 @@ void runBatch(const Dictionary& dictionary, std::vector<Result>& results, unsign
   std::mutex failureMutex;
   auto loop = [&] {
     try {
-      Segmenter segmenter(dictionary);
-      for (std::size_t i; (i = next.fetch_add(1)) < results.size();) work(segmenter, i, results[i]);
+      BatchThread<Scratch> thread(dictionary);
+      for (std::size_t i; (i = next.fetch_add(1)) < results.size();) work(thread, i, results[i]);
     } catch (...) {
       std::lock_guard lock(failureMutex);
       if (!failure) failure = std::current_exception();

@@ -9,18 +9,20 @@
 #include <pybind11/pybind11.h>
 
 #include <mutex>
+#include <string>
 
 #include "tavrin/tavrin.h"
 
 namespace tavrin::python {
 
-// A tavrin::Segmenter for Python: the library's segmenter, the mutex that keeps it to one
-// thread at a time, and the Python dictionary object it was made from.
+// A tavrin::Segmenter for Python: the library's segmenter and its scratch, the mutex that keeps
+// them to one thread at a time, and the Python dictionary object it was made from.
 struct PySegmenter {
   explicit PySegmenter(pybind11::object dictionaryObject);
 
   pybind11::object dictionary;  // a _tavrin.Dictionary (or a subclass of it)
   Segmenter segmenter;
+  std::string utf8;  // scratch for a str's UTF-8, guarded by the mutex
   std::mutex mutex;
 };
 

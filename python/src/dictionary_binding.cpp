@@ -32,20 +32,23 @@ void bindDictionary(py::module_& m) {
           "contains",
           [](const Dictionary& d, py::handle word, const std::optional<std::string>& encoding) {
             const TextInput input(word, parseEncoding(encoding), encoding.has_value());
-            return d.contains(input.bytes(), input.encoding());
+            std::string utf8;
+            return d.contains(input.bytes(utf8), input.encoding());
           },
           py::arg("word"), py::arg("encoding") = py::none(),
           "Whether the dictionary holds the word once normalised (simplified, lower case, "
           "trimmed).")
       .def("__contains__", [](const Dictionary& d, py::handle word) {
         const TextInput input(word, Encoding::Utf8, false);
-        return d.contains(input.bytes(), input.encoding());
+        std::string utf8;
+        return d.contains(input.bytes(utf8), input.encoding());
       });
   m.def(
       "normalise",
       [](py::handle text, const std::optional<std::string>& encoding) {
         const TextInput input(text, parseEncoding(encoding), encoding.has_value());
-        return normalise(input.bytes(), input.encoding());
+        std::string utf8;
+        return normalise(input.bytes(utf8), input.encoding());
       },
       py::arg("text"), py::arg("encoding") = py::none(),
       "The text as lookups see it: traditional characters simplified, letters lower case (one "

@@ -65,7 +65,8 @@ void bindOccurrenceIndex(py::module_& m) {
             const TextInput input(word, Encoding::Utf8, false);
             const int32_t pid = documentNumber(document);
             const IndexLock lock(self);
-            self.index.add(input.bytes(), pid);
+            std::string scratch;
+            self.index.add(input.bytes(scratch), pid);
           },
           py::arg("word"), py::arg("document"),
           "Adds one occurrence of the word under the document number, normalised as find() "
@@ -77,7 +78,8 @@ void bindOccurrenceIndex(py::module_& m) {
             std::vector<TextInput> inputs;
             for (py::handle item : items) inputs.emplace_back(item, Encoding::Utf8, false);
             const IndexLock lock(self);
-            for (const TextInput& input : inputs) self.index.add(input.bytes(), pid);
+            std::string scratch;  // reused for every item
+            for (const TextInput& input : inputs) self.index.add(input.bytes(scratch), pid);
           },
           py::arg("items"), py::arg("document"),
           "Adds every item (e.g. of Segmenter.segment()) under the document number.")
@@ -111,10 +113,11 @@ void bindOccurrenceIndex(py::module_& m) {
           "find",
           [](PyOccurrenceIndex& self, py::handle word) {
             const TextInput input(word, Encoding::Utf8, false);
+            std::string utf8;
             OccurrenceIndex::Postings p;
             {
               const IndexLock lock(self);
-              p = self.index.find(input.bytes());
+              p = self.index.find(input.bytes(utf8));
             }
             return py::make_tuple(p.occurrences, py::cast(p.documents));
           },

@@ -123,26 +123,46 @@ TokenCopy::TokenCopy(std::span<const Token> from) : tokens_(from.begin(), from.e
   }
 }
 
+PyItems::PyItems(Items items) {
+  auto owned = std::make_shared<const Items>(std::move(items));
+  cWords_ = owned->words;
+  cRuns_ = owned->runs;
+  owner_ = std::move(owned);
+}
+
+PyItems::PyItems(ResultSlot slot) : cWords_(slot.words()), cRuns_(slot.runs()) {
+  owner_ = std::move(slot.block);
+}
+
 const py::list& PyItems::words() {
-  if (!words_) words_ = toPython(owned_.words);
+  if (!words_) words_ = toPython(cWords_);
   return *words_;
 }
 
 const py::list& PyItems::runs() {
-  if (!runs_) runs_ = toPython(owned_.runs);
+  if (!runs_) runs_ = toPython(cRuns_);
   return *runs_;
 }
 
 std::size_t PyItems::size() const {
-  return (words_ ? words_->size() : owned_.words.size()) +
-         (runs_ ? runs_->size() : owned_.runs.size());
+  return (words_ ? words_->size() : cWords_.size()) + (runs_ ? runs_->size() : cRuns_.size());
 }
 
 bool PyItems::equals(PyItems& other) {
   if (!words_ && !runs_ && !other.words_ && !other.runs_) {  // both still C++: no str needed
-    return owned_.words == other.owned_.words && owned_.runs == other.owned_.runs;
+    return std::ranges::equal(cWords_, other.cWords_) && std::ranges::equal(cRuns_, other.cRuns_);
   }
   return words().equal(other.words()) && runs().equal(other.runs());
+}
+
+PyTokens::PyTokens(ResultSlot slot) : tokens_(slot.tokens()) {
+  owner_ = std::move(slot.block);
+}
+
+PyTokens::PyTokens(TokenCopy tokens) {
+  auto owned = std::make_shared<const TokenCopy>(std::move(tokens));
+  tokens_ = owned->tokens();
+  owner_ = std::move(owned);
 }
 
 py::list PyTokens::list() const {
@@ -161,7 +181,7 @@ GcPause::~GcPause() {
   if (wasEnabled_) PyGC_Enable();
 }
 
-py::list toPython(const std::vector<std::string_view>& texts) {
+py::list toPython(std::span<const std::string_view> texts) {
   py::list list(texts.size());
   for (std::size_t i = 0; i < texts.size(); ++i) {
     PyList_SET_ITEM(list.ptr(), static_cast<Py_ssize_t>(i), utf8String(texts[i]).release().ptr());

@@ -1,9 +1,10 @@
 // The Python objects that segmenting gives: Items (the classic items of one document), Token, and
 // Tokens (a read-only sequence of one document's tokens, each Token object made when read), over
-// the library's Items and Tokens, which the batch calls fill on their threads and hand over whole.
+// the results that the batch calls copy into blocks on their threads (see batch_results.h).
 //
-// Ownership: PyItems owns its Items until they are made into lists of str, then those lists;
-// PyTokens owns its Tokens. Thread safety: touch the Py* objects with the GIL held.
+// Ownership: PyItems shares the C++ items it reads (segment()'s own, or a batch's block) until
+// they are made into lists of str, then owns those lists; PyTokens shares its tokens' block. Thread
+// safety: touch the Py* objects with the GIL held.
 #pragma once
 
 #include <pybind11/pybind11.h>
@@ -16,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "batch_results.h"
 #include "tavrin/tavrin.h"
 
 namespace tavrin::python {
@@ -37,10 +39,11 @@ class TokenCopy {
 };
 
 // tavrin.Items: the words and runs as lists of str, made on first access from the C++ items (a
-// batch's results) or given whole (segment(), unpickling).
+// batch's results, or segment()'s) or given whole (unpickling).
 class PyItems {
  public:
-  explicit PyItems(Items items) : owned_(std::move(items)) {}
+  explicit PyItems(Items items);
+  explicit PyItems(ResultSlot slot);
   PyItems(pybind11::list words, pybind11::list runs)
       : words_(std::move(words)), runs_(std::move(runs)) {}
 
@@ -50,7 +53,8 @@ class PyItems {
   bool equals(PyItems& other);
 
  private:
-  Items owned_;  // the source of the lists not made yet
+  std::shared_ptr<const void> owner_;                 // what the views below point into
+  std::span<const std::string_view> cWords_, cRuns_;  // the source of the lists not made yet
   std::optional<pybind11::list> words_, runs_;
 };
 
@@ -72,15 +76,15 @@ struct PyToken {
 // list of Token objects also keeps them from Python's garbage collector.
 class PyTokens {
  public:
-  explicit PyTokens(Tokens tokens) : owned_(std::move(tokens)) {}
-  explicit PyTokens(TokenCopy tokens) : copy_(std::move(tokens)) {}
+  explicit PyTokens(ResultSlot slot);
+  explicit PyTokens(TokenCopy tokens);
 
-  std::span<const Token> tokens() const { return owned_.empty() ? copy_.tokens() : owned_; }
+  std::span<const Token> tokens() const { return tokens_; }
   pybind11::list list() const;  // a new list of Token objects
 
  private:
-  Tokens owned_;    // from the library
-  TokenCopy copy_;  // or unpickled
+  std::shared_ptr<const void> owner_;  // a batch's block, or an unpickled TokenCopy
+  std::span<const Token> tokens_;
 };
 
 // A str from text that the library made (always valid UTF-8).
@@ -99,9 +103,9 @@ class GcPause {
   bool wasEnabled_ = false;
 };
 
-pybind11::list toPython(const std::vector<std::string_view>& texts);  // of str
-pybind11::list toPython(std::span<const Token> tokens);               // of Token
-pybind11::list tokenTexts(std::span<const Token> tokens);             // of str
+pybind11::list toPython(std::span<const std::string_view> texts);  // of str
+pybind11::list toPython(std::span<const Token> tokens);            // of Token
+pybind11::list tokenTexts(std::span<const Token> tokens);          // of str
 
 // Registers Items, Token and Tokens in the module.
 void bindResults(pybind11::module_& m);

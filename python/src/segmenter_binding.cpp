@@ -19,6 +19,9 @@ namespace {
 
 using OptionalName = std::optional<std::string>;
 
+// The most UTF-8 scratch a Segmenter keeps between calls.
+constexpr std::size_t kKeptUtf8Bytes = 1 << 20;
+
 TokenOptions tokenOptions(const std::string& mode, bool wholeRuns) {
   TokenOptions options;
   if (mode == "index") {
@@ -43,10 +46,13 @@ unsigned threadCount(const std::optional<int>& threads) {
 
 std::vector<TextInput> readTexts(py::iterable texts, const OptionalName& encoding) {
   const Encoding e = parseEncoding(encoding);
-  std::vector<TextInput> inputs;
   if (py::isinstance<py::str>(texts) || py::isinstance<py::bytes>(texts)) {
     throw py::type_error("texts must be an iterable of str or bytes, not one str or bytes");
   }
+  std::vector<TextInput> inputs;
+  const Py_ssize_t hint = PyObject_LengthHint(texts.ptr(), 0);
+  if (hint < 0) throw py::error_already_set();
+  inputs.reserve(static_cast<std::size_t>(hint));
   for (py::handle text : texts) inputs.emplace_back(text, e, encoding.has_value());
   return inputs;
 }
@@ -64,10 +70,24 @@ auto locked(PySegmenter& self, Work work, Convert convert) {
   return convert(result);
 }
 
-// The Python objects of a batch's results, in order, each taking its result over: one small
+// locked() for one text: work(segmenter, bytes) gets the input's bytes, a str's UTF-8 made in the
+// segmenter's own scratch (with the GIL released), which goes after a long document.
+template <class Work, class Convert>
+auto lockedText(PySegmenter& self, const TextInput& input, Work work, Convert convert) {
+  return locked(
+      self,
+      [&](Segmenter& s) {
+        auto result = work(s, input.bytes(self.utf8));
+        if (self.utf8.size() > kKeptUtf8Bytes) std::string().swap(self.utf8);
+        return result;
+      },
+      convert);
+}
+
+// The Python objects of a batch's results, in order, each taking its slot over: one small
 // object per document, so that the part done with the GIL held stays short.
-template <class PyResult, class Result>
-py::list batchObjects(std::vector<Result>& results) {
+template <class PyResult>
+py::list batchObjects(std::vector<ResultSlot>& results) {
   const GcPause pause;
   py::list list(results.size());
   for (std::size_t i = 0; i < results.size(); ++i) {
@@ -109,9 +129,11 @@ void bindSegmenter(py::module_& m) {
           "segment",
           [](PySegmenter& self, py::handle text, const OptionalName& encoding) {
             const TextInput input(text, parseEncoding(encoding), encoding.has_value());
-            return locked(
-                self,
-                [&](Segmenter& s) -> Items { return s.segment(input.bytes(), input.encoding()); },
+            return lockedText(
+                self, input,
+                [&](Segmenter& s, std::string_view bytes) -> Items {
+                  return s.segment(bytes, input.encoding());
+                },
                 [](Items& items) { return PyItems(std::move(items)); });
           },
           py::arg("text"), py::arg("encoding") = py::none(),
@@ -123,10 +145,10 @@ void bindSegmenter(py::module_& m) {
              const OptionalName& encoding) {
             const TokenOptions options = tokenOptions(mode, wholeRuns);
             const TextInput input(text, parseEncoding(encoding), encoding.has_value());
-            return locked(
-                self,
-                [&](Segmenter& s) -> Tokens {
-                  return s.tokenize(input.bytes(), options, input.encoding());
+            return lockedText(
+                self, input,
+                [&](Segmenter& s, std::string_view bytes) -> Tokens {
+                  return s.tokenize(bytes, options, input.encoding());
                 },
                 [](const Tokens& tokens) { return toPython(tokens); });
           },
@@ -140,10 +162,10 @@ void bindSegmenter(py::module_& m) {
           [](PySegmenter& self, py::handle text, const std::string& mode) {
             const TokenOptions options = tokenOptions(mode, false);
             const TextInput input(text, Encoding::Utf8, false);
-            return locked(
-                self,
-                [&](Segmenter& s) -> Tokens {
-                  return s.tokenize(input.bytes(), options, input.encoding());
+            return lockedText(
+                self, input,
+                [&](Segmenter& s, std::string_view bytes) -> Tokens {
+                  return s.tokenize(bytes, options, input.encoding());
                 },
                 [](const Tokens& tokens) { return tokenTexts(tokens); });
           },
@@ -162,13 +184,16 @@ void bindSegmenter(py::module_& m) {
           [](PySegmenter& self, py::iterable texts, const std::optional<int>& threads,
              const OptionalName& encoding) {
             const std::vector<TextInput> inputs = readTexts(texts, encoding);
-            std::vector<Items> results(inputs.size());
+            std::vector<ResultSlot> results(inputs.size());
             {
               py::gil_scoped_release release;
-              runBatch(self.segmenter.dictionary(), results, threadCount(threads),
-                       [&](Segmenter& s, std::size_t i, Items& out) {
-                         s.segment(inputs[i].bytes(), out, inputs[i].encoding());
-                       });
+              runBatch<Items>(self.segmenter.dictionary(), results, threadCount(threads),
+                              [&](BatchThread<Items>& t, std::size_t i, ResultSlot& out) {
+                                const TextInput& input = inputs[i];
+                                t.segmenter.segment(input.bytes(t.utf8), t.scratch,
+                                                    input.encoding());
+                                out = t.writer.add(t.scratch);
+                              });
             }
             return batchObjects<PyItems>(results);
           },
@@ -181,13 +206,16 @@ void bindSegmenter(py::module_& m) {
              const std::optional<int>& threads, const OptionalName& encoding) {
             const TokenOptions options = tokenOptions(mode, wholeRuns);
             const std::vector<TextInput> inputs = readTexts(texts, encoding);
-            std::vector<Tokens> results(inputs.size());
+            std::vector<ResultSlot> results(inputs.size());
             {
               py::gil_scoped_release release;
-              runBatch(self.segmenter.dictionary(), results, threadCount(threads),
-                       [&](Segmenter& s, std::size_t i, Tokens& out) {
-                         s.tokenize(inputs[i].bytes(), options, out, inputs[i].encoding());
-                       });
+              runBatch<Tokens>(self.segmenter.dictionary(), results, threadCount(threads),
+                               [&](BatchThread<Tokens>& t, std::size_t i, ResultSlot& out) {
+                                 const TextInput& input = inputs[i];
+                                 t.segmenter.tokenize(input.bytes(t.utf8), options, t.scratch,
+                                                      input.encoding());
+                                 out = t.writer.add(t.scratch);
+                               });
             }
             return batchObjects<PyTokens>(results);
           },

@@ -2,10 +2,41 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 
 namespace py = pybind11;
 
 namespace tavrin::python {
+
+namespace {
+
+template <class Unit>
+std::size_t writeUtf8(const Unit* units, std::size_t length, char* out) {
+  char* at = out;
+  for (std::size_t i = 0; i < length; ++i) {
+    const uint32_t c = units[i];
+    if (c < 0x80) {
+      *at++ = static_cast<char>(c);
+    } else if (c < 0x800) {
+      *at++ = static_cast<char>(0xC0 | (c >> 6));
+      *at++ = static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c >= 0xD800 && c <= 0xDFFF) {
+      *at++ = '?';
+    } else if (c < 0x10000) {
+      *at++ = static_cast<char>(0xE0 | (c >> 12));
+      *at++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      *at++ = static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      *at++ = static_cast<char>(0xF0 | (c >> 18));
+      *at++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      *at++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      *at++ = static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return static_cast<std::size_t>(at - out);
+}
+
+}  // namespace
 
 Encoding parseEncoding(const std::optional<std::string>& name) {
   if (!name) return Encoding::Utf8;
@@ -20,6 +51,21 @@ Encoding parseEncoding(const std::optional<std::string>& name) {
   throw py::value_error("unknown encoding '" + *name + "': tavrin reads utf-8 and gbk");
 }
 
+std::string_view utf8Of(int kind, const void* data, std::size_t length, std::string& out) {
+  // At most 2 bytes for a 1-byte unit, 3 for a 2-byte unit (astral code points need 4-byte units).
+  const std::size_t most = length * (kind == 1 ? 2 : kind == 2 ? 3 : 4);
+  if (out.size() < most) out.resize(most);
+  std::size_t n = 0;
+  if (kind == 1) {
+    n = writeUtf8(static_cast<const uint8_t*>(data), length, out.data());
+  } else if (kind == 2) {
+    n = writeUtf8(static_cast<const uint16_t*>(data), length, out.data());
+  } else {
+    n = writeUtf8(static_cast<const uint32_t*>(data), length, out.data());
+  }
+  return std::string_view(out.data(), n);
+}
+
 TextInput::TextInput(py::handle text, Encoding encoding, bool encodingGiven) : encoding_(encoding) {
   PyObject* object = text.ptr();
   if (PyUnicode_Check(object)) {
@@ -27,36 +73,33 @@ TextInput::TextInput(py::handle text, Encoding encoding, bool encodingGiven) : e
       throw py::value_error("encoding= applies to bytes; a str is already text");
     }
     encoding_ = Encoding::Utf8;
-    Py_ssize_t size = 0;
+#if PY_VERSION_HEX < 0x030C0000
+    if (PyUnicode_READY(object) != 0)
+      throw py::error_already_set();  // a legacy str's canonical form
+#endif
+    owner_ = py::reinterpret_borrow<py::object>(text);
+    const auto length = static_cast<std::size_t>(PyUnicode_GET_LENGTH(object));
     if (PyUnicode_IS_ASCII(object)) {
       // ASCII text is its own UTF-8: no copy.
-      const char* data = PyUnicode_AsUTF8AndSize(object, &size);
-      if (data == nullptr) throw py::error_already_set();
-      owner_ = py::reinterpret_borrow<py::object>(text);
-      view_ = std::string_view(data, static_cast<std::size_t>(size));
-      return;
+      view_ = std::string_view(static_cast<const char*>(PyUnicode_DATA(object)), length);
+    } else {
+      units_ = PyUnicode_DATA(object);
+      length_ = length;
+      kind_ = static_cast<int>(PyUnicode_KIND(object));
     }
-    // A temporary UTF-8 copy rather than the one CPython caches inside the str, which would stay
-    // for the str's lifetime.
-    PyObject* utf8 = PyUnicode_AsUTF8String(object);
-    if (utf8 == nullptr) {
-      PyErr_Clear();
-      utf8 = PyUnicode_AsEncodedString(object, "utf-8", "replace");
-      if (utf8 == nullptr) throw py::error_already_set();
-    }
-    owner_ = py::reinterpret_steal<py::object>(utf8);
-  } else if (PyBytes_Check(object)) {
+    return;
+  }
+  if (PyBytes_Check(object)) {
     owner_ = py::reinterpret_borrow<py::object>(text);
+    char* data = nullptr;
+    Py_ssize_t size = 0;
+    if (PyBytes_AsStringAndSize(object, &data, &size) != 0) throw py::error_already_set();
+    view_ = std::string_view(data, static_cast<std::size_t>(size));
   } else if (PyByteArray_Check(object)) {
     copy_.emplace(PyByteArray_AsString(object), static_cast<std::size_t>(PyByteArray_Size(object)));
-    return;
   } else {
     throw py::type_error(std::string("expected str or bytes, not ") + Py_TYPE(object)->tp_name);
   }
-  char* data = nullptr;
-  Py_ssize_t size = 0;
-  if (PyBytes_AsStringAndSize(owner_.ptr(), &data, &size) != 0) throw py::error_already_set();
-  view_ = std::string_view(data, static_cast<std::size_t>(size));
 }
 
 }  // namespace tavrin::python

@@ -1,13 +1,17 @@
 // Reading the text that Python hands to the binding: a str (taken as UTF-8) or bytes / bytearray in
 // a named encoding, turned into a byte view that the library segments, plus the library encoding.
+// A str that is not ASCII is turned into UTF-8 by bytes(), which needs no GIL, so that a batch
+// does that work on its threads.
 //
-// Ownership: a TextInput keeps a reference to the Python object (or its own copy) that its bytes
-// live in, so the view stays valid while the GIL is released. Thread safety: build and destroy it
-// with the GIL held; bytes() may be read from any thread.
+// Ownership: a TextInput keeps a reference to the Python object (or its own copy) that its text
+// lives in, so the text stays readable while the GIL is released (a str never changes). Thread
+// safety: build and destroy it with the GIL held; bytes() may be called from any thread, each
+// thread with its own scratch string.
 #pragma once
 
 #include <pybind11/pybind11.h>
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,19 +24,32 @@ namespace tavrin::python {
 // library's encoding; None is UTF-8. Throws ValueError for any other name.
 Encoding parseEncoding(const std::optional<std::string>& name);
 
+// The UTF-8 of `length` code points of a str's canonical form (`kind`: 1, 2 or 4 bytes a code
+// point), written to the front of `out`, which grows when it is too short and never shrinks. A
+// surrogate code point (lone in a str: Python keeps no pairs) becomes "?", one byte, as Python's
+// own encode("utf-8", "replace") gives it, so that character offsets still index the str.
+std::string_view utf8Of(int kind, const void* data, std::size_t length, std::string& out);
+
 class TextInput {
  public:
   // `text` is a str (then `encoding` must be None or UTF-8) or bytes / bytearray in `encoding`.
-  // A str holding lone surrogates (which UTF-8 cannot carry) has each of them read as "?", one
-  // character, so that character offsets still index the str. Throws TypeError for other types.
+  // Throws TypeError for other types.
   TextInput(pybind11::handle text, Encoding encoding, bool encodingGiven);
 
-  std::string_view bytes() const { return copy_ ? std::string_view(*copy_) : view_; }
+  // The input in encoding(): the object's own bytes (bytes, an ASCII str), or the UTF-8 of a str
+  // made in `scratch` (which it then views). Needs no GIL.
+  std::string_view bytes(std::string& scratch) const {
+    if (units_ != nullptr) return utf8Of(kind_, units_, length_, scratch);
+    return copy_ ? std::string_view(*copy_) : view_;
+  }
   Encoding encoding() const { return encoding_; }
 
  private:
-  pybind11::object owner_;  // the str or bytes object that view_ points into
+  pybind11::object owner_;  // the str or bytes object that view_ or units_ points into
   std::string_view view_;
+  const void* units_ = nullptr;  // a str's code points (not ASCII): kind_ bytes each
+  std::size_t length_ = 0;
+  int kind_ = 0;
   std::optional<std::string> copy_;  // a bytearray's bytes, copied: it may change meanwhile
   Encoding encoding_ = Encoding::Utf8;
 };

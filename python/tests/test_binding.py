@@ -365,3 +365,37 @@ def test_batch_results_behave_as_the_single_calls(segmenter):
         assert items.words == segmenter.segment(text).words and len(items) == len(list(items))
     assert many[0] != many[1] and many[0] != [] and many[0] != "中国"
     assert many[0][0].text == "中国" and many[1][0].text == "ab"
+
+
+# One text of each width a str stores its characters in (1, 2 or 4 bytes), with and without lone
+# surrogates; the binding reads each str's characters itself, on the batch's threads.
+WIDTH_CASES = [
+    "",
+    "ABC123 plain ascii",
+    "café naïve Ünïcode 中国",  # 1-byte characters beyond ASCII, then 2-byte ones
+    "é",
+    "中國人民銀行發佈公告，mp3播放器",
+    "😀中国😀人民银行 ABC 😀",  # 4-byte characters
+    "\U00020000中国\U0002A6D6银行",  # Han characters beyond the BMP
+    "我\ud800爱你",  # a lone surrogate in a 2-byte str
+    "我\udfff爱你\U0001F600北京",  # in a 4-byte str
+    "\ud83d\ude00中国",  # a surrogate pair in a str is two lone surrogates
+    "\ud800",
+    "Ab\u00e9\u4e2d\u6587\U00020000Cd 3.14\u00ff",
+]
+
+
+def test_every_str_width_gives_the_same_results_in_a_batch(segmenter):
+    texts = WIDTH_CASES + [a + b for a in WIDTH_CASES for b in WIDTH_CASES]
+    items = segmenter.segment_many(texts, threads=3)
+    tokens = segmenter.tokenize_many(texts, whole_runs=True, threads=3)
+    for text, many_items, many_tokens in zip(texts, items, tokens):
+        # A lone surrogate reads as "?": one character, one byte.
+        utf8 = text.encode("utf-8", "replace")
+        want_items = segmenter.segment(text)
+        assert many_items == want_items and segmenter.segment(utf8) == want_items, text
+        want = segmenter.tokenize(text, whole_runs=True)
+        assert list(many_tokens) == want, text
+        assert segmenter.tokenize(utf8, whole_runs=True) == want, text
+        for t in want:
+            assert text[t.start : t.end] == utf8[t.byte_start : t.byte_end].decode(), text
