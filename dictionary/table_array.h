@@ -4,8 +4,9 @@
 // files again: a file changed, replaced in place or truncated after the load changes nothing in a
 // running program and cannot make a lookup fault.
 //
-// The memory comes from calloc, whose large blocks are fresh zero pages, so a table whose images
-// are read over it pays no separate zero fill.
+// The memory is a private anonymous mapping of fresh zero pages, asked for in large pages where
+// the system has them and faulted in by one call before the images are read over it: reading
+// 6.8 MB into memory touched page by page cost some 1,700 page faults, about 4 ms of every start.
 //
 // What it must keep equal: element i (operator[], data(), begin()..end()) is what the vector it
 // replaces would hold, element 0 (unused) included, which reads as zero.
@@ -55,10 +56,11 @@ class TableArray {
   }
 
  private:
-  struct Free {
-    void operator()(T* p) const { std::free(p); }
+  struct Unmap {
+    std::size_t bytes = 0;
+    void operator()(T* p) const;
   };
-  std::unique_ptr<T, Free> memory_;
+  std::unique_ptr<T, Unmap> memory_;
   std::size_t size_;
 };
 
