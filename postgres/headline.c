@@ -1,7 +1,17 @@
 /*
  * ts_headline for the tavrin parser: PostgreSQL's own headline builder (prsd_headline), told which
- * of our tokens are blanks. That builder knows the default parser's token types only, so each
- * token is given the default parser's "word" or "blank" type first.
+ * of our tokens are blanks and which part of a piece matched.
+ *
+ * PostgreSQL matches a query against a parser token's lexemes, so a piece whose lexemes hold the
+ * query's word (中国人民银行 holds 银行) is marked whole. Before the builder runs, each matched Han
+ * piece is split at its sub-words: the piece is tokenised again as the dictionary reads it, and
+ * the rule is that the parts marked are the piece's own tokens (the piece or a word inside it)
+ * that are one of the query's lexemes the piece matched (for a prefix, the shortest of those that
+ * begin with it at one place); parts that
+ * overlap join, the rest of the piece stays unmarked. Every part keeps the piece's position, and
+ * the first marked part carries all the lexemes the piece matched, so the builder finds the same
+ * covers as before. The builder knows the default parser's token types only, so each token is
+ * then given the default parser's "word" or "blank" type.
  */
 #include "postgres.h"
 /* PostgreSQL wants its own header first. */
@@ -9,9 +19,174 @@
 #include "fmgr.h"
 #include "tavrin_pg.h"
 #include "tsearch/ts_public.h"
+#include "tsearch/ts_type.h"
 #include "utils/fmgrprotos.h"
 
 PG_FUNCTION_INFO_V1(tavrin_headline);
+
+/* A piece is at most 38 characters; its own tokens are far fewer than this. */
+#define MAX_SUB_WORDS 256
+
+/* The spans, inside one piece, of its tokens that are among the lexemes it matched. */
+typedef struct SubWords {
+  TSQuery query;
+  QueryOperand** operands; /* the lexemes the piece matched */
+  int operand_count;
+  int starts[MAX_SUB_WORDS];
+  int ends[MAX_SUB_WORDS];
+  bool prefix[MAX_SUB_WORDS]; /* found by a prefix lexeme */
+  int count;
+} SubWords;
+
+static bool is_operand(TSQuery query, const QueryOperand* operand, const char* text,
+                       size_t length) {
+  const char* lexeme = GETOPERAND(query) + operand->distance;
+
+  if (operand->prefix)
+    return length >= operand->length && memcmp(lexeme, text, operand->length) == 0;
+  return length == operand->length && memcmp(lexeme, text, length) == 0;
+}
+
+/* Called from inside the library: no ERROR. */
+static int keep_sub_word(void* context, const tavrin_token* token) {
+  SubWords* sub = (SubWords*)context;
+  int i;
+
+  if (sub->count == MAX_SUB_WORDS) return 1;
+  for (i = 0; i < sub->operand_count; i++) {
+    if (is_operand(sub->query, sub->operands[i], token->text, token->length)) {
+      int j;
+
+      /* A prefix marks the shortest word that begins with it where several start together. */
+      if (sub->operands[i]->prefix)
+        for (j = 0; j < sub->count; j++)
+          if (sub->prefix[j] && sub->starts[j] == (int)token->start) {
+            if ((int)token->end < sub->ends[j]) sub->ends[j] = (int)token->end;
+            return 0;
+          }
+      sub->prefix[sub->count] = sub->operands[i]->prefix;
+      sub->starts[sub->count] = (int)token->start;
+      sub->ends[sub->count] = (int)token->end;
+      sub->count++;
+      break;
+    }
+  }
+  return 0;
+}
+
+/* Sorts the spans by start and joins those that overlap. */
+static void join_spans(SubWords* sub) {
+  int i, j, n = 0;
+
+  for (i = 1; i < sub->count; i++)
+    for (j = i; j > 0 && sub->starts[j] < sub->starts[j - 1]; j--) {
+      int s = sub->starts[j], e = sub->ends[j];
+
+      sub->starts[j] = sub->starts[j - 1];
+      sub->ends[j] = sub->ends[j - 1];
+      sub->starts[j - 1] = s;
+      sub->ends[j - 1] = e;
+    }
+  for (i = 0; i < sub->count; i++) {
+    if (n > 0 && sub->starts[i] < sub->ends[n - 1]) {
+      if (sub->ends[i] > sub->ends[n - 1]) sub->ends[n - 1] = sub->ends[i];
+    } else {
+      sub->starts[n] = sub->starts[i];
+      sub->ends[n] = sub->ends[i];
+      n++;
+    }
+  }
+  sub->count = n;
+}
+
+typedef struct Words {
+  HeadlineWordEntry* items;
+  int count;
+  int room;
+} Words;
+
+static HeadlineWordEntry* add_word(Words* words, const HeadlineWordEntry* like, int from, int to) {
+  HeadlineWordEntry* word;
+
+  if (words->count == words->room) {
+    words->room *= 2;
+    words->items = repalloc(words->items, sizeof(HeadlineWordEntry) * words->room);
+  }
+  word = &words->items[words->count++];
+  *word = *like;
+  word->word = like->word + from;
+  word->len = to - from;
+  return word;
+}
+
+static bool is_han_piece(int type) {
+  return type == TAVRIN_TOKEN_WORD || type == TAVRIN_TOKEN_STRETCH || type == TAVRIN_TOKEN_RUN;
+}
+
+/* Splits each matched Han piece of `prs` at the sub-words that matched (see the rule above). */
+static void split_matched_pieces(HeadlineParsedText* prs, TSQuery query) {
+  Words words = {palloc(sizeof(HeadlineWordEntry) * (prs->curwords + 16)), 0, prs->curwords + 16};
+  SubWords* sub = palloc(sizeof(SubWords));
+  QueryOperand** operands = palloc(sizeof(QueryOperand*) * (query->size + 1));
+  int i = 0;
+
+  sub->query = query;
+  while (i < prs->curwords) {
+    HeadlineWordEntry piece = prs->words[i];
+    int matched = 1, j, at = 0;
+
+    if (piece.repeated || piece.item == NULL || !is_han_piece(piece.type)) {
+      add_word(&words, &piece, 0, piece.len);
+      i++;
+      continue;
+    }
+    /* The piece's entry and the copies that hold its other matched lexemes. */
+    operands[0] = piece.item;
+    while (i + matched < prs->curwords && prs->words[i + matched].repeated &&
+           prs->words[i + matched].word == piece.word && matched <= query->size)
+      operands[matched] = prs->words[i + matched].item, matched++;
+    sub->operands = operands;
+    sub->operand_count = matched;
+    sub->count = 0;
+    tavrin_pg_tokenize_each(piece.word, (size_t)piece.len, 1, keep_sub_word, sub);
+    join_spans(sub);
+    if (sub->count == 0 || (sub->count == 1 && sub->starts[0] == 0 && sub->ends[0] == piece.len)) {
+      for (j = 0; j < matched; j++) add_word(&words, &prs->words[i + j], 0, piece.len);
+      i += matched;
+      continue;
+    }
+    for (j = 0; j < sub->count; j++) {
+      HeadlineWordEntry plain = piece;
+      int k;
+
+      plain.item = NULL;
+      if (sub->starts[j] > at) add_word(&words, &plain, at, sub->starts[j]);
+      add_word(&words, &piece, sub->starts[j], sub->ends[j]);
+      /* Every lexeme the piece matched stays at its position, for the builder's covers. */
+      if (j == 0)
+        for (k = 0; k < matched; k++) {
+          HeadlineWordEntry* copy = add_word(&words, &piece, sub->starts[j], sub->ends[j]);
+
+          copy->item = operands[k];
+          copy->repeated = 1;
+        }
+      at = sub->ends[j];
+    }
+    if (at < piece.len) {
+      HeadlineWordEntry plain = piece;
+
+      plain.item = NULL;
+      add_word(&words, &plain, at, piece.len);
+    }
+    i += matched;
+  }
+  pfree(sub);
+  pfree(operands);
+  pfree(prs->words);
+  prs->words = words.items;
+  prs->curwords = words.count;
+  prs->lenwords = words.room;
+}
 
 static int default_parser_type(const char* alias) {
   LexDescr* descr = (LexDescr*)DatumGetPointer(DirectFunctionCall1(prsd_lextype, (Datum)0));
@@ -27,14 +202,16 @@ Datum tavrin_headline(PG_FUNCTION_ARGS) {
   static int word_type = 0;
   static int blank_type = 0;
   HeadlineParsedText* prs = (HeadlineParsedText*)PG_GETARG_POINTER(0);
+  TSQuery query = PG_GETARG_TSQUERY(2);
   int i;
 
   if (word_type == 0) {
     word_type = default_parser_type("word");
     blank_type = default_parser_type("blank");
   }
+  if (prs->curwords > 0) split_matched_pieces(prs, query);
   for (i = 0; i < prs->curwords; i++)
     prs->words[i].type = prs->words[i].type == TAVRIN_PG_BLANK ? blank_type : word_type;
   return DirectFunctionCall3(prsd_headline, PG_GETARG_DATUM(0), PG_GETARG_DATUM(1),
-                             PG_GETARG_DATUM(2));
+                             PointerGetDatum(query));
 }

@@ -33,3 +33,8 @@ CREATE TEXT SEARCH CONFIGURATION tavrin (PARSER = tavrin);
 ALTER TEXT SEARCH CONFIGURATION tavrin
   ADD MAPPING FOR word, stretch, char, run, number, latin WITH tavrin;
 
+
+-- The query for a word still being typed: tavrin_prefix_tsquery('中国人民银') finds 中国人民银行,
+-- which to_tsquery('tavrin', '中国人民银:*') cannot (postgres/prefix_query.c says why).
+CREATE FUNCTION tavrin_prefix_tsquery(text) RETURNS tsquery
+  AS 'MODULE_PATHNAME' LANGUAGE C STABLE STRICT PARALLEL SAFE;

@@ -1,8 +1,10 @@
 // The entry point of the loadable extension libtavrin_sqlite.so: `.load libtavrin_sqlite` in the
 // sqlite3 shell, or load_extension() from any binding. It registers, on the connection that loads
-// it, the FTS5 tokenizer `tavrin` and the SQL function tavrin_dictionary([folder]), which loads a
+// it, the FTS5 tokenizer `tavrin`; the SQL function tavrin_dictionary([folder]), which loads a
 // dictionary folder and answers with its path, or fails with the dictionary's own message (FTS5
-// reports a tokenizer that cannot start only as "error in tokenizer constructor").
+// reports a tokenizer that cannot start only as "error in tokenizer constructor"); the SQL function
+// tavrin_query(text [, folder]) (sqlite/typed_query.h); and the FTS5 auxiliary functions
+// tavrin_highlight() and tavrin_snippet() (sqlite/highlight.h).
 #include <sqlite3ext.h>
 #include <tavrin/tavrin.h>
 
@@ -10,7 +12,9 @@
 #include <string>
 
 #include "sqlite/dictionary_cache.h"
+#include "sqlite/highlight.h"
 #include "sqlite/tokenizer.h"
+#include "sqlite/typed_query.h"
 
 SQLITE_EXTENSION_INIT1
 
@@ -57,9 +61,11 @@ extern "C" __attribute__((visibility("default"))) int sqlite3_tavrinsqlite_init(
     rc = sqlite3_create_function(db, "tavrin_dictionary", -1, SQLITE_UTF8, nullptr,
                                  tavrinDictionaryFunction, nullptr, nullptr);
   }
+  if (rc == SQLITE_OK) rc = tavrin_sqlite::registerTypedQuery(db);
+  if (rc == SQLITE_OK) rc = tavrin_sqlite::registerHighlightFunctions(api);
   if (rc != SQLITE_OK) {
-    *errorMessage =
-        sqlite3_mprintf("tavrin: cannot register the tokenizer: %s", sqlite3_errstr(rc));
+    *errorMessage = sqlite3_mprintf("tavrin: cannot register the tokenizer and its functions: %s",
+                                    sqlite3_errstr(rc));
   }
   return rc;
 }

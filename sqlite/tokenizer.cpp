@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "sqlite/dictionary_cache.h"
+#include "sqlite/query_log.h"
 
 SQLITE_EXTENSION_INIT3
 
@@ -58,8 +59,8 @@ void xDelete(Fts5Tokenizer* tokenizer) {
 // trailing run of touching Han pieces, which becomes one token (the word being typed) at the end.
 class Emitter {
  public:
-  Emitter(void* context, TokenCallback xToken, bool prefix)
-      : context_(context), xToken_(xToken), prefix_(prefix) {}
+  Emitter(void* context, TokenCallback xToken, bool prefix, bool query)
+      : context_(context), xToken_(xToken), prefix_(prefix), query_(query) {}
 
   // False once FTS5 has answered anything but SQLITE_OK (the answer is then rc()).
   bool operator()(const tavrin::Token& t) {
@@ -95,6 +96,7 @@ class Emitter {
                   static_cast<int>(start), static_cast<int>(end));
     first_ = false;
     previous_ = position;
+    if (query_ && rc_ == SQLITE_OK) addQueryToken(text);
     return rc_ == SQLITE_OK;
   }
 
@@ -111,6 +113,7 @@ class Emitter {
   void* context_;
   TokenCallback xToken_;
   bool prefix_;
+  bool query_;
   bool first_ = true;
   uint32_t previous_ = 0;
   int rc_ = SQLITE_OK;
@@ -118,14 +121,19 @@ class Emitter {
   std::string heldText_;
 };
 
-int tokenizeWith(tavrin::Segmenter& segmenter, void* context, int flags, std::string_view text,
-                 TokenCallback xToken) {
+int tokenizeWith(const Instance* instance, tavrin::Segmenter& segmenter, void* context, int flags,
+                 std::string_view text, TokenCallback xToken) {
   tavrin::TokenOptions options;
   // Documents and the auxiliary functions' re-reading of them (highlight, snippet) must give the
   // same positions, so both use index mode.
   options.mode =
       (flags & FTS5_TOKENIZE_QUERY) ? tavrin::TokenMode::Query : tavrin::TokenMode::Index;
-  Emitter emitter(context, xToken, (flags & FTS5_TOKENIZE_PREFIX) != 0);
+  const bool query = (flags & FTS5_TOKENIZE_QUERY) != 0;
+  const bool prefix = (flags & FTS5_TOKENIZE_PREFIX) != 0;
+  // What the auxiliary functions need to mark the very token that matched (sqlite/query_log.h).
+  if (query) beginQueryString(instance, prefix);
+  if (flags & FTS5_TOKENIZE_AUX) noteAuxTokenizer(instance);
+  Emitter emitter(context, xToken, prefix, query);
   // Streamed: the segmenter keeps no tokens, and gives back its scratch after a large document.
   if (segmenter.forEachToken(text, options, emitter)) emitter.finish();
   return emitter.rc();
@@ -138,11 +146,11 @@ int xTokenize(Fts5Tokenizer* tokenizer, void* context, int flags, const char* te
   try {
     std::unique_lock lock(instance->mutex, std::try_to_lock);
     if (lock.owns_lock()) {
-      return tokenizeWith(instance->segmenter, context, flags, input, xToken);
+      return tokenizeWith(instance, instance->segmenter, context, flags, input, xToken);
     }
     // Another thread holds the instance: a scratch segmenter rather than a wait.
     tavrin::Segmenter scratch(instance->dictionary);
-    return tokenizeWith(scratch, context, flags, input, xToken);
+    return tokenizeWith(instance, scratch, context, flags, input, xToken);
   } catch (const std::bad_alloc&) {
     return SQLITE_NOMEM;
   } catch (const std::exception& e) {

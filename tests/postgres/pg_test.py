@@ -30,9 +30,9 @@ def sql_text(s):
 
 
 def ts_query(text, how):
-    """What the user typed as a tsquery: a phrase, or a prefix (text:*)."""
+    """What the user typed as a tsquery: a phrase, or the start of a word being typed."""
     if how == "prefix":
-        return f"to_tsquery('tavrin', {sql_text(text + ':*')})"
+        return f"tavrin_prefix_tsquery({sql_text(text)})"
     return f"phraseto_tsquery('tavrin', {sql_text(text)})"
 
 
@@ -97,7 +97,7 @@ class TextSearch(unittest.TestCase):
     def test_headline_marks_the_source_text(self):
         table = [
             (3, "电脑", "臺灣的<b>電腦</b>市場今年成長迅速。"),
-            (1, "人民银行发布", "<b>中国人民银行</b><b>发布公告</b>，下调存款准备金率。"),
+            (1, "人民银行发布", "中国<b>人民银行</b><b>发布</b>公告，下调存款准备金率。"),
             (5, "linux", "新版<b>Linux</b>内核支持更多硬件。"),
         ]
         for row, query, expected in table:
@@ -106,6 +106,46 @@ class TextSearch(unittest.TestCase):
                     f"SELECT ts_headline('tavrin', body, {ts_query(query, 'phrase')}) "
                     f"FROM docs WHERE id = {row};")
                 self.assertEqual(got, expected)
+
+    def test_headline_marks_the_matched_sub_word(self):
+        table = [
+            ("a word inside its piece, traditional text", "我们的供電系統很穩定。", "phraseto_tsquery('tavrin', '系统')",
+             "我们的供電<b>系統</b>很穩定。"),
+            ("a phrase across two pieces", "中国人民银行发布公告。", "phraseto_tsquery('tavrin', '人民银行发布')",
+             "中国<b>人民银行</b><b>发布</b>公告。"),
+            ("two words in one piece", "中国人民银行发布公告。", "to_tsquery('tavrin', '中国 & 银行')",
+             "<b>中国</b>人民<b>银行</b>发布公告。"),
+            ("the whole piece when it is the query", "中国人民银行发布公告。", "to_tsquery('tavrin', '中国人民银行')",
+             "<b>中国人民银行</b>发布公告。"),
+            ("a prefix: the shortest word that begins with it", "中华人民共和国成立。",
+             "to_tsquery('tavrin', '共和:*')", "中华人民<b>共和</b>国成立。"),
+            ("several matches", "人民银行昨日发布消息，银行很忙。", "to_tsquery('tavrin', '银行')",
+             "人民<b>银行</b>昨日发布消息，<b>银行</b>很忙。"),
+        ]
+        for name, text, query, expected in table:
+            with self.subTest(name):
+                [[got]] = self.server.psql(f"SELECT ts_headline('tavrin', {sql_text(text)}, {query});")
+                self.assertEqual(got, expected)
+
+    def test_prefix_query_of_an_unfinished_word(self):
+        # to_tsquery cannot tell the parser that its text is a prefix: the unfinished word is cut
+        # into pieces, which no document holds at consecutive positions.
+        table = [
+            ("中国人民银", "'中国人民银':*"),
+            # Touching Han pieces at the end are the word being typed, as in SQLite.
+            ("人民银行发", "'人民银行发':*"),
+            ("人民银行 发", "( '人民银行' & '人民' & '银行' ) <-> '发':*"),
+            ("人民 银", "'人民' <-> '银':*"),
+            ("中國人民銀", "'中国人民银':*"),
+            ("linu", "'linu':*"),
+        ]
+        for typed, expected in table:
+            with self.subTest(typed=typed):
+                [[got]] = self.server.psql(f"SELECT tavrin_prefix_tsquery({sql_text(typed)});")
+                self.assertEqual(got, expected)
+        [[plain]] = self.server.psql("SELECT to_tsquery('tavrin', '人民:*');")
+        self.assertEqual(plain, "'人民':*")
+        self.assertEqual([int(r[0]) for r in self.rows("to_tsquery('tavrin', '人民:*')")], [1, 2, 7, 12, 13])
 
     def test_parser_tokens_cover_the_text(self):
         got = self.server.psql("SELECT alias, token FROM ts_debug('tavrin', '我和你, mp3 3.14 人民币');")

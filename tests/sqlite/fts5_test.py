@@ -135,6 +135,153 @@ class Fts5Tokenizer(unittest.TestCase):
                 db.execute(f"CREATE VIRTUAL TABLE t USING fts5(body, tokenize = \"tavrin 'a' 'b'\")")
 
 
+class ExactHighlights(unittest.TestCase):
+    """tavrin_highlight() and tavrin_snippet(): the arguments of highlight() and snippet(), marking
+    the very token that matched, a word inside a piece included."""
+
+    DOCS = [
+        (1, "我们的供電系統很穩定。", ""),
+        (2, "中国人民银行发布公告，下调存款准备金率。", "银行"),
+        (3, "人民银行昨日发布消息，市场反应平稳。银行发布新规，银行很忙。", ""),
+        (4, "alpha beta gamma delta epsilon. zeta eta theta iota kappa lambda mu nu xi omicron pi",
+         "rho"),
+        (5, "中华人民共和国成立以后，城市建设加快。", ""),
+    ]
+
+    @classmethod
+    def setUpClass(cls):
+        cls.db = connect()
+        cls.db.execute(f"CREATE VIRTUAL TABLE t USING fts5(a, b, {tokenize_option(DIC)})")
+        cls.db.executemany("INSERT INTO t(rowid, a, b) VALUES (?, ?, ?)", cls.DOCS)
+
+    def marked(self, function, match, row, *args):
+        return self.db.execute(f"SELECT {function}(t, {', '.join('?' * len(args))}) FROM t "
+                               "WHERE t MATCH ? AND rowid = ?", (*args, match, row)).fetchone()[0]
+
+    def test_highlight_marks_the_matched_token(self):
+        table = [
+            ("traditional text, a word inside its piece", "系统", 1, "我们的供電[系統]很穩定。"),
+            ("word inside a longer word", "共和国", 5, "中华人民[共和国]成立以后，城市建设加快。"),
+            ("a phrase across two pieces", '"人民银行发布"', 2, "中国[人民银行发布]公告，下调存款准备金率。"),
+            ("a phrase of inner words", '"银行 发布"', 2, "中国人民[银行发布]公告，下调存款准备金率。"),
+            ("several matches", "银行", 3, "人民[银行]昨日发布消息，市场反应平稳。[银行]发布新规，[银行]很忙。"),
+            ("two phrases", "银行 OR 人民", 2, "中国[人民][银行]发布公告，下调存款准备金率。"),
+            ("overlapping phrases join", '"人民银行" OR "银行发布"', 2,
+             "中国[人民银行发布]公告，下调存款准备金率。"),
+            ("prefix: the shortest word that begins with it", "人民*", 3,
+             "[人民]银行昨日发布消息，市场反应平稳。银行发布新规，银行很忙。"),
+            ("prefix of an unfinished word", "中国人民银*", 2, "[中国人民银行]发布公告，下调存款准备金率。"),
+            ("column filter: the other column is not marked", "b:银行", 2, "中国人民银行发布公告，下调存款准备金率。"),
+            ("latin", "theta", 4, "alpha beta gamma delta epsilon. zeta eta [theta] iota kappa lambda mu nu xi omicron pi"),
+        ]
+        for name, match, row, expected in table:
+            with self.subTest(name, match=match):
+                self.assertEqual(self.marked("tavrin_highlight", match, row, 0, "[", "]"), expected)
+
+    def test_highlight_takes_highlights_arguments(self):
+        # The column number and the marks as highlight() takes them; the second column holds the
+        # match of b:银行.
+        self.assertEqual(self.marked("tavrin_highlight", "b:银行", 2, 1, "<b>", "</b>"), "<b>银行</b>")
+        self.assertEqual(self.marked("highlight", "b:银行", 2, 1, "<b>", "</b>"), "<b>银行</b>")
+        for function in ("tavrin_highlight", "tavrin_snippet"):
+            with self.subTest(function):
+                with self.assertRaisesRegex(sqlite3.OperationalError, "wrong number of arguments"):
+                    self.marked(function, "银行", 2, 0, "[")
+
+    def test_snippet_windows(self):
+        table = [
+            # A window of positions; text cut off shows as the ellipsis.
+            ("centred on the match", "iota", 4, -1, 3, "…theta [iota] kappa…"),
+            ("from the sentence's start when the match fits", "epsilon", 4, -1, 5,
+             "alpha beta gamma delta [epsilon]…"),
+            ("the end of the text", "pi", 4, -1, 3, "…xi omicron [pi]"),
+            ("a window that holds the whole text", "系统", 1, -1, 64, "我们的供電[系統]很穩定。"),
+            ("column -1 picks the column of the match", "rho", 4, -1, 5, "[rho]"),
+            ("the column asked for", "银行", 2, 0, 64, "中国人民[银行]发布公告，下调存款准备金率。"),
+            ("the window with the most phrases", "alpha OR pi OR xi", 4, 0, 3, "…xi omicron pi"
+             .replace("xi", "[xi]").replace("pi", "[pi]")),
+        ]
+        for name, match, row, column, size, expected in table:
+            with self.subTest(name, match=match):
+                self.assertEqual(self.marked("tavrin_snippet", match, row, column, "[", "]", "…", size),
+                                 expected)
+
+    def test_interleaved_queries_keep_their_own_tokens(self):
+        # The query's tokens are what the tokenizer read for it; another query read in between
+        # (a second statement, or a second cursor of the same table in one join) does not mix in.
+        first = self.db.execute("SELECT tavrin_highlight(t, 0, '[', ']') FROM t WHERE t MATCH '银行' "
+                                "ORDER BY rowid")
+        self.assertEqual(first.fetchone()[0], "中国人民[银行]发布公告，下调存款准备金率。")
+        other = self.db.execute("SELECT tavrin_highlight(t, 0, '[', ']') FROM t WHERE t MATCH '系统'")
+        self.assertEqual(other.fetchall(), [("我们的供電[系統]很穩定。",)])
+        self.assertEqual(first.fetchone()[0],
+                         "人民[银行]昨日发布消息，市场反应平稳。[银行]发布新规，[银行]很忙。")
+        joined = self.db.execute(
+            "SELECT tavrin_highlight(x.t, 0, '[', ']'), tavrin_highlight(y.t, 0, '[', ']') "
+            "FROM t AS x, t AS y WHERE x.t MATCH '系统' AND y.t MATCH '共和国'").fetchall()
+        self.assertEqual(joined, [("我们的供電[系統]很穩定。", "中华人民[共和国]成立以后，城市建设加快。")])
+
+
+class TypedQueries(unittest.TestCase):
+    """tavrin_query(): what a user types as an FTS5 query that is never a syntax error."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.db = connect()
+        cls.db.execute(f"CREATE VIRTUAL TABLE t USING fts5(title, body, {tokenize_option(DIC)})")
+        cls.db.executemany("INSERT INTO t(rowid, title, body) VALUES (?, ?, ?)", [
+            (1, "公告", "中国人民银行发布公告，下调存款准备金率。"),
+            (2, "", "学习C++和C语言的人越来越多。"),
+            (3, "", "中美贸易谈判取得进展。"),
+            (4, "", "圆周率约等于3.14，常用于计算。"),
+            (5, "", "他说NEAR和AND OR NOT都是英文词。"),
+            (6, "", "title:x 不是列名。"),
+            (7, "", "他说\"你好\"然后走了。"),
+        ])
+
+    def rows(self, typed):
+        (query,) = self.db.execute("SELECT tavrin_query(?, ?)", (typed, DIC)).fetchone()
+        return query, {r[0] for r in self.db.execute("SELECT rowid FROM t WHERE t MATCH ?", (query,))}
+
+    def test_typed_text_finds_its_rows(self):
+        table = [
+            ("Han words and a comma", "人民银行,发布", {1}),
+            ("a Han run is one phrase", "人民银行发布", {1}),
+            ("the words of a run out of order are not its phrase", "发布人民银行", set()),
+            ("C++", "C++", {2}),
+            ("a hyphen between Han words", "中美-贸易", {3}),
+            ("a number", "3.14", {4}),
+            ("operators are words", "NEAR AND OR NOT", {5}),
+            ("NEAR( is not a group", "NEAR(AND OR)", {5}),
+            ("a column filter is two words", "title:x", {6}),
+            ("quotes", '"你好"', {7}),
+            ("an unbalanced quote", '"你好', {7}),
+            ("a star and a caret", "^人民银行*", {1}),
+            ("traditional text", "人民銀行", {1}),
+            ("punctuation only", "，。、-+*", set()),
+            ("nothing", "", set()),
+        ]
+        for name, typed, expected in table:
+            with self.subTest(name, typed=typed):
+                query, got = self.rows(typed)
+                self.assertEqual(got, expected, query)
+
+    def test_query_text(self):
+        table = [
+            ("人民银行,发布", '"人民银行" "发布"'),
+            ("中国人民银行发布 mp3播放器", '"中国人民银行发布" "mp3" "播放器"'),
+            ("C++", '"C"'),
+            ("a\"b", '"a" "b"'),
+            ("", '""'),
+        ]
+        for typed, expected in table:
+            with self.subTest(typed=typed):
+                self.assertEqual(self.rows(typed)[0], expected)
+        self.assertIsNone(self.db.execute("SELECT tavrin_query(NULL)").fetchone()[0])
+        with self.assertRaisesRegex(sqlite3.OperationalError, "missing"):
+            self.db.execute("SELECT tavrin_query('x', '/nonexistent/missing')").fetchone()
+
+
 class DefaultDictionary(unittest.TestCase):
     """A table that names no folder: the extension finds one from its own file, or $TAVRIN_DIC."""
 
