@@ -66,54 +66,70 @@ class TokenWriter {
   void characters(std::size_t start, std::size_t end, uint32_t position) {
     for (std::size_t c = start; c < end; ++c) colocated(c, c + 1, TokenKind::Character, position);
   }
-  void stretch(std::size_t start, std::size_t end) {
-    const uint32_t position = position_;
-    piece(start, end, TokenKind::Stretch);
-    if (index_) characters(start, end, position);
+  // The pieces of a Han run of three or more characters: forward longest match, as segment()'s
+  // first scan finds them, with every gap that no word covers as a stretch (two or more characters)
+  // or a single character.
+  std::size_t cutPieces(const RunWords& words, std::u16string_view run) {
+    std::size_t count = 0;
+    std::size_t covered = 0;
+    const auto add = [&](std::size_t start, std::size_t end, TokenKind kind) {
+      pieces_[count++] = Piece{static_cast<uint8_t>(start), static_cast<uint8_t>(end), kind};
+      covered = end;
+    };
+    const auto fillGap = [&](std::size_t upTo) {
+      if (upTo == covered) return;
+      add(covered, upTo, upTo - covered == 1 ? TokenKind::Character : TokenKind::Stretch);
+    };
+    const auto offset = [&](std::u16string_view s) {
+      return static_cast<std::size_t>(s.data() - run.data());
+    };
+    scanWords(
+        words, run, longWords_,
+        [&](std::u16string_view s) {
+          fillGap(offset(s));
+          add(offset(s), offset(s) + s.size(), TokenKind::Stretch);
+        },
+        [&](std::u16string_view w) {
+          fillGap(offset(w));
+          add(offset(w), offset(w) + w.size(), TokenKind::Word);
+        });
+    fillGap(run.size());
+    return count;
   }
 
-  // Characters of the run between the last piece and `upTo` that no piece covers. The first scan
-  // reports every gap of two or more characters as a stretch, so what is left is one character;
-  // longer gaps are kept whole all the same, as stretches, so that the pieces always cover the run.
-  void fillGap(std::size_t upTo) {
-    if (upTo == covered_) return;
-    if (upTo - covered_ == 1) {
-      piece(covered_, upTo, TokenKind::Character);
-    } else {
-      stretch(covered_, upTo);
-    }
-    covered_ = upTo;
-  }
-
+  // Index mode gives every dictionary word that occurs in the run, each at the position of the
+  // piece that holds its first character, so that a word is found whichever way the pieces fell.
   void addLongHanRun(std::u16string_view run, std::size_t base) {
     if (wholeRuns_) colocated(base, base + run.size(), TokenKind::Run, position_);
     longWords_.clear();
-    covered_ = base;
     const RunWords words(dictionary_, run);
-    const auto at = [&](std::u16string_view s) {
-      return base + static_cast<std::size_t>(s.data() - run.data());
-    };
-    const auto onStretch = [&](std::u16string_view s) {
-      fillGap(at(s));
-      stretch(at(s), at(s) + s.size());
-      covered_ = at(s) + s.size();
-    };
-    const auto onWord = [&](std::u16string_view w) {
-      fillGap(at(w));
+    const std::size_t count = cutPieces(words, run);
+    for (std::size_t i = 0; i < count; ++i) {
+      const Piece& p = pieces_[i];
       const uint32_t position = position_;
-      piece(at(w), at(w) + w.size(), TokenKind::Word);
-      covered_ = at(w) + w.size();
-      // scanWords has just appended w to longWords when it is long; the words inside it (and
-      // inside those) follow it, colocated.
-      if (index_ && w.size() > 2) {
-        scanInnerWords(words, longWords_, longWords_.size() - 1, [&](std::u16string_view inner) {
-          colocated(at(inner), at(inner) + inner.size(), TokenKind::Word, position);
-        });
+      piece(base + p.start, base + p.end, p.kind);
+      if (!index_) continue;
+      if (p.kind == TokenKind::Stretch) {
+        characters(base + p.start, base + p.end, position);
+        continue;
       }
-    };
-    scanWords(words, run, longWords_, onStretch, onWord);
-    fillGap(base + run.size());
+      for (std::size_t q = p.start; q < p.end; ++q) {
+        // Longest first, as the words inside a long word have always been listed.
+        for (uint32_t lengths = words.lengthsAt(q); lengths != 0;) {
+          const std::size_t length = 31 - static_cast<std::size_t>(__builtin_clz(lengths));
+          lengths &= ~(1u << length);
+          if (q == p.start && q + length == p.end) continue;  // the piece itself
+          colocated(base + q, base + q + length, TokenKind::Word, position);
+        }
+      }
+    }
   }
+
+  struct Piece {
+    uint8_t start = 0;  // characters into the run
+    uint8_t end = 0;
+    TokenKind kind = TokenKind::Word;
+  };
 
   const DictionaryTable& dictionary_;
   const bool index_;
@@ -121,7 +137,7 @@ class TokenWriter {
   std::vector<TokenSpan>& out_;
   std::vector<std::u16string_view>& longWords_;
   uint32_t& position_;
-  std::size_t covered_ = 0;  // end of the last piece of the current Han run
+  Piece pieces_[kMaxRunLength];  // of the current Han run
 };
 
 }  // namespace

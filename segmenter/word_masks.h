@@ -25,6 +25,7 @@
 // RunWords belongs to the thread that made it.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -75,6 +76,21 @@ class RunWords {
     const auto q = static_cast<std::size_t>(window.data() - run_.data());
     const uint32_t within = masks_[q] & ((2u << window.size()) - 1);
     return within == 0 ? 0 : 31 - static_cast<std::size_t>(__builtin_clz(within));
+  }
+
+  // Every word that starts at q (characters into the run): bit len is set when the len characters
+  // from q are a dictionary word, for len from 2 up to kMaxCandidateLength and the end of the run.
+  uint16_t lengthsAt(std::size_t q) const {
+    if (masked_) return masks_[q];
+    uint16_t lengths = 0;
+    std::size_t longest = std::min(kMaxCandidateLength, run_.size() - q);
+    while (longest >= 2) {
+      const std::size_t found = longestWordPrefix(dictionary_, run_.substr(q, longest));
+      if (found == 0) break;
+      lengths |= static_cast<uint16_t>(1u << found);
+      longest = found - 1;
+    }
+    return lengths;
   }
 
  private:

@@ -41,23 +41,30 @@
 //       covers. These pieces never overlap and together cover the run.
 //     * Every piece takes the next position: positions count pieces from 0 across the document,
 //       so the pieces of a phrase have consecutive positions.
-//     * Index mode (the default) also gives, after each Word piece of three or more characters,
-//       the shorter dictionary words inside it (found as segment() finds them, words inside those
-//       included). They share the position of the piece they lie in: they are "colocated", the
-//       way a search engine stores synonyms. Likewise, after each Stretch piece, and after each
-//       two-character Run piece that is not a dictionary word, its characters one by one as
-//       colocated Character tokens: every Han character that no word covers can be found by
-//       itself ("我和你" holds no word, yet "我" finds it). With wholeRuns, a Han run of three or
-//       more characters is also given whole, as a Run token colocated with its first piece (and
-//       just before it).
+//     * Index mode (the default) also gives every other dictionary word that occurs in the run
+//       (of up to 13 characters, within the run's 38): the words inside a long piece, those that
+//       lie across two pieces (生产力 in 为生|产力|的) and those that the inner scan of segment()
+//       cuts away (合理 in 不合理). Each follows the piece that holds its first character and
+//       shares that piece's position: it is "colocated", the way a search engine stores synonyms.
+//       After a piece, its colocated words come by where they start, longest first. Likewise,
+//       after each Stretch piece, and after each two-character Run piece that is not a dictionary
+//       word, its characters one by one as colocated Character tokens: every Han character that
+//       no word covers can be found by itself ("我和你" holds no word, yet "我" finds it). With
+//       wholeRuns, a Han run of three or more characters is also given whole, as a Run token
+//       colocated with its first piece (and just before it).
 //     * Query mode gives the pieces only, never a colocated token. So a query tokenised in query
-//       mode, searched as a phrase, finds documents tokenised in index mode: "人民银行" (one Word)
-//       finds "中国人民银行发布公告", whose piece 中国人民银行 at position 0 carries 人民银行;
-//       "银行发布" (银行, 发布 at positions 0 and 1) finds it too, since 银行 lies inside piece 0
-//       and 发布 inside piece 1.
+//       mode, searched as a phrase, finds documents tokenised in index mode: a dictionary word is
+//       always found, and a phrase is found where its query pieces start in consecutive pieces of
+//       the document. "人民银行" (one Word) finds "中国人民银行发布公告", whose piece 中国人民银行
+//       at position 0 carries 人民银行; "银行发布" (银行, 发布 at positions 0 and 1) finds it too,
+//       since 银行 starts in piece 0 and 发布 in piece 1. The rule is not exact, since a token
+//       has one position: two words inside one piece ("人民 银行" as two parts) are not found as a
+//       phrase, and a phrase whose second part starts inside a longer piece matches without being
+//       there ("中国 发布" finds 中国人民银行发布).
 //     * Repeats are kept: "银行 银行 银行" gives three tokens at positions 0, 1 and 2.
 //     * With wholeRuns on, the set of distinct token texts of a document is its set of classic
-//       items plus the single Han characters that no word or stretch covers.
+//       items plus the single Han characters that no word or stretch covers and the dictionary
+//       words that the classic scans do not report.
 //
 // Offsets: `start`/`end` are offsets into the input exactly as the caller passed it: bytes for
 // UTF-8 and GBK input, code units for UTF-16 input. `charStart`/`charEnd` count code points

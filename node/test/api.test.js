@@ -51,6 +51,7 @@ test('tokens carry kind, position and colocation', () => {
   assert.deepEqual(segmenter.tokenize('中国人民银行 我和你'), [
     { text: '中国人民银行', kind: 'word', position: 0, colocated: false, start: 0, end: 6 },
     { text: '中国', kind: 'word', position: 0, colocated: true, start: 0, end: 2 },
+    { text: '国人', kind: 'word', position: 0, colocated: true, start: 1, end: 3 },
     { text: '人民银行', kind: 'word', position: 0, colocated: true, start: 2, end: 6 },
     { text: '人民', kind: 'word', position: 0, colocated: true, start: 2, end: 4 },
     { text: '银行', kind: 'word', position: 0, colocated: true, start: 4, end: 6 },
@@ -127,6 +128,6 @@ test('cut and cutForSearch stay right when their table of seen texts starts afre
   const second = Array.from({ length: 150000 }, (_, i) => String(i + 150000));
   assert.deepEqual(s.cut(first.join(' ')), first);
   assert.deepEqual(s.cutForSearch(`${second.join(' ')} 中国人民银行`),
-    [...second, '中国人民银行', '中国', '人民银行', '人民', '银行']);
+    [...second, '中国人民银行', '中国', '国人', '人民银行', '人民', '银行']);
   assert.deepEqual(s.cut('7 中国人民银行 150001'), ['7', '中国人民银行', '150001']);
 });

@@ -40,7 +40,7 @@ constexpr TokenOptions kWholeRuns{TokenMode::Index, true};
 TEST(Tokens, FollowTheRulesOfEachMode) {
   const TokenCase cases[] = {
       {"", kIndex, {}},
-      // A long word, then the words inside it, colocated, in the order the inner scan finds them.
+      // A long word, then every word that starts inside it, colocated: by start, longest first.
       {"中国人民银行发布公告",
        kIndex,
        {"中国人民银行/word/0", "+中国/word/0", "+人民银行/word/0", "+人民/word/0", "+银行/word/0",
@@ -56,7 +56,10 @@ TEST(Tokens, FollowTheRulesOfEachMode) {
       {"甲乙丙", kIndex, {"甲乙丙/stretch/0", "+甲/char/0", "+乙/char/0", "+丙/char/0"}},
       {"甲乙丙", kQuery, {"甲乙丙/stretch/0"}},
       // A single character between words is a piece of its own.
-      {"研究生命起源", kIndex, {"研究生/word/0", "+研究/word/0", "命/char/1", "起源/word/2"}},
+      // 生命 lies across two pieces: it takes the position of the piece where it starts.
+      {"研究生命起源",
+       kIndex,
+       {"研究生/word/0", "+研究/word/0", "+生命/word/0", "命/char/1", "起源/word/2"}},
       {"甲中国乙丙",
        kIndex,
        {"甲/char/0", "中国/word/1", "乙丙/stretch/2", "+乙/char/2", "+丙/char/2"}},
@@ -189,7 +192,7 @@ std::string generatedText(std::mt19937& rng) {
   return text;
 }
 
-TEST(Tokens, WithWholeRunsTheTextsAreTheClassicItemsPlusSingleCharacters) {
+TEST(Tokens, WithWholeRunsTheTextsAreTheClassicItemsPlusWordsAndCharacters) {
   std::mt19937 rng(20261222);
   Segmenter segmenter(fixtureDictionary());
   for (int round = 0; round < 3000; ++round) {
@@ -203,7 +206,12 @@ TEST(Tokens, WithWholeRunsTheTextsAreTheClassicItemsPlusSingleCharacters) {
     std::set<std::string> texts, expected = classic;
     for (const Token& t : segmenter.tokenize(text, kWholeRuns)) {
       texts.emplace(t.text);
-      if (t.kind == TokenKind::Character) expected.emplace(t.text);
+      // Beyond the classic items: single characters, and the dictionary words that the classic
+      // scans do not report (those across two pieces, or cut away inside a long word).
+      if (t.kind == TokenKind::Character ||
+          (t.kind == TokenKind::Word && fixtureDictionary().contains(t.text))) {
+        expected.emplace(t.text);
+      }
       ASSERT_LE(t.start, t.end);
       ASSERT_LE(t.end, text.size());
     }

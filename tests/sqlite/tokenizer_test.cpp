@@ -63,7 +63,7 @@ class Database {
 
 using Instance = std::tuple<std::string, std::string>;  // term, position
 
-TEST(Fts5Tokenizer, GivesInnerWordsAtThePositionOfTheirPiece) {
+TEST(Fts5Tokenizer, GivesInnerWordsAtThePositionOfThePieceWhereTheyStart) {
   Database db;
   db.createTable();
   db.rows("INSERT INTO docs(rowid, body) VALUES (1, ?1)", {"中国人民银行发布公告，銀行 银行。"});
@@ -72,8 +72,9 @@ TEST(Fts5Tokenizer, GivesInnerWordsAtThePositionOfTheirPiece) {
     got.emplace_back(row[0], row[1]);
   }
   const std::vector<Instance> expected = {
-      {"中国", "0"}, {"中国人民银行", "0"}, {"人民", "0"},     {"人民银行", "0"}, {"银行", "0"},
-      {"公告", "1"}, {"发布", "1"},         {"发布公告", "1"}, {"银行", "2"},     {"银行", "3"},
+      {"中国", "0"},     {"中国人民银行", "0"}, {"人民", "0"}, {"人民银行", "0"},
+      {"国人", "0"},     {"银行", "0"},         {"公告", "1"}, {"发布", "1"},
+      {"发布公告", "1"}, {"银行", "2"},         {"银行", "3"},
   };
   EXPECT_EQ(got, expected);
 }
