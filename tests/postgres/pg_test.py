@@ -86,7 +86,7 @@ class TextSearch(unittest.TestCase):
     def test_vector_keeps_positions_and_repeats(self):
         [[vector]] = self.server.psql("SELECT to_tsvector('tavrin', '銀行 银行，中国人民银行发布公告');")
         self.assertEqual(vector, "'中国':3 '中国人民银行':3 '人民':3 '人民银行':3 '公告':4 "
-                                 "'发布':4 '发布公告':4 '银行':1,2,3")
+                                 "'发布':4 '发布公告':4 '国人':3 '银行':1,2,3")
 
     def test_rank_puts_more_repeats_first(self):
         order = self.server.psql(
