@@ -40,9 +40,9 @@ inline bool sameScript(uint8_t script, uint8_t& runScript) {
 }
 
 // Whether c goes on a number run (cls CLASS_NUMBER) or a letter run (CLASS_LATIN); `previous` is
-// the run's last character, `after` (when `hasAfter`) the one after c.
-inline bool goesOn(uint8_t cls, const Char& c, const Char& previous, char16_t unit,
-                   const Char* after, uint8_t& runScript) {
+// the kind of the run's last character, `after` (when there is one) the character after c.
+inline bool goesOn(uint8_t cls, const Char& c, TokenChar previous, char16_t unit, const Char* after,
+                   uint8_t& runScript) {
   switch (c.kind()) {
     case TokenChar::Digit:
     case TokenChar::Numeral:
@@ -51,7 +51,7 @@ inline bool goesOn(uint8_t cls, const Char& c, const Char& previous, char16_t un
     case TokenChar::Letter:
       return sameScript(tokenCharScript(c.entry), runScript);
     default:
-      return cls == CLASS_NUMBER && unit == u'.' && previous.kind() == TokenChar::Digit &&
+      return cls == CLASS_NUMBER && unit == u'.' && previous == TokenChar::Digit &&
              after != nullptr && after->kind() == TokenChar::Digit;
   }
 }
@@ -65,6 +65,14 @@ RunSpan nextTokenRun(std::u16string_view text, std::size_t from) {
   Char first;
   uint8_t cls = CLASS_OTHER;
   for (; i < n; i += first.units) {
+    // ASCII and the common Han block, most of any text, as the classic splitter judges them.
+    const char16_t u = text[i];
+    if (u < 0x80 || isHanUnit(u)) {
+      cls = banUnit(u);
+      first = Char{map[u], 1};
+      if (cls == CLASS_OTHER) continue;
+      break;
+    }
     first = charAt(map, text, i);
     switch (first.kind()) {
       case TokenChar::Han:
@@ -87,13 +95,28 @@ RunSpan nextTokenRun(std::u16string_view text, std::size_t from) {
   std::size_t j = i + first.units;
   if (cls == CLASS_HAN) {
     // The common case, kept to one lookup per character: Han of the Basic Multilingual Plane.
-    while (j < limit && tokenCharKind(map[text[j]]) == TokenChar::Han) ++j;
+    while (j < limit && (isHanUnit(text[j]) || tokenCharKind(map[text[j]]) == TokenChar::Han)) ++j;
     return RunSpan{i, j, cls};
   }
   uint8_t runScript = 0;
   if (first.kind() == TokenChar::Letter) sameScript(tokenCharScript(first.entry), runScript);
-  Char previous = first;
+  TokenChar previous = first.kind();
   while (j < limit) {
+    const char16_t u = text[j];
+    if (u < 0x80 && u != u'.' && cls != CLASS_WIDE_HAN) {
+      // ASCII but the full stop, whose rule needs the characters around it: a digit goes on
+      // either run, a letter when the run's letters so far are Latin or none.
+      if (isDigitUnit(u)) {
+        previous = TokenChar::Digit;
+      } else if (isLowerLatinUnit(u) && (runScript == 0 || runScript == USCRIPT_LATIN)) {
+        runScript = USCRIPT_LATIN;
+        previous = TokenChar::Letter;
+      } else {
+        break;
+      }
+      ++j;
+      continue;
+    }
     const Char c = charAt(map, text, j);
     if (j + c.units > limit) break;
     bool joins = false;
@@ -106,7 +129,7 @@ RunSpan nextTokenRun(std::u16string_view text, std::size_t from) {
       joins = goesOn(cls, c, previous, text[j], hasAfter ? &after : nullptr, runScript);
     }
     if (!joins) break;
-    previous = c;
+    previous = c.kind();
     j += c.units;
   }
   return RunSpan{i, j, cls};
