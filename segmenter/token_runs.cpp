@@ -65,14 +65,20 @@ RunSpan nextTokenRun(std::u16string_view text, std::size_t from) {
   Char first;
   uint8_t cls = CLASS_OTHER;
   for (; i < n; i += first.units) {
-    // ASCII and the common Han block, most of any text, as the classic splitter judges them.
+    // The common Han block and ASCII, most of any text, as the classic splitter judges them, and
+    // the other separators in the Basic Multilingual Plane with one lookup.
     const char16_t u = text[i];
-    if (u < 0x80 || isHanUnit(u)) {
+    first = Char{map[u], 1};
+    if (isHanUnit(u)) {
+      cls = CLASS_HAN;
+      break;
+    }
+    if (u < 0x80) {
       cls = banUnit(u);
-      first = Char{map[u], 1};
       if (cls == CLASS_OTHER) continue;
       break;
     }
+    if (first.kind() == TokenChar::Other && !U16_IS_LEAD(u)) continue;
     first = charAt(map, text, i);
     switch (first.kind()) {
       case TokenChar::Han:
