@@ -1,6 +1,6 @@
 // Tokens keep every letter and digit: full-width forms, accents, other scripts, Han of every block
-// and the numeral zero written as 〇 or ○; queries are folded the same way, and offsets point at the
-// text as given.
+// and the numeral zero written as 〇 or ○; queries are folded the same way, and offsets point at
+// the text as given.
 #include <gtest/gtest.h>
 #include <unicode/uchar.h>
 #include <unicode/utf16.h>
@@ -40,7 +40,9 @@ TEST(TokenFolding, KeepsEveryLetterAndDigit) {
        kQuery,
        {"第/char", "25/number", "届/char", "apec/latin", "会议/run", "1997/number",
         "年二〇〇一年/stretch"}},
-      {"ＡＢＣ１５　３.５亿元 ３．５", kQuery, {"abc15/latin", "3.5/number", "亿元/run", "3.5/number"}},
+      {"ＡＢＣ１５　３.５亿元 ３．５",
+       kQuery,
+       {"abc15/latin", "3.5/number", "亿元/run", "3.5/number"}},
       {"café naïve Ǆemal", kQuery, {"café/latin", "naïve/latin", "ǆemal/latin"}},
       {"Москва, Ελλάδα", kQuery, {"москва/latin", "ελλάδα/latin"}},
       {"ひらがなカタカナ 한국어", kQuery, {"ひらがな/latin", "カタカナ/latin", "한국어/latin"}},
@@ -74,7 +76,8 @@ bool phraseMatches(Segmenter& segmenter, const std::string& document, const std:
     bool all = first.text == words[0];
     for (std::size_t k = 1; k < words.size() && all; ++k) {
       bool found = false;
-      for (const Token& t : doc) found = found || (t.text == words[k] && t.position == first.position + k);
+      for (const Token& t : doc)
+        found = found || (t.text == words[k] && t.position == first.position + k);
       all = found;
     }
     if (all) return true;
@@ -87,11 +90,16 @@ TEST(TokenFolding, QueriesFoldAsDocumentsDo) {
     std::string document, query;
     bool found;
   } searches[] = {
-      {"他于1997年毕业", "１９９７年", true},  {"他于１９９７年毕业", "1997年", true},
-      {"第２５届ＡＰＥＣ会议", "APEC会议", true}, {"apec会议", "ＡＰＥＣ", true},
-      {"二○○一年", "二〇〇一年", true},         {"CAFÉ", "café", true},
-      {"𠮷野家", "𠮷野家", true},                 {"𠮷野家", "野家", true},
-      {"1997年", "１９９８年", false},            {"cafe", "café", false},
+      {"他于1997年毕业", "１９９７年", true},
+      {"他于１９９７年毕业", "1997年", true},
+      {"第２５届ＡＰＥＣ会议", "APEC会议", true},
+      {"apec会议", "ＡＰＥＣ", true},
+      {"二○○一年", "二〇〇一年", true},
+      {"CAFÉ", "café", true},
+      {"𠮷野家", "𠮷野家", true},
+      {"𠮷野家", "野家", true},
+      {"1997年", "１９９８年", false},
+      {"cafe", "café", false},
   };
   Segmenter segmenter(fixtureDictionary());
   for (const auto& s : searches) {
@@ -108,11 +116,17 @@ TEST(TokenFolding, OffsetsPointAtTheSource) {
     std::vector<Expected> tokens;  // text, byte start, byte end, code point start, end
   } cases[] = {
       {"utf-8 full-width", "ＡＢ中国", Encoding::Utf8, {{"ab", 0, 6, 0, 2}, {"中国", 6, 12, 2, 4}}},
-      {"gbk full-width", "\xa3\xc1\xa3\xc2\xd6\xd0\xb9\xfa", Encoding::Gbk,
+      {"gbk full-width",
+       "\xa3\xc1\xa3\xc2\xd6\xd0\xb9\xfa",
+       Encoding::Gbk,
        {{"ab", 0, 4, 0, 2}, {"中国", 4, 8, 2, 4}}},
-      {"gbk circle", "\xb6\xfe\xa1\xf0\xa1\xf0\xd2\xbb\xc4\xea x", Encoding::Gbk,
+      {"gbk circle",
+       "\xb6\xfe\xa1\xf0\xa1\xf0\xd2\xbb\xc4\xea x",
+       Encoding::Gbk,
        {{"二〇〇一年", 0, 10, 0, 5}, {"x", 11, 12, 6, 7}}},
-      {"supplementary", "𠮷野家 é", Encoding::Utf8,
+      {"supplementary",
+       "𠮷野家 é",
+       Encoding::Utf8,
        {{"𠮷", 0, 4, 0, 1}, {"野家", 4, 10, 1, 3}, {"é", 11, 13, 4, 5}}},
   };
   Segmenter segmenter(fixtureDictionary());
@@ -151,7 +165,8 @@ void expectNothingLost(Segmenter& segmenter, const std::u16string& text) {
   }
   const std::string utf8 = utf16ToUtf8(text);
   for (const TokenOptions& options : {kIndex, kQuery}) {
-    for (const Tokens& tokens : {segmenter.tokenize(utf8, options), segmenter.tokenize(text, options)}) {
+    for (const Tokens& tokens :
+         {segmenter.tokenize(utf8, options), segmenter.tokenize(text, options)}) {
       std::vector<bool> covered(letterOrDigit.size(), false);
       for (const Token& t : tokens) {
         ASSERT_LT(t.charStart, t.charEnd);
@@ -186,9 +201,10 @@ TEST(TokenFolding, NoLetterOrDigitOfAnyScriptIsLost) {
   }
   // Generated text that mixes the characters the rules are about with words, spaces and marks.
   static const std::u16string_view kPieces[] = {
-      u"中国", u"人民银行", u"二", u"○", u"〇", u"一", u"年", u"Ａ", u"１", u"．", u".", u"3",
-      u"é", u"e\u0301", u"ж", u"Ω", u"か", u"カ", u"ー", u"한", u"𠮷", u"\U0001D41A", u"①",
-      u"Ⅻ", u"٣", u"\u3000", u" ", u"，", u"\uF900", u"\U0002F803", u"\U0001F600", u"々"};
+      u"中国", u"人民银行", u"二", u"○",  u"〇",     u"一",         u"年",         u"Ａ",
+      u"１",   u"．",       u".",  u"3",  u"é",      u"e\u0301",    u"ж",          u"Ω",
+      u"か",   u"カ",       u"ー", u"한", u"𠮷",     u"\U0001D41A", u"①",          u"Ⅻ",
+      u"٣",    u"\u3000",   u" ",  u"，", u"\uF900", u"\U0002F803", u"\U0001F600", u"々"};
   std::mt19937 rng(20240917);
   std::uniform_int_distribution<std::size_t> length(1, 60), pick(0, std::size(kPieces) - 1);
   for (int round = 0; round < 3000; ++round) {

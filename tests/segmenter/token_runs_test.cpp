@@ -41,15 +41,15 @@ TEST(TokenRuns, KeepLettersAndDigitsOfEveryScript) {
     std::u16string_view text;
     std::vector<std::string> runs;
   } cases[] = {
-      {u"2009年mp3播放器3.14abc", {"2009/number", "年/han", "mp3/letters", "播放器/han",
-                                   "3.14abc/number"}},
+      {u"2009年mp3播放器3.14abc",
+       {"2009/number", "年/han", "mp3/letters", "播放器/han", "3.14abc/number"}},
       {u"café naïve", {"café/letters", "naïve/letters"}},
       // A combining mark goes on the letter before it.
       {u"cafe\u0301!", {"cafe\u0301/letters"}},
       {u"москва и ελλάδα", {"москва/letters", "и/letters", "ελλάδα/letters"}},
       // A change of script ends a run; ー belongs to both kana.
-      {u"ひらがなカタカナ한국어 らーめん", {"ひらがな/letters", "カタカナ/letters", "한국어/letters",
-                                           "らーめん/letters"}},
+      {u"ひらがなカタカナ한국어 らーめん",
+       {"ひらがな/letters", "カタカナ/letters", "한국어/letters", "らーめん/letters"}},
       {u"abcабв", {"abc/letters", "абв/letters"}},
       // Han of every block; outside the BMP, runs of their own.
       {u"\u3400\u9FEF中〇々", {"\u3400\u9FEF中〇々/han"}},
@@ -82,7 +82,8 @@ TEST(TokenRuns, AreTheClassicRunsOnAsciiAndCommonHan) {
 TEST(TokenRuns, NeverEndInsideAPair) {
   // 37 Han characters, then one outside the BMP: the first run ends before the pair, so no run is
   // longer than 38 units and each starts on a character.
-  const std::u16string text = test::repeat(u"\U00020BB7", 20) + u"a" + test::repeat(u"\U0001D41A", 20);
+  const std::u16string text =
+      test::repeat(u"\U00020BB7", 20) + u"a" + test::repeat(u"\U0001D41A", 20);
   for (RunSpan r = nextTokenRun(text, 0); r.start < text.size(); r = nextTokenRun(text, r.end)) {
     EXPECT_LE(r.end - r.start, kMaxRunLength);
     EXPECT_FALSE(r.start > 0 && (text[r.start] & 0xFC00) == 0xDC00) << r.start;

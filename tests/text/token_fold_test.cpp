@@ -20,9 +20,9 @@ TEST(TokenFold, CompiledMapsEqualTheOnesComputedFromIcuNow) {
   for (std::size_t c = 0; c < 0x10000 && differences < 10; ++c) {
     if (tokenFoldMap()[c] != fold[c] || tokenCharMap()[c] != chars[c]) {
       ++differences;
-      ADD_FAILURE() << "code unit U+" << std::hex << c << ": compiled " << unsigned{tokenFoldMap()[c]}
-                    << "/" << tokenCharMap()[c] << ", ICU now gives " << unsigned{fold[c]} << "/"
-                    << chars[c];
+      ADD_FAILURE() << "code unit U+" << std::hex << c << ": compiled "
+                    << unsigned{tokenFoldMap()[c]} << "/" << tokenCharMap()[c] << ", ICU now gives "
+                    << unsigned{fold[c]} << "/" << chars[c];
     }
   }
 }
@@ -62,16 +62,16 @@ TEST(TokenChars, JudgeByScriptAndProperty) {
     TokenChar kind;
     bool hanNumeral;
   } cases[] = {
-      {U'中', TokenChar::Han, false},      {U'\u3400', TokenChar::Han, false},
-      {U'\u9FEF', TokenChar::Han, false},  {U'\U00020BB7', TokenChar::Han, false},
-      {U'〇', TokenChar::Han, true},       {U'二', TokenChar::Han, true},
-      {U'亿', TokenChar::Han, true},       {U'々', TokenChar::Han, false},
-      {U'7', TokenChar::Digit, false},     {U'\u0663', TokenChar::Digit, false},
-      {U'①', TokenChar::Numeral, false},   {U'Ⅻ', TokenChar::Numeral, false},
-      {U'½', TokenChar::Numeral, false},   {U'a', TokenChar::Letter, false},
-      {U'ж', TokenChar::Letter, false},    {U'か', TokenChar::Letter, false},
-      {U'한', TokenChar::Letter, false},   {U'\u0301', TokenChar::Mark, false},
-      {U'○', TokenChar::Other, false},     {U'，', TokenChar::Other, false},
+      {U'中', TokenChar::Han, false},       {U'\u3400', TokenChar::Han, false},
+      {U'\u9FEF', TokenChar::Han, false},   {U'\U00020BB7', TokenChar::Han, false},
+      {U'〇', TokenChar::Han, true},        {U'二', TokenChar::Han, true},
+      {U'亿', TokenChar::Han, true},        {U'々', TokenChar::Han, false},
+      {U'7', TokenChar::Digit, false},      {U'\u0663', TokenChar::Digit, false},
+      {U'①', TokenChar::Numeral, false},    {U'Ⅻ', TokenChar::Numeral, false},
+      {U'½', TokenChar::Numeral, false},    {U'a', TokenChar::Letter, false},
+      {U'ж', TokenChar::Letter, false},     {U'か', TokenChar::Letter, false},
+      {U'한', TokenChar::Letter, false},    {U'\u0301', TokenChar::Mark, false},
+      {U'○', TokenChar::Other, false},      {U'，', TokenChar::Other, false},
       {U'\u2F00', TokenChar::Other, false},  // a Kangxi radical: a symbol, not a character
   };
   for (const auto& c : cases) {
