@@ -11,6 +11,7 @@
 #include "segmenter/tokenizer.h"
 #include "text/codec.h"
 #include "text/normalise.h"
+#include "text/token_fold.h"
 
 namespace tavrin {
 
@@ -29,7 +30,7 @@ void countCodePoints(std::u16string_view text, std::vector<uint32_t>& charIndex)
 }
 
 // Notes whether `text` has surrogates and if so counts its code points (tokens give offsets in
-// code points too); normalising afterwards turns each surrogate into "?".
+// code points too).
 bool indexCodePoints(std::u16string_view text, std::vector<uint32_t>& charIndex) {
   const bool surrogates =
       std::any_of(text.begin(), text.end(), [](char16_t c) { return U16_IS_SURROGATE(c); });
@@ -54,10 +55,11 @@ bool Segmenter::State::decodeAndNormalise(std::string_view input, Encoding encod
         threadDecoder(encoding).decodeAppend(input, normalised, nullptr, normaliseMap(), &asGiven);
     return asGiven;
   }
-  // Tokens count code points, which needs the surrogates that normalising turns into "?".
+  // Tokens are cut from the text folded for tokens, which keeps surrogate pairs (and the lengths of
+  // all characters), so code points are counted on the decoded text as well as on the folded one.
   invalidSequences = threadDecoder(encoding).decodeAppend(input, normalised, &byteOffsets);
   surrogates = indexCodePoints(normalised, charIndex);
-  normaliseInPlace(normalised);
+  foldForTokens(normalised);
   return false;
 }
 
@@ -236,7 +238,7 @@ void Segmenter::tokenize(std::u16string_view input, const TokenOptions& options,
   State& s = *state_;
   s.invalidSequences = 0;
   s.surrogates = indexCodePoints(input, s.charIndex);
-  normaliseInto(input, s.normalised);
+  foldForTokensInto(input, s.normalised);
   tokenizeNormalised(s.table, s.normalised, options, s.spans, s.longWords);
   out.tokens_.clear();
   s.makeTokens(0, s.normalised.size(), out.tokens_, out.text_,

@@ -23,8 +23,9 @@ namespace tavrin {
 struct Segmenter::State {
   explicit State(const Dictionary& d);
 
-  // Decodes `input` into `normalised` (with byte offsets when asked) and normalises it there: the
-  // decoded text itself is not kept, which saves a copy of the document.
+  // Decodes `input` into `normalised` and normalises it there (with byte offsets when asked, for
+  // tokens, it folds it for tokens instead: text/token_fold.h); the decoded text itself is not
+  // kept, which saves a copy of the document.
   // Returns true when `normalised` is exactly what `input` says in UTF-8 (well formed, nothing
   // normalised away; only asked without offsets), so that its UTF-8 is `input` itself.
   bool decodeAndNormalise(std::string_view input, Encoding encoding, bool withOffsets);

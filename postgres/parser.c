@@ -127,7 +127,7 @@ Datum tavrin_parser_lextype(PG_FUNCTION_ARGS) {
       {TAVRIN_TOKEN_STRETCH, "stretch", "Han characters that no word covers"},
       {TAVRIN_TOKEN_CHAR, "char", "Single Han character"},
       {TAVRIN_TOKEN_NUMBER, "number", "Number"},
-      {TAVRIN_TOKEN_LATIN, "latin", "Latin word"},
+      {TAVRIN_TOKEN_LATIN, "latin", "Word of letters, of any script but Han"},
       {TAVRIN_TOKEN_RUN, "run", "Two-character Han run"},
       {TAVRIN_PG_BLANK, "blank", "Space or punctuation"},
   };

@@ -5,6 +5,7 @@
 #include "segmenter/classes.h"
 #include "segmenter/prefix_lookup.h"
 #include "segmenter/splitter.h"
+#include "segmenter/token_runs.h"
 #include "segmenter/word_scan.h"
 
 namespace tavrin {
@@ -33,6 +34,9 @@ class TokenWriter {
         return;
       case CLASS_LATIN:
         piece(r.start, r.end, TokenKind::Latin);
+        return;
+      case CLASS_WIDE_HAN:
+        addWideHanRun(r.start, r.end);
         return;
       default:
         break;
@@ -97,6 +101,22 @@ class TokenWriter {
     return count;
   }
 
+  // Han characters outside the Basic Multilingual Plane, which no dictionary word holds: one is a
+  // Character piece; more are a Stretch, whose characters (two code units each) index mode gives
+  // one by one as well.
+  void addWideHanRun(std::size_t start, std::size_t end) {
+    if (end - start == 2) {
+      piece(start, end, TokenKind::Character);
+      return;
+    }
+    const uint32_t position = position_;
+    piece(start, end, TokenKind::Stretch);
+    if (!index_) return;
+    for (std::size_t c = start; c < end; c += 2) {
+      colocated(c, c + 2, TokenKind::Character, position);
+    }
+  }
+
   // Index mode gives every dictionary word that occurs in the run, each at the position of the
   // piece that holds its first character, so that a word is found whichever way the pieces fell.
   void addLongHanRun(std::u16string_view run, std::size_t base) {
@@ -157,8 +177,8 @@ TokenStream::TokenStream(const DictionaryTable& dictionary, std::u16string_view 
 bool TokenStream::next(std::vector<TokenSpan>& out, std::size_t atLeast) {
   if (done()) return false;
   TokenWriter writer(dictionary_, options_, out, longWords_, position_);
-  RunSpan r = nextRun(text_, from_);
-  for (; r.start < text_.size(); r = nextRun(text_, r.end)) {
+  RunSpan r = nextTokenRun(text_, from_);
+  for (; r.start < text_.size(); r = nextTokenRun(text_, r.end)) {
     writer.addRun(text_, r);
     from_ = r.end;
     if (out.size() >= atLeast) return true;

@@ -1,7 +1,7 @@
-// Tokens of a normalised text: every run and every piece the word matcher finds, each occurrence
-// with its span, kind and phrase position, as include/tavrin/tavrin.h describes them. Spans are
-// code-unit offsets into the normalised text, which are the offsets in the decoded input too,
-// since normalising maps one code unit to one.
+// Tokens of a text folded for tokens (text/token_fold.h), cut into runs by segmenter/token_runs.h:
+// every run and every piece the word matcher finds, each occurrence with its span, kind and phrase
+// position, as include/tavrin/tavrin.h describes them. Spans are code-unit offsets into the folded
+// text, which are the offsets in the decoded input too, since folding maps one code unit to one.
 //
 // Ownership: reads the dictionary; writes the caller's lists, which are reused between calls.
 // Thread safety: the dictionary may be shared; each thread passes its own lists.

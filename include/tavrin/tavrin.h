@@ -29,11 +29,25 @@
 // - tokenize() gives tokens for a search index: every occurrence in text order, each with its
 //   kind, its phrase position and its offsets in the input. The rules:
 //
-//     * The text is cut into runs of one kind of character exactly as for segment(): Han runs,
-//       number runs ("3.14", "100km") and Latin runs ("mp3"); every other character separates
-//       runs, and a run longer than 38 characters is cut into pieces of 38 (the last shorter).
-//     * A number or Latin run is one token. A Han run of one character is a Character token, of
-//       two characters a Run token.
+//     * The text is first folded: full-width forms (U+FF01..U+FF5E) become ASCII ("１９９７" is
+//       "1997") and U+3000 a space, compatibility ideographs their unified forms, ○ (U+25CB)
+//       beside a Han numeral 〇 ("二○○一" is "二〇〇一"), traditional characters simplified ones,
+//       and letters of every script lower case (accents are kept: "café" is not "cafe"). Queries
+//       are folded the same way, so "１９９７年" finds "1997年" and the reverse.
+//     * Then it is cut into runs, by ICU's character properties: Han runs (Han characters of every
+//       block, 〇 and 々 included), number runs (digits of any script, other numerals such as ①
+//       and Ⅻ, a full stop between two digits, letters after them: "3.14", "100km") and letter
+//       runs (letters of any script but Han, then letters or digits: "mp3", "café", "москва",
+//       "カタカナ"); a letter of another script ends a letter run ("ひらがなカタカナ" is two runs).
+//       Every other character separates runs, so no letter or digit of any script is lost; a run
+//       longer than 38 code units is cut into pieces of 38 (the last shorter). On text of ASCII and
+//       the Han block U+4E00..U+9FA5 these are the runs of segment().
+//     * A number run is a Number token; a letter run is a Latin token, whatever its script (kinds
+//       are kept few so that search engines' mappings of them, such as PostgreSQL's token types,
+//       index every script at once). A Han run of one character is a Character token, of two
+//       characters a Run token. Han characters outside the Basic Multilingual Plane (𠮷, U+20BB7),
+//       which no dictionary word holds, form runs of their own: one is a Character token, more a
+//       Stretch (in index mode with each character colocated).
 //     * A Han run of three or more characters is matched against the dictionary from left to
 //       right, longest word first (windows of 12 characters, as segment() does). It becomes, in
 //       text order, its Word tokens, a Stretch token for every two or more adjacent characters
@@ -62,15 +76,15 @@
 //       phrase, and a phrase whose second part starts inside a longer piece matches without being
 //       there ("中国 发布" finds 中国人民银行发布).
 //     * Repeats are kept: "银行 银行 银行" gives three tokens at positions 0, 1 and 2.
-//     * With wholeRuns on, the set of distinct token texts of a document is its set of classic
-//       items plus the single Han characters that no word or stretch covers and the dictionary
-//       words that the classic scans do not report.
+//     * With wholeRuns on, the set of distinct token texts of a document of ASCII and common Han
+//       characters is its set of classic items plus the single Han characters that no word or
+//       stretch covers and the dictionary words that the classic scans do not report.
 //
 // Offsets: `start`/`end` are offsets into the input exactly as the caller passed it: bytes for
 // UTF-8 and GBK input, code units for UTF-16 input. `charStart`/`charEnd` count code points
 // (Unicode characters) of the decoded input, as Python and JavaScript-free callers count
-// characters. They point at the source text even where normalising changed it (中國 gives the token
-// 中国 with the offsets of 中國). Bytes that are not valid in the input's encoding count as one
+// characters. They point at the source text even where folding changed it (中國 gives the token
+// 中国 with the offsets of 中國, ＡＢＣ the token abc with the offsets of ＡＢＣ). Bytes that are not valid in the input's encoding count as one
 // character each (they become U+FFFD, which separates runs, so no token covers them).
 //
 // Threads: a Dictionary is immutable once loaded and may be shared by any number of threads

@@ -93,7 +93,7 @@ typedef enum tavrin_token_kind {
   TAVRIN_TOKEN_STRETCH = 2, /* two or more adjacent Han characters that no word covers */
   TAVRIN_TOKEN_CHAR = 3,    /* one Han character that no word covers, or a Han run of one */
   TAVRIN_TOKEN_NUMBER = 4,  /* a number run: 3.14, 2009abc */
-  TAVRIN_TOKEN_LATIN = 5,   /* a Latin run: mp3, abc2009 */
+  TAVRIN_TOKEN_LATIN = 5,   /* a letter run of any script but Han: mp3, abc2009 */
   TAVRIN_TOKEN_RUN = 6      /* a Han run whole: of two characters always, longer with whole_runs */
 } tavrin_token_kind;
 

@@ -13,7 +13,7 @@ enum class TokenKind : uint8_t {
   Stretch,    // two or more adjacent Han characters that no word covers
   Character,  // one Han character that no word covers, or a Han run of one character
   Number,     // a number run: digits, a full stop between digits, letters after ("3.14", "2009abc")
-  Latin,      // a Latin run: letters, then letters or digits ("mp3", "abc2009")
+  Latin,      // a letter run of any script but Han, then letters or digits ("mp3", "café")
   Run,        // a whole Han run: of two characters always, longer ones only with wholeRuns
 };
 

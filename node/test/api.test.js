@@ -25,10 +25,14 @@ test('offsets are JavaScript string indexes into the text as given', () => {
     assert.ok(token, `${text}: no token ${word}`);
     assert.deepEqual([token.start, token.end], [start, end], text);
   }
-  // Every token of every text covers the characters it was made of.
+  // Every token of every text covers the characters it was made of. A token's text is folded for
+  // tokens: full-width forms are ASCII, and characters that normalise() turns into "?" (𠮷) are
+  // kept; so the source is width-folded (NFKC) and both sides are normalised.
   for (const text of texts) {
     for (const t of segmenter.tokenize(text, { wholeRuns: true })) {
-      assert.equal(tavrin.normalise(text.slice(t.start, t.end)), t.text, `${text}: ${t.text}`);
+      const source = text.slice(t.start, t.end).normalize('NFKC');
+      assert.equal(tavrin.normalise(source), tavrin.normalise(t.text),
+        `${text}: ${t.text}`);
     }
   }
 });

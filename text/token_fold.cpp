@@ -1,0 +1,70 @@
+// foldForTokens: one lookup per code unit in a map computed during the build; only pairs
+// (characters outside the Basic Multilingual Plane) and U+25CB take a slower way.
+#include "text/token_fold.h"
+
+#include <unicode/utf16.h>
+
+#include <array>
+
+#include "text/token_chars.h"
+#include "text/token_maps.h"
+
+namespace tavrin {
+
+namespace {
+
+// Computed during the build (text/token_maps.h).
+constexpr std::array<char16_t, 0x10000> kTokenFoldMap = {
+#include "token_fold_map.inc"
+};
+
+constexpr char16_t kWhiteCircle = 0x25CB;  // ○, often typed for the numeral zero
+constexpr char16_t kHanZero = 0x3007;      // 〇
+
+bool isHanNumeral(char16_t folded) {
+  return (tokenCharMap()[folded] & kHanNumeralBit) != 0;
+}
+
+// Whether the ○ at i stands for 〇: the character before it (already folded, so an earlier ○ that
+// became 〇 counts) or the first one after its own row of ○ is a Han numeral.
+bool circleIsZero(std::u16string_view folded, std::u16string_view input, std::size_t i) {
+  if (i > 0 && isHanNumeral(folded[i - 1])) return true;
+  std::size_t k = i + 1;
+  while (k < input.size() && kTokenFoldMap[input[k]] == kWhiteCircle) ++k;
+  return k < input.size() && isHanNumeral(kTokenFoldMap[input[k]]);
+}
+
+// Writes the folded form of input into out (which may be input itself, or as long as it).
+void fold(std::u16string_view input, char16_t* out) {
+  const std::size_t n = input.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    const char16_t c = input[i];
+    if (U16_IS_LEAD(c) && i + 1 < n && U16_IS_TRAIL(input[i + 1])) {
+      const UChar32 folded = foldSupplementary(U16_GET_SUPPLEMENTARY(c, input[i + 1]));
+      out[i] = U16_LEAD(folded);
+      out[i + 1] = U16_TRAIL(folded);
+      ++i;
+      continue;
+    }
+    char16_t f = kTokenFoldMap[c];
+    if (f == kWhiteCircle && circleIsZero(std::u16string_view(out, i), input, i)) f = kHanZero;
+    out[i] = f;
+  }
+}
+
+}  // namespace
+
+const char16_t* tokenFoldMap() {
+  return kTokenFoldMap.data();
+}
+
+void foldForTokens(std::u16string& text) {
+  fold(text, text.data());
+}
+
+void foldForTokensInto(std::u16string_view input, std::u16string& out) {
+  out.resize(input.size());
+  fold(input, out.data());
+}
+
+}  // namespace tavrin
