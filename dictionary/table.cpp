@@ -61,10 +61,24 @@ uint8_t DictionaryTable::hmx(std::u16string_view ss, uint8_t i) const {
   return 0;
 }
 
+int32_t DictionaryTable::findNode(std::u16string_view ss, uint8_t i) const {
+  const std::u16string_view t = trimSpaces(ss);
+  if (t.empty()) return 0;
+  const uint32_t b = hashSlot(m2c(t), kBucketCount);
+  const int32_t k = m2d(t) + i;
+  for (int32_t node = bucketHeads[b]; node > 0; node = keyNodes[node].next) {
+    if (keyNodes[node].key == k) return node;
+  }
+  return 0;
+}
+
 DictionaryTable::DictionaryTable(const DictionaryTable& other)
     : bucketHeads(other.bucketHeads),
       keyNodes(other.keyNodes),
       keyNodeCount(other.keyNodeCount),
+      frequencies(other.frequencies),
+      frequencyTotal(other.frequencyTotal),
+      weights(other.weights),
       filter_(other.filter_),
       packed_(other.packed_),
       fastState_(other.fastState_.load()) {}
@@ -74,6 +88,9 @@ DictionaryTable& DictionaryTable::operator=(const DictionaryTable& other) {
     bucketHeads = other.bucketHeads;
     keyNodes = other.keyNodes;
     keyNodeCount = other.keyNodeCount;
+    frequencies = other.frequencies;
+    frequencyTotal = other.frequencyTotal;
+    weights = other.weights;
     filter_ = other.filter_;
     packed_ = other.packed_;
     fastState_.store(other.fastState_.load());

@@ -12,10 +12,12 @@
 #include <cstdint>
 #include <mutex>
 #include <string_view>
+#include <vector>
 
 #include "dictionary/lookup_filter.h"
 #include "dictionary/packed_keys.h"
 #include "dictionary/table_array.h"
+#include "dictionary/word_weights.h"
 
 namespace tavrin {
 
@@ -53,6 +55,8 @@ class DictionaryTable {
   // 1 when the trimmed text's key (under tag i) is in its bucket, else 0 (also for a blank text).
   // Needs chains that end, which the loader checks for tables read from files.
   uint8_t hmx(std::u16string_view ss, uint8_t i) const;
+  // The node that holds the trimmed text's key under tag i, as hmx finds it; 0 when none does.
+  int32_t findNode(std::u16string_view ss, uint8_t i) const;
 
   // The fast lookup of the word matcher: the lookup filter and the packed keys over the entries the
   // chains hold (see dictionary/lookup_filter.h and dictionary/packed_keys.h).
@@ -84,6 +88,14 @@ class DictionaryTable {
   TableArray<int32_t> bucketHeads;
   TableArray<KeyNode> keyNodes;
   int32_t keyNodeCount = 0;
+
+  // How often each word occurs, by node (element 0 unused): from freq.dat, then dic.txt. Empty when
+  // the dictionary has no frequencies; then the pieces of tokens are cut by longest match.
+  std::vector<uint32_t> frequencies;
+  uint64_t frequencyTotal = 0;  // the sum that turns a frequency into a probability
+  // The path weights made from the frequencies (dictionary/word_weights.h); rebuilt with
+  // weights.build(*this) after any change of the frequencies.
+  WordWeights weights;
 
  private:
   static constexpr int kFastNone = 0, kFastWanted = 1, kFastBuilt = 2;

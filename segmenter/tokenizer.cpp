@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "dictionary/prefix_hashes.h"
 #include "segmenter/classes.h"
 #include "segmenter/prefix_lookup.h"
 #include "segmenter/splitter.h"
@@ -21,6 +22,7 @@ class TokenWriter {
       : dictionary_(dictionary),
         index_(options.mode == TokenMode::Index),
         wholeRuns_(options.wholeRuns && options.mode == TokenMode::Index),
+        byPath_(!dictionary.weights.empty()),
         out_(out),
         longWords_(longWords),
         position_(position) {}
@@ -41,7 +43,7 @@ class TokenWriter {
       piece(r.start, r.end, TokenKind::Character);
       return;
     }
-    if (length == 2) {
+    if (length == 2 && !byPath_) {
       const uint32_t position = position_;
       piece(r.start, r.end, TokenKind::Run);
       // Through the fast lookup: a Han run holds no spaces, so this is hmx's answer.
@@ -97,13 +99,94 @@ class TokenWriter {
     return count;
   }
 
+  static bool isHigh(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+  static bool isLow(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+
+  // The weight of the single character `unit` (one code unit, or a surrogate pair), and whether it
+  // is a dictionary word.
+  double characterWeight(std::u16string_view unit, bool& isWord) const {
+    const WordWeights& weights = dictionary_.weights;
+    if (unit.size() == 1 && WordWeights::keeps(unit[0])) {
+      isWord = weights.characterIsWord(unit[0]);
+      return weights.ofCharacter(unit[0]);
+    }
+    const int32_t node = dictionary_.findNode(unit, wordTag);
+    isWord = node > 0;
+    return isWord ? weights.ofNode(node) : weights.unknown();
+  }
+
+  // The pieces of a Han run by the most probable path through its words: route[i] is the largest
+  // sum of word weights (log probabilities, dictionary/word_weights.h) over the ways to cut
+  // run[i..n) into words, each step a word that starts at i or a single character, which counts
+  // when it is a dictionary word or when no longer word starts at i (with the weight of frequency
+  // 1). Equal sums go to the longer word. A piece of one character is a Character, a longer one a
+  // Word, and a run of two characters kept whole a Run.
+  std::size_t cutByPath(const RunWords& words, std::u16string_view run) {
+    const WordWeights& weights = dictionary_.weights;
+    const int32_t* heads = dictionary_.bucketHeads.data();
+    const KeyNode* nodes = dictionary_.keyNodes.data();
+    const std::size_t n = run.size();
+    route_[n] = 0;
+    PrefixHashes h;
+    for (std::size_t i = n; i-- > 0;) {
+      const std::size_t unit = isHigh(run[i]) && i + 1 < n && isLow(run[i + 1]) ? 2 : 1;
+      uint32_t lengths = words.lengthsAt(i) & ~((2u << unit) - 1);
+      bool isWord = false;
+      const double single = characterWeight(run.substr(i, unit), isWord);
+      double best = -std::numeric_limits<double>::infinity();
+      std::size_t bestEnd = i + unit;
+      if (isWord || lengths == 0) best = single + route_[i + unit];
+      if (lengths != 0) {
+        const std::size_t longest = 31 - static_cast<std::size_t>(__builtin_clz(lengths));
+        hashPrefixes(run.substr(i, longest), wordTag, h);
+        for (; lengths != 0; lengths &= lengths - 1) {
+          const auto length = static_cast<std::size_t>(__builtin_ctz(lengths));
+          const std::size_t end = i + length;
+          if (end < n && isLow(run[end]) && isHigh(run[end - 1])) continue;  // inside a pair
+          int32_t node = heads[h.bucket[length]];
+          while (node > 0 && nodes[node].key != h.key[length]) node = nodes[node].next;
+          const double w = (node > 0 ? weights.ofNode(node) : weights.unknown()) + route_[end];
+          if (w >= best) {
+            best = w;
+            bestEnd = end;
+          }
+        }
+      }
+      route_[i] = best;
+      next_[i] = static_cast<uint8_t>(bestEnd);
+    }
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < n; i = next_[i]) {
+      const std::size_t end = next_[i];
+      const bool one = end - i == 1 || (end - i == 2 && isHigh(run[i]) && isLow(run[i + 1]));
+      const TokenKind kind =
+          one ? TokenKind::Character : (end - i == n && n == 2 ? TokenKind::Run : TokenKind::Word);
+      pieces_[count++] = Piece{static_cast<uint8_t>(i), static_cast<uint8_t>(end), kind};
+    }
+    return count;
+  }
+
   // Index mode gives every dictionary word that occurs in the run, each at the position of the
   // piece that holds its first character, so that a word is found whichever way the pieces fell.
   void addLongHanRun(std::u16string_view run, std::size_t base) {
-    if (wholeRuns_) colocated(base, base + run.size(), TokenKind::Run, position_);
+    if (wholeRuns_ && run.size() > 2) {
+      colocated(base, base + run.size(), TokenKind::Run, position_);
+    }
     longWords_.clear();
     const RunWords words(dictionary_, run);
-    const std::size_t count = cutPieces(words, run);
+    std::size_t count = 0;
+    if (!byPath_) {
+      count = cutPieces(words, run);
+    } else if (!index_ && run.size() <= kMaxCandidateLength &&
+               (words.lengthsAt(0) >> run.size() & 1) != 0) {
+      // A query that is a dictionary word as a whole stays one piece, which the index holds
+      // wherever the word occurs, though the path may cut the word itself into more probable
+      // parts (学人 as 学 人), which a document that holds it inside other pieces lacks.
+      pieces_[count++] = Piece{0, static_cast<uint8_t>(run.size()),
+                               run.size() == 2 ? TokenKind::Run : TokenKind::Word};
+    } else {
+      count = cutByPath(words, run);
+    }
     for (std::size_t i = 0; i < count; ++i) {
       const Piece& p = pieces_[i];
       const uint32_t position = position_;
@@ -134,10 +217,13 @@ class TokenWriter {
   const DictionaryTable& dictionary_;
   const bool index_;
   const bool wholeRuns_;
+  const bool byPath_;  // the dictionary has frequencies: pieces by the most probable path
   std::vector<TokenSpan>& out_;
   std::vector<std::u16string_view>& longWords_;
   uint32_t& position_;
   Piece pieces_[kMaxRunLength];  // of the current Han run
+  double route_[kMaxRunLength + 1];
+  uint8_t next_[kMaxRunLength];  // where the best step from each position ends
 };
 
 }  // namespace

@@ -365,14 +365,17 @@ struct DictionaryBuildReport {
     std::string earlier;  // the earlier, different word with the same bucket and key
   };
   std::vector<Collision> collisions;
-  uint32_t wordsNotAdded = 0;  // the table was full
-  bool keptWordList = false;   // folder/dic.txt existed and was kept
+  uint32_t wordsNotAdded = 0;     // the table was full
+  bool keptWordList = false;      // folder/dic.txt existed and was kept
+  bool wroteFrequencies = false;  // some line gave a frequency, so folder/freq.dat was written
 };
 
 // Builds folder/m.dat and folder/key.dat from the bytes of a UTF-8 word list (one word a line,
 // optionally followed by its frequency and a tag as in jieba's dict.txt, `中国 1234 ns`; CR LF, CR
 // or LF; a leading byte order mark is skipped; each word normalised as text is, so that it can
-// match), and writes an empty folder/dic.txt unless one exists (the user's own words). Makes
+// match), and writes an empty folder/dic.txt unless one exists (the user's own words). When some
+// line gives a frequency, it writes folder/freq.dat too (each word's frequency, 10,000 for a word
+// without one), which tokenize() cuts pieces by; else it removes an old freq.dat. Makes
 // the folder when missing. The two images are replaced as one pair: a load of the folder, while the
 // build runs or after it failed or was killed, gets the old pair or the new one. Throws
 // DictionaryError when the folder cannot be written, and, before writing anything, when an existing
