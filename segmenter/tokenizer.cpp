@@ -43,7 +43,7 @@ class TokenWriter {
       piece(r.start, r.end, TokenKind::Character);
       return;
     }
-    if (length == 2 && !byPath_) {
+    if (length == 2) {
       const uint32_t position = position_;
       piece(r.start, r.end, TokenKind::Run);
       // Through the fast lookup: a Han run holds no spaces, so this is hmx's answer.
