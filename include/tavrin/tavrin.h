@@ -34,11 +34,18 @@
 //       runs, and a run longer than 38 characters is cut into pieces of 38 (the last shorter).
 //     * A number or Latin run is one token. A Han run of one character is a Character token, of
 //       two characters a Run token.
-//     * A Han run of three or more characters is matched against the dictionary from left to
-//       right, longest word first (windows of 12 characters, as segment() does). It becomes, in
-//       text order, its Word tokens, a Stretch token for every two or more adjacent characters
-//       that no word covers, and a Character token for every single character that no word
-//       covers. These pieces never overlap and together cover the run.
+//     * A Han run of three or more characters is cut by the most probable path through its words
+//       (of up to 13 characters), with the frequencies of the folder's freq.dat: each word weighs
+//       log(frequency) - log(total), a single character that is no word the weight of frequency 1
+//       (it counts only where no longer word starts), and the path of the largest sum wins; of
+//       equal sums, the one that takes the longer word first. This is jieba's cut(HMM=False) over
+//       the same words. It becomes, in text order, a Word token for every word of the path and a
+//       Character token for every single character. In query mode, a run that is one dictionary
+//       word as a whole stays that one piece, though the path might cut it. A dictionary without
+//       freq.dat matches instead from left to right, longest word first (windows of 12
+//       characters, as segment() does): its Word tokens, a Stretch token for every two or more
+//       adjacent characters that no word covers, and a Character token for every single character
+//       that no word covers. Either way the pieces never overlap and together cover the run.
 //     * Every piece takes the next position: positions count pieces from 0 across the document,
 //       so the pieces of a phrase have consecutive positions.
 //     * Index mode (the default) also gives every other dictionary word that occurs in the run
