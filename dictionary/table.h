@@ -79,6 +79,8 @@ class DictionaryTable {
   // Empty until the fast lookup is built; then they describe the current entries.
   const LookupFilter& lookupFilter() const { return filter_; }
   const PackedKeys& packedKeys() const { return packed_; }
+  // With the packed keys, when they carry weights: those of single characters.
+  const CharacterWeights& characterWeights() const { return characters_; }
 
   DictionaryTable(const DictionaryTable& other);
   DictionaryTable& operator=(const DictionaryTable& other);
@@ -105,6 +107,7 @@ class DictionaryTable {
   // Built on first use from const methods, under the mutex; fastState_ says what is there.
   mutable LookupFilter filter_;
   mutable PackedKeys packed_;
+  mutable CharacterWeights characters_;
   mutable std::atomic<int> fastState_{kFastNone};
   mutable std::mutex fastMutex_;
 };

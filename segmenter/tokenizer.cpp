@@ -10,6 +10,8 @@
 
 namespace tavrin {
 
+static_assert(kMaxRunLength <= kMaxMaskedRun, "a Han run's words are found all at once");
+
 namespace {
 
 // Builds the tokens of the runs of one text; `position` is the position of the next piece, kept by
@@ -102,17 +104,19 @@ class TokenWriter {
   static bool isHigh(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
   static bool isLow(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
-  // The weight of the single character `unit` (one code unit, or a surrogate pair), and whether it
-  // is a dictionary word.
-  double characterWeight(std::u16string_view unit, bool& isWord) const {
+  // pathMasks_ and weights_ for a run that pathWords may not be asked about (one that holds a
+  // space, which a Han run never does): the lookups one by one.
+  void pathWordsOneByOne(std::u16string_view run) {
     const WordWeights& weights = dictionary_.weights;
-    if (unit.size() == 1 && WordWeights::keeps(unit[0])) {
-      isWord = weights.characterIsWord(unit[0]);
-      return weights.ofCharacter(unit[0]);
+    for (std::size_t q = 0; q < run.size(); ++q) {
+      pathMasks_[q] = 0;
+      for (std::size_t len = 1; len <= std::min(kMaxHashedPrefix, run.size() - q); ++len) {
+        const int32_t node = dictionary_.findNode(run.substr(q, len), wordTag);
+        if (node <= 0) continue;
+        pathMasks_[q] |= static_cast<uint16_t>(1u << len);
+        weights_[q][len] = weights.ofNode(dictionary_, node);
+      }
     }
-    const int32_t node = dictionary_.findNode(unit, wordTag);
-    isWord = node > 0;
-    return isWord ? weights.ofNode(node) : weights.unknown();
   }
 
   // The pieces of a Han run by the most probable path through its words: route[i] is the largest
@@ -121,35 +125,27 @@ class TokenWriter {
   // when it is a dictionary word or when no longer word starts at i (with the weight of frequency
   // 1). Equal sums go to the longer word. A piece of one character is a Character, a longer one a
   // Word, and a run of two characters kept whole a Run.
-  std::size_t cutByPath(const RunWords& words, std::u16string_view run) {
-    const WordWeights& weights = dictionary_.weights;
-    const int32_t* heads = dictionary_.bucketHeads.data();
-    const KeyNode* nodes = dictionary_.keyNodes.data();
+  // pathMasks_ and weights_ hold the run's words (segmenter/word_masks.h, pathWords).
+  std::size_t cutByPath(std::u16string_view run) {
+    const double unknown = dictionary_.weights.unknown();
     const std::size_t n = run.size();
     route_[n] = 0;
-    PrefixHashes h;
     for (std::size_t i = n; i-- > 0;) {
       const std::size_t unit = isHigh(run[i]) && i + 1 < n && isLow(run[i + 1]) ? 2 : 1;
-      uint32_t lengths = words.lengthsAt(i) & ~((2u << unit) - 1);
-      bool isWord = false;
-      const double single = characterWeight(run.substr(i, unit), isWord);
+      const uint32_t all = pathMasks_[i];
+      uint32_t lengths = all & ~((2u << unit) - 1);
+      const bool isWord = (all >> unit & 1) != 0;
       double best = -std::numeric_limits<double>::infinity();
       std::size_t bestEnd = i + unit;
-      if (isWord || lengths == 0) best = single + route_[i + unit];
-      if (lengths != 0) {
-        const std::size_t longest = 31 - static_cast<std::size_t>(__builtin_clz(lengths));
-        hashPrefixes(run.substr(i, longest), wordTag, h);
-        for (; lengths != 0; lengths &= lengths - 1) {
-          const auto length = static_cast<std::size_t>(__builtin_ctz(lengths));
-          const std::size_t end = i + length;
-          if (end < n && isLow(run[end]) && isHigh(run[end - 1])) continue;  // inside a pair
-          int32_t node = heads[h.bucket[length]];
-          while (node > 0 && nodes[node].key != h.key[length]) node = nodes[node].next;
-          const double w = (node > 0 ? weights.ofNode(node) : weights.unknown()) + route_[end];
-          if (w >= best) {
-            best = w;
-            bestEnd = end;
-          }
+      if (isWord || lengths == 0) best = (isWord ? weights_[i][unit] : unknown) + route_[i + unit];
+      for (; lengths != 0; lengths &= lengths - 1) {
+        const auto length = static_cast<std::size_t>(__builtin_ctz(lengths));
+        const std::size_t end = i + length;
+        if (end < n && isLow(run[end]) && isHigh(run[end - 1])) continue;  // inside a pair
+        const double w = weights_[i][length] + route_[end];
+        if (w >= best) {
+          best = w;
+          bestEnd = end;
         }
       }
       route_[i] = best;
@@ -173,7 +169,16 @@ class TokenWriter {
       colocated(base, base + run.size(), TokenKind::Run, position_);
     }
     longWords_.clear();
-    const RunWords words(dictionary_, run);
+    const bool masked = byPath_ && maskable(run);
+    if (masked) {
+      // One lookup of every prefix, single characters included, gives both the words the index
+      // lists and the path's weights.
+      pathWords(dictionary_, run, pathMasks_, weights_);
+      for (std::size_t q = 0; q < run.size(); ++q) masks_[q] = pathMasks_[q] & ~uint16_t{2};
+    } else if (byPath_) {
+      pathWordsOneByOne(run);
+    }
+    const RunWords words = masked ? RunWords(dictionary_, run, masks_) : RunWords(dictionary_, run);
     std::size_t count = 0;
     if (!byPath_) {
       count = cutPieces(words, run);
@@ -185,7 +190,7 @@ class TokenWriter {
       pieces_[count++] = Piece{0, static_cast<uint8_t>(run.size()),
                                run.size() == 2 ? TokenKind::Run : TokenKind::Word};
     } else {
-      count = cutByPath(words, run);
+      count = cutByPath(run);
     }
     for (std::size_t i = 0; i < count; ++i) {
       const Piece& p = pieces_[i];
@@ -224,6 +229,12 @@ class TokenWriter {
   Piece pieces_[kMaxRunLength];  // of the current Han run
   double route_[kMaxRunLength + 1];
   uint8_t next_[kMaxRunLength];  // where the best step from each position ends
+  // The words of the current run for the path: bit len of pathMasks_[q] and weights_[q][len] for
+  // the word of len characters at q, single characters included (segmenter/word_masks.h); masks_
+  // the same without single characters, as RunWords takes them.
+  uint16_t pathMasks_[kMaxRunLength];
+  uint16_t masks_[kMaxRunLength];
+  double weights_[kMaxRunLength][kMaxHashedPrefix + 1];
 };
 
 }  // namespace
