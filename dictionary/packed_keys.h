@@ -81,15 +81,19 @@ class PackedKeys {
     const uint32_t begin = groupStart_[group];
     const uint32_t end = groupStart_[group + 1];
 #if defined(__SSE2__)
+    // No branch on which lane holds the pair: where it lies is not predictable.
     const __m128i w = _mm_set1_epi32(static_cast<int32_t>(wanted));
+    uint32_t found = kNotFound;
     for (uint32_t e = begin; e != end; e += kLane) {
       const __m128i lane = _mm_loadu_si128(reinterpret_cast<const __m128i*>(entries_.data() + e));
-      const int bits = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(lane, w)));
-      if (bits != 0) {
-        value = values_[e + static_cast<uint32_t>(__builtin_ctz(static_cast<unsigned>(bits)))];
-        return true;
-      }
+      const auto bits =
+          static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(lane, w))));
+      const uint32_t at = e + static_cast<uint32_t>(__builtin_ctz(bits | 16u));
+      found = bits != 0 && found == kNotFound ? at : found;
     }
+    if (found == kNotFound) return false;
+    value = values_[found];
+    return true;
 #else
     for (uint32_t e = begin; e != end; ++e) {
       if (entries_[e] == wanted) {
@@ -115,6 +119,7 @@ class PackedKeys {
   // Groups are padded to whole lanes of four entries with kPad, which no packed pair equals.
   static constexpr uint32_t kLane = 4;
   static constexpr uint32_t kPad = 0xFFFFFFFF;
+  static constexpr uint32_t kNotFound = 0xFFFFFFFF;
 
   static_assert(kGroupBitsLog2 + 24 < 32, "a packed pair stays below kPad");
   static uint32_t pack(uint32_t bucket, int32_t key) {

@@ -61,7 +61,9 @@ class CharacterWeights {
 
   // True when the single character c is kept here; then weights()[c - kFirst] is its weight, NaN
   // when it is no word.
-  static bool keeps(char16_t c) { return c >= kFirst && (c <= kLastHan || c >= kFirstForms); }
+  static bool keeps(char16_t c) {
+    return c >= kFirst && c <= kLast && (c <= kLastHan || c >= kFirstForms);
+  }
   const double* weights() const { return weights_.data(); }
 
   static constexpr char16_t kFirst = 0x2E80;  // CJK radicals up to the end of the unified block

@@ -40,7 +40,7 @@ template <bool kWeights>
                                                      uint16_t* masks, WeightRows weights) {
   for (std::size_t k = 0; k < count; ++k) {
     __builtin_prefetch(packed.groupOf(candidates[k].bucket));
-    if constexpr (kWeights) __builtin_prefetch(packed.valuesOf(candidates[k].bucket));
+
   }
   for (std::size_t k = 0; k < count; ++k) {
     const Candidate& c = candidates[k];
