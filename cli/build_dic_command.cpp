@@ -92,6 +92,9 @@ int runBuildDic(const BuildDicOptions& options) {
     std::printf("    ... and %zu more\n", report.collisions.size() - kExamples);
   }
   std::printf("  words that did not fit (the node table is full): %u\n", report.wordsNotAdded);
+  std::printf("  word frequencies: %s\n",
+              report.wroteFrequencies ? "written to freq.dat"
+                                      : "none given, so no freq.dat (tokens cut by longest match)");
   if (report.keptWordList) {
     std::printf("  kept the existing %s\n", wordListFile.string().c_str());
   }

@@ -17,7 +17,8 @@ if(TARGET tavrin-gui)
   install(TARGETS tavrin-gui RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()
 if(TARGET tavrin_dic)
-  install(FILES ${TAVRIN_DIC_OUT}/m.dat ${TAVRIN_DIC_OUT}/key.dat ${TAVRIN_DIC_OUT}/dic.txt
+  install(FILES ${TAVRIN_DIC_OUT}/m.dat ${TAVRIN_DIC_OUT}/key.dat ${TAVRIN_DIC_OUT}/freq.dat
+    ${TAVRIN_DIC_OUT}/dic.txt
     DESTINATION ${CMAKE_INSTALL_DATADIR}/tavrin/dic)
 endif()
 

@@ -1,7 +1,15 @@
 // Building a dictionary table from a word list: the word of every line inserted with hm under
 // wordTag, with an account of what happened to each line, so that a person building a dictionary
 // sees which words will answer for each other (same bucket and key) and which did not fit.
-// writeDictionaryImages (dictionary/files.h) then stores the table as m.dat and key.dat.
+// writeDictionaryImages (dictionary/files.h) then stores the table as m.dat and key.dat, and
+// writeFrequencyFile (dictionary/frequency_file.h) its frequencies as freq.dat.
+//
+// Frequencies: each node gets the frequency of the line that added it, or kDefaultWordFrequency
+// when that line gives none. Several lines can give one word (a traditional and a simplified form
+// that normalise alike): a line already written as it is stored (normalising leaves it as it is)
+// gives the frequency over earlier lines that normalising changed; otherwise the first line stays.
+// A word that shares bucket and key with an earlier, different word keeps the earlier word's. The
+// total is the sum of the frequencies of all lines, repeated ones included, as they are given.
 //
 // Ownership: the caller owns the table; the builder keeps the text of each word it added only while
 // it runs, to tell a repeated line from a different word with the same bucket and key.
@@ -35,6 +43,7 @@ struct BuildReport {
       invalidLines;  // line numbers not valid in the list's encoding (addWordList)
   std::vector<uint32_t> malformedLines;  // line numbers of lines not `word [frequency] [tag]`,
                                          // each added whole as one word
+  bool frequenciesGiven = false;         // some line gave a frequency
 };
 
 class DictionaryBuilder {
@@ -57,6 +66,7 @@ class DictionaryBuilder {
   BuildReport report_;
   std::unordered_map<uint64_t, std::u16string> firstWord_;  // (bucket << 32 | key) -> first word
   std::u16string normalised_;                               // the line being added, normalised
+  std::vector<bool> storedForm_;  // by node: its frequency came from a line in the stored form
 };
 
 }  // namespace tavrin

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <system_error>
 
+#include "dictionary/frequency_file.h"
 #include "dictionary/pair_stamp.h"
 #include "dictionary/regular_file.h"
 #include "dictionary/word_list.h"
@@ -246,6 +247,19 @@ void warnAboutLines(const fs::path& file, const std::vector<uint32_t>& lines,
   }
 }
 
+uint32_t clampFrequency(uint64_t frequency) {
+  return static_cast<uint32_t>(std::min<uint64_t>(frequency, UINT32_MAX));
+}
+
+// The frequency of a word that dic.txt just added as the table's last node.
+void addFrequency(DictionaryTable& table, const WordListEntry& entry) {
+  const uint32_t frequency =
+      entry.frequency ? clampFrequency(*entry.frequency) : kDefaultWordFrequency;
+  table.frequencies.resize(static_cast<std::size_t>(table.keyNodeCount) + 1, 0);
+  table.frequencies.back() = frequency;
+  table.frequencyTotal += frequency;
+}
+
 void insertWordList(DictionaryTable& table, const fs::path& listFile, LoadReport& report) {
   std::error_code ec;
   if (fs::status(listFile, ec).type() == fs::file_type::not_found) {
@@ -271,6 +285,13 @@ void insertWordList(DictionaryTable& table, const fs::path& listFile, LoadReport
                             ++report.listWordsNotAdded;
                           } else if (table.keyNodeCount != before) {
                             ++report.listWordsAdded;
+                            if (!table.frequencies.empty()) addFrequency(table, entry);
+                          } else if (!table.frequencies.empty() && entry.frequency) {
+                            if (const int32_t node = table.findNode(word, wordTag); node > 0) {
+                              table.frequencies[static_cast<std::size_t>(node)] =
+                                  clampFrequency(*entry.frequency);
+                              table.frequencyTotal += clampFrequency(*entry.frequency);
+                            }
                           }
                         },
                     .onInvalidLine = [&](uint32_t number) { invalidLines.push_back(number); },
@@ -389,7 +410,15 @@ LoadReport loadDictionary(DictionaryTable& table, const std::filesystem::path& d
 
   LoadReport report;
   report.baseNodeCount = table.keyNodeCount;
+  report.frequencies = loadFrequencyFile(table, dicDir, nodesStamp);
+  if (report.frequencies == FrequencyLoad::kOtherBuild) {
+    report.warnings.push_back((dicDir / "freq.dat").string() +
+                              ": made with another m.dat and key.dat, so it is not used and "
+                              "tokens are cut by longest match; rebuild the folder with 'tavrin "
+                              "build-dic'");
+  }
   insertWordList(table, dicDir / "dic.txt", report);
+  table.weights.build(table);
   table.wantFastLookup();
   return report;
 }

@@ -10,6 +10,11 @@
 // of at most 13 code units plus a tag is always below 2^24 (see kMaxPackedKey), so a stored key of
 // 2^24 or more, or a negative one, can never be matched by a lookup and is left out.
 //
+// Each pair may carry a value beside it (the path weight of the word, dictionary/word_weights.h),
+// in an array parallel to the entries: find() gives the weight with the same lookup, where the
+// chains would need a head, a node and then the node's weight, each read waiting for the one
+// before.
+//
 // Ownership: owned by the DictionaryTable it describes; built once after the table's last change.
 // Thread safety: once built, any number of threads may call holds() at the same time.
 #pragma once
@@ -34,12 +39,17 @@ class PackedKeys {
   void clear() {
     groupStart_.clear();
     entries_.clear();
+    values_.clear();
   }
 
-  // Builds from the pairs that visit(add) hands to add(bucket, key), in any order; visit is called
-  // twice, once to count and once to store. bucketCount is the highest bucket number.
-  template <typename Visit>
-  void build(uint32_t bucketCount, Visit visit);
+  // Builds from the pairs that visit(add) hands to add(bucket, key, id), in any order; visit is
+  // called twice, once to count and once to store. bucketCount is the highest bucket number. When
+  // withValues is true, each pair keeps valueOf(id) beside it (asked once per pair); a pair held
+  // twice gives find() the value of the first one visited.
+  template <typename Visit, typename ValueOf>
+  void build(uint32_t bucketCount, Visit visit, bool withValues, ValueOf valueOf);
+
+  bool hasValues() const { return !values_.empty(); }
 
   // Whether the pair is held. The set must be built and key must lie in 0..kMaxPackedKey - 1.
   bool holds(uint32_t bucket, int32_t key) const {
@@ -63,6 +73,43 @@ class PackedKeys {
 #endif
   }
 
+  // Whether the pair is held, as holds() says, and then its value in `value` (left as it is when
+  // not). The set must be built with values, and key must lie in 0..kMaxPackedKey - 1.
+  bool find(uint32_t bucket, int32_t key, double& value) const {
+    const uint32_t group = bucket >> kGroupBitsLog2;
+    const uint32_t wanted = pack(bucket, key);
+    const uint32_t begin = groupStart_[group];
+    const uint32_t end = groupStart_[group + 1];
+#if defined(__SSE2__)
+    // No branch on which lane holds the pair: where it lies is not predictable.
+    const __m128i w = _mm_set1_epi32(static_cast<int32_t>(wanted));
+    uint32_t found = kNotFound;
+    for (uint32_t e = begin; e != end; e += kLane) {
+      const __m128i lane = _mm_loadu_si128(reinterpret_cast<const __m128i*>(entries_.data() + e));
+      const auto bits =
+          static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(lane, w))));
+      const uint32_t at = e + static_cast<uint32_t>(__builtin_ctz(bits | 16u));
+      found = bits != 0 && found == kNotFound ? at : found;
+    }
+    if (found == kNotFound) return false;
+    value = values_[found];
+    return true;
+#else
+    for (uint32_t e = begin; e != end; ++e) {
+      if (entries_[e] == wanted) {
+        value = values_[e];
+        return true;
+      }
+    }
+#endif
+    return false;
+  }
+
+  // The values of the bucket's group, for callers that want to prefetch them.
+  const double* valuesOf(uint32_t bucket) const {
+    return values_.data() + groupStart_[bucket >> kGroupBitsLog2];
+  }
+
   // The first entry of the bucket's group, for callers that want to prefetch it.
   const uint32_t* groupOf(uint32_t bucket) const {
     return entries_.data() + groupStart_[bucket >> kGroupBitsLog2];
@@ -72,6 +119,7 @@ class PackedKeys {
   // Groups are padded to whole lanes of four entries with kPad, which no packed pair equals.
   static constexpr uint32_t kLane = 4;
   static constexpr uint32_t kPad = 0xFFFFFFFF;
+  static constexpr uint32_t kNotFound = 0xFFFFFFFF;
 
   static_assert(kGroupBitsLog2 + 24 < 32, "a packed pair stays below kPad");
   static uint32_t pack(uint32_t bucket, int32_t key) {
@@ -80,14 +128,15 @@ class PackedKeys {
 
   std::vector<uint32_t> groupStart_;  // entries of group g: [groupStart_[g], groupStart_[g + 1])
   std::vector<uint32_t> entries_;
+  std::vector<double> values_;  // by entry when built with values, else empty
 };
 
-template <typename Visit>
-void PackedKeys::build(uint32_t bucketCount, Visit visit) {
+template <typename Visit, typename ValueOf>
+void PackedKeys::build(uint32_t bucketCount, Visit visit, bool withValues, ValueOf valueOf) {
   const uint32_t groups = (bucketCount >> kGroupBitsLog2) + 1;
   // groupStart_[g + 1] counts group g's pairs first, then becomes the end of its padded stretch.
   groupStart_.assign(groups + 1, 0);
-  visit([&](uint32_t bucket, int32_t key) {
+  visit([&](uint32_t bucket, int32_t key, uint32_t) {
     if (key >= 0 && key < kMaxPackedKey) ++groupStart_[(bucket >> kGroupBitsLog2) + 1];
   });
   uint32_t end = 0;
@@ -96,10 +145,17 @@ void PackedKeys::build(uint32_t bucketCount, Visit visit) {
     groupStart_[g] = end;
   }
   entries_.assign(end, kPad);
+  if (withValues) {
+    values_.assign(end, 0);
+  } else {
+    values_.clear();
+  }
   std::vector<uint32_t> fill(groupStart_.begin(), groupStart_.end() - 1);
-  visit([&](uint32_t bucket, int32_t key) {
+  visit([&](uint32_t bucket, int32_t key, uint32_t id) {
     if (key >= 0 && key < kMaxPackedKey) {
-      entries_[fill[bucket >> kGroupBitsLog2]++] = pack(bucket, key);
+      const uint32_t e = fill[bucket >> kGroupBitsLog2]++;
+      entries_[e] = pack(bucket, key);
+      if (withValues) values_[e] = valueOf(id);
     }
   });
 }

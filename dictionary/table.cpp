@@ -21,6 +21,7 @@ uint8_t DictionaryTable::hm(std::u16string_view ss, uint8_t i) {
   if (fastState_.load(std::memory_order_relaxed) == kFastBuilt) {
     filter_.clear();
     packed_.clear();
+    characters_.clear();
     fastState_.store(kFastWanted, std::memory_order_relaxed);
   }
   const std::u16string_view t = trimSpaces(ss);
@@ -61,12 +62,27 @@ uint8_t DictionaryTable::hmx(std::u16string_view ss, uint8_t i) const {
   return 0;
 }
 
+int32_t DictionaryTable::findNode(std::u16string_view ss, uint8_t i) const {
+  const std::u16string_view t = trimSpaces(ss);
+  if (t.empty()) return 0;
+  const uint32_t b = hashSlot(m2c(t), kBucketCount);
+  const int32_t k = m2d(t) + i;
+  for (int32_t node = bucketHeads[b]; node > 0; node = keyNodes[node].next) {
+    if (keyNodes[node].key == k) return node;
+  }
+  return 0;
+}
+
 DictionaryTable::DictionaryTable(const DictionaryTable& other)
     : bucketHeads(other.bucketHeads),
       keyNodes(other.keyNodes),
       keyNodeCount(other.keyNodeCount),
+      frequencies(other.frequencies),
+      frequencyTotal(other.frequencyTotal),
+      weights(other.weights),
       filter_(other.filter_),
       packed_(other.packed_),
+      characters_(other.characters_),
       fastState_(other.fastState_.load()) {}
 
 DictionaryTable& DictionaryTable::operator=(const DictionaryTable& other) {
@@ -74,8 +90,12 @@ DictionaryTable& DictionaryTable::operator=(const DictionaryTable& other) {
     bucketHeads = other.bucketHeads;
     keyNodes = other.keyNodes;
     keyNodeCount = other.keyNodeCount;
+    frequencies = other.frequencies;
+    frequencyTotal = other.frequencyTotal;
+    weights = other.weights;
     filter_ = other.filter_;
     packed_ = other.packed_;
+    characters_ = other.characters_;
     fastState_.store(other.fastState_.load());
   }
   return *this;
@@ -144,11 +164,33 @@ void DictionaryTable::buildFastLookupNow() {
   for (int32_t n = 1; n <= count; ++n) {
     if (bucketOf[n] != 0) filter_.add(bucketOf[n], keyNodes[n].key);
   }
-  packed_.build(kBucketCount, [&](auto add) {
-    for (int32_t n = 1; n <= count; ++n) {
-      if (bucketOf[n] != 0) add(bucketOf[n], keyNodes[n].key);
-    }
-  });
+  // The packed keys carry the words' path weights when the table has frequencies. Most words are
+  // rare, so the weights of small frequencies are worked out once rather than once per word.
+  const bool withWeights =
+      !weights.empty() && frequencies.size() == static_cast<std::size_t>(count) + 1;
+  constexpr uint32_t kSmall = 4096;
+  std::vector<double> small;
+  if (withWeights) {
+    small.resize(kSmall);
+    for (uint32_t f = 0; f < kSmall; ++f) small[f] = weights.of(f);
+  }
+  const auto weightOf = [&](uint32_t n) {
+    const uint32_t f = frequencies[n];
+    return f < kSmall ? small[f] : weights.of(f);
+  };
+  packed_.build(
+      kBucketCount,
+      [&](auto add) {
+        for (int32_t n = 1; n <= count; ++n) {
+          if (bucketOf[n] != 0) add(bucketOf[n], keyNodes[n].key, static_cast<uint32_t>(n));
+        }
+      },
+      withWeights, weightOf);
+  if (withWeights) {
+    characters_.build(packed_);
+  } else {
+    characters_.clear();
+  }
 }
 
 }  // namespace tavrin

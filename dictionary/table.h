@@ -12,10 +12,12 @@
 #include <cstdint>
 #include <mutex>
 #include <string_view>
+#include <vector>
 
 #include "dictionary/lookup_filter.h"
 #include "dictionary/packed_keys.h"
 #include "dictionary/table_array.h"
+#include "dictionary/word_weights.h"
 
 namespace tavrin {
 
@@ -53,6 +55,8 @@ class DictionaryTable {
   // 1 when the trimmed text's key (under tag i) is in its bucket, else 0 (also for a blank text).
   // Needs chains that end, which the loader checks for tables read from files.
   uint8_t hmx(std::u16string_view ss, uint8_t i) const;
+  // The node that holds the trimmed text's key under tag i, as hmx finds it; 0 when none does.
+  int32_t findNode(std::u16string_view ss, uint8_t i) const;
 
   // The fast lookup of the word matcher: the lookup filter and the packed keys over the entries the
   // chains hold (see dictionary/lookup_filter.h and dictionary/packed_keys.h).
@@ -75,6 +79,8 @@ class DictionaryTable {
   // Empty until the fast lookup is built; then they describe the current entries.
   const LookupFilter& lookupFilter() const { return filter_; }
   const PackedKeys& packedKeys() const { return packed_; }
+  // With the packed keys, when they carry weights: those of single characters.
+  const CharacterWeights& characterWeights() const { return characters_; }
 
   DictionaryTable(const DictionaryTable& other);
   DictionaryTable& operator=(const DictionaryTable& other);
@@ -85,6 +91,14 @@ class DictionaryTable {
   TableArray<KeyNode> keyNodes;
   int32_t keyNodeCount = 0;
 
+  // How often each word occurs, by node (element 0 unused): from freq.dat, then dic.txt. Empty when
+  // the dictionary has no frequencies; then the pieces of tokens are cut by longest match.
+  std::vector<uint32_t> frequencies;
+  uint64_t frequencyTotal = 0;  // the sum that turns a frequency into a probability
+  // The path weights made from the frequencies (dictionary/word_weights.h); rebuilt with
+  // weights.build(*this) after any change of the frequencies.
+  WordWeights weights;
+
  private:
   static constexpr int kFastNone = 0, kFastWanted = 1, kFastBuilt = 2;
   bool buildWantedFastLookup() const;
@@ -93,6 +107,7 @@ class DictionaryTable {
   // Built on first use from const methods, under the mutex; fastState_ says what is there.
   mutable LookupFilter filter_;
   mutable PackedKeys packed_;
+  mutable CharacterWeights characters_;
   mutable std::atomic<int> fastState_{kFastNone};
   mutable std::mutex fastMutex_;
 };

@@ -12,6 +12,7 @@
 
 #include "dictionary/builder.h"
 #include "dictionary/files.h"
+#include "dictionary/frequency_file.h"
 #include "dictionary/regular_file.h"
 #include "tavrin/tavrin.h"
 #include "text/codec.h"
@@ -51,8 +52,16 @@ DictionaryBuildReport buildDictionary(std::string_view wordList,
   std::filesystem::create_directories(folder, ec);
   if (ec) throw DictionaryError(folder.string() + ": " + ec.message());
   writeDictionaryImages(table, folder);
+  // After the pair, whose stamp it carries: a load between the two finds a freq.dat of the old
+  // pair and leaves it unused.
+  if (builder.report().frequenciesGiven) {
+    writeFrequencyFile(table, folder);
+  } else {
+    std::filesystem::remove(folder / "freq.dat", ec);
+  }
   DictionaryBuildReport report;
   report.keptWordList = std::filesystem::exists(wordListFile);
+  report.wroteFrequencies = builder.report().frequenciesGiven;
   if (!report.keptWordList && !std::ofstream(wordListFile, std::ios::binary)) {
     throw DictionaryError(wordListFile.string() + ": cannot be written");
   }

@@ -1,6 +1,7 @@
 #include "segmenter/word_masks.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "dictionary/prefix_hashes.h"
 #include "dictionary/prefix_hashes_x8.h"
@@ -23,19 +24,33 @@ struct Candidate {
   uint16_t length;
 };
 
-// At most this many prefixes of a batch are asked about.
-constexpr std::size_t kMaxCandidates = kMaxMaskedBatch * (kMaxHashedPrefix - 1);
+// At most this many prefixes of a batch are asked about (single characters too, for the path).
+constexpr std::size_t kMaxCandidates = kMaxMaskedBatch * kMaxHashedPrefix;
 
-// Sets the bits of the candidates that the packed keys hold. Every group is asked for before any
-// is compared, so that the reads overlap even where a comparison's loop ends on a mispredicted
-// branch.
+// Where the path's weights go: weights[q][len] for the word of length len at q, written only where
+// the mask has the bit; null for the plain masks.
+using WeightRows = double (*)[kMaxHashedPrefix + 1];
+
+// Sets the bits of the candidates that the packed keys hold, and with `weights` their weights too.
+// Every group is asked for before any is compared, so that the reads overlap even where a
+// comparison's loop ends on a mispredicted branch.
+template <bool kWeights>
 [[gnu::always_inline]] inline void resolveCandidates(const PackedKeys& packed,
                                                      const Candidate* candidates, std::size_t count,
-                                                     uint16_t* masks) {
-  for (std::size_t k = 0; k < count; ++k) __builtin_prefetch(packed.groupOf(candidates[k].bucket));
+                                                     uint16_t* masks, WeightRows weights) {
+  for (std::size_t k = 0; k < count; ++k) {
+    __builtin_prefetch(packed.groupOf(candidates[k].bucket));
+
+  }
   for (std::size_t k = 0; k < count; ++k) {
     const Candidate& c = candidates[k];
-    masks[c.position] |= static_cast<uint16_t>(packed.holds(c.bucket, c.key)) << c.length;
+    if constexpr (kWeights) {
+      masks[c.position] |= static_cast<uint16_t>(
+          static_cast<uint16_t>(packed.find(c.bucket, c.key, weights[c.position][c.length]))
+          << c.length);
+    } else {
+      masks[c.position] |= static_cast<uint16_t>(packed.holds(c.bucket, c.key)) << c.length;
+    }
   }
 }
 
@@ -63,18 +78,22 @@ struct BatchText {
 static_assert(kMaxMaskedBatch < 256, "BatchText keeps run ends in bytes");
 
 // Without the fast lookup (a table changed since its load): the chains, as hmx walks them.
-void wordMasksByChains(const DictionaryTable& dictionary, const BatchText& text, uint16_t* masks) {
+template <bool kWeights>
+void wordMasksByChains(const DictionaryTable& dictionary, const BatchText& text, uint16_t* masks,
+                       WeightRows weights) {
   const int32_t* heads = dictionary.bucketHeads.data();
   const KeyNode* nodes = dictionary.keyNodes.data();
+  constexpr std::size_t kShortest = kWeights ? 1 : 2;
   PrefixHashes h;
   for (std::size_t q = 0; q < text.size; ++q) {
     const std::size_t w = text.widthAt(q);
     hashPrefixes(std::u16string_view(text.units + q, w), wordTag, h);
     uint16_t mask = 0;
-    for (std::size_t len = 2; len <= w; ++len) {
+    for (std::size_t len = kShortest; len <= w; ++len) {
       for (int32_t node = heads[h.bucket[len]]; node > 0; node = nodes[node].next) {
         if (nodes[node].key == h.key[len]) {
           mask |= static_cast<uint16_t>(1u << len);
+          if constexpr (kWeights) weights[q][len] = dictionary.weights.ofNode(dictionary, node);
           break;
         }
       }
@@ -85,22 +104,44 @@ void wordMasksByChains(const DictionaryTable& dictionary, const BatchText& text,
 
 // First every prefix through the filter, then the exact answer for those it passed: the reads of
 // the packed keys do not wait for each other, nor for those of another run of the batch.
-void wordMasksOneByOne(const DictionaryTable& dictionary, const BatchText& text, uint16_t* masks) {
+// With weights: the single character at q from the character weights where they keep it (the
+// masks at q must be 0 before); returns the shortest length still to be asked about at q.
+template <bool kWeights>
+[[gnu::always_inline]] inline std::size_t singleCharacter(const CharacterWeights& characters,
+                                                          const BatchText& text, std::size_t q,
+                                                          uint16_t* masks, WeightRows weights) {
+  if constexpr (!kWeights) {
+    return 2;
+  } else {
+    const char16_t c = text.units[q];
+    if (!CharacterWeights::keeps(c)) return 1;
+    const double w = characters.weights()[c - CharacterWeights::kFirst];
+    weights[q][1] = w;
+    masks[q] = static_cast<uint16_t>(!std::isnan(w)) << 1;
+    return 2;
+  }
+}
+
+template <bool kWeights>
+void wordMasksOneByOne(const DictionaryTable& dictionary, const BatchText& text, uint16_t* masks,
+                       WeightRows weights) {
+  const CharacterWeights& characters = dictionary.characterWeights();
   const LookupFilter& filter = dictionary.lookupFilter();
   Candidate candidates[kMaxCandidates];
   std::size_t count = 0;
   PrefixHashes h;
   for (std::size_t q = 0; q < text.size; ++q) {
     masks[q] = 0;
+    const std::size_t shortest = singleCharacter<kWeights>(characters, text, q, masks, weights);
     const std::size_t w = text.widthAt(q);
     hashPrefixes(std::u16string_view(text.units + q, w), wordTag, h);
-    for (std::size_t len = 2; len <= w; ++len) {
+    for (std::size_t len = shortest; len <= w; ++len) {
       candidates[count] = {h.bucket[len], h.key[len], static_cast<uint16_t>(q),
                            static_cast<uint16_t>(len)};
       count += filter.mayHold(h.bucket[len], h.key[len]);
     }
   }
-  resolveCandidates(dictionary.packedKeys(), candidates, count, masks);
+  resolveCandidates<kWeights>(dictionary.packedKeys(), candidates, count, masks, weights);
 }
 
 #if defined(TAVRIN_HAVE_X8_HASHES)
@@ -111,8 +152,11 @@ void wordMasksOneByOne(const DictionaryTable& dictionary, const BatchText& text,
 // prefix that lies in its run. Asking the filter eight prefixes at a time too (a vector gather)
 // measured slower: many lanes hold no prefix of a short run, and the gathers cost more than the
 // loads they replace.
+template <bool kWeights>
 __attribute__((target("avx2"))) void wordMasksX8(const DictionaryTable& dictionary,
-                                                 const BatchText& text, uint16_t* masks) {
+                                                 const BatchText& text, uint16_t* masks,
+                                                 WeightRows weights) {
+  const CharacterWeights& characters = dictionary.characterWeights();
   const LookupFilter& filter = dictionary.lookupFilter();
   const std::size_t n = text.size;
   std::fill(masks, masks + n, uint16_t{0});
@@ -126,15 +170,17 @@ __attribute__((target("avx2"))) void wordMasksX8(const DictionaryTable& dictiona
         std::min<std::size_t>(kMaxHashedPrefix, text.end[q0 + lanes - 1] - q0);
     hashPrefixesX8(text.units + q0, longest, wordTag, h);
     for (std::size_t i = 0; i < lanes; ++i) {
+      const std::size_t shortest =
+          singleCharacter<kWeights>(characters, text, q0 + i, masks, weights);
       const std::size_t w = text.widthAt(q0 + i);
-      for (std::size_t len = 2; len <= w; ++len) {
+      for (std::size_t len = shortest; len <= w; ++len) {
         candidates[count] = {h.bucket[len][i], h.key[len][i], static_cast<uint16_t>(q0 + i),
                              static_cast<uint16_t>(len)};
         count += filter.mayHold(h.bucket[len][i], h.key[len][i]);
       }
     }
   }
-  resolveCandidates(dictionary.packedKeys(), candidates, count, masks);
+  resolveCandidates<kWeights>(dictionary.packedKeys(), candidates, count, masks, weights);
 }
 #endif
 
@@ -143,9 +189,9 @@ __attribute__((target("avx2"))) void wordMasksX8(const DictionaryTable& dictiona
 void wordMasksScalar(const DictionaryTable& dictionary, std::u16string_view run, uint16_t* masks) {
   const BatchText text(&run, 1);
   if (dictionary.fastLookupReady()) {
-    wordMasksOneByOne(dictionary, text, masks);
+    wordMasksOneByOne<false>(dictionary, text, masks, nullptr);
   } else {
-    wordMasksByChains(dictionary, text, masks);
+    wordMasksByChains<false>(dictionary, text, masks, nullptr);
   }
 }
 
@@ -153,21 +199,38 @@ void wordMasksOfRuns(const DictionaryTable& dictionary, const std::u16string_vie
                      std::size_t count, uint16_t* masks) {
   const BatchText text(runs, count);
   if (!dictionary.fastLookupReady()) {
-    wordMasksByChains(dictionary, text, masks);
+    wordMasksByChains<false>(dictionary, text, masks, nullptr);
     return;
   }
 #if defined(TAVRIN_WORD_MASKS_X8)
   static const bool avx2 = cpuHasAvx2();
   if (avx2) {
-    wordMasksX8(dictionary, text, masks);
+    wordMasksX8<false>(dictionary, text, masks, nullptr);
     return;
   }
 #endif
-  wordMasksOneByOne(dictionary, text, masks);
+  wordMasksOneByOne<false>(dictionary, text, masks, nullptr);
 }
 
 void wordMasks(const DictionaryTable& dictionary, std::u16string_view run, uint16_t* masks) {
   wordMasksOfRuns(dictionary, &run, 1, masks);
+}
+
+void pathWords(const DictionaryTable& dictionary, std::u16string_view run, uint16_t* masks,
+               double (*weights)[kMaxHashedPrefix + 1], bool scalar) {
+  const BatchText text(&run, 1);
+  if (!dictionary.fastLookupReady() || !dictionary.packedKeys().hasValues()) {
+    wordMasksByChains<true>(dictionary, text, masks, weights);
+    return;
+  }
+#if defined(TAVRIN_WORD_MASKS_X8)
+  static const bool avx2 = cpuHasAvx2();
+  if (avx2 && !scalar) {
+    wordMasksX8<true>(dictionary, text, masks, weights);
+    return;
+  }
+#endif
+  wordMasksOneByOne<true>(dictionary, text, masks, weights);
 }
 
 RunWords::RunWords(const DictionaryTable& dictionary, std::u16string_view run)

@@ -30,6 +30,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "dictionary/prefix_hashes.h"
 #include "dictionary/table.h"
 #include "segmenter/prefix_lookup.h"
 
@@ -53,6 +54,15 @@ inline constexpr std::size_t kMaxMaskedBatch = 128;
 // reads of all the runs overlap. Each run as for wordMasks; together at most kMaxMaskedBatch.
 void wordMasksOfRuns(const DictionaryTable& dictionary, const std::u16string_view* runs,
                      std::size_t count, uint16_t* masks);
+
+// The words of a run for the most probable path (segmenter/tokenizer.cpp): masks as wordMasks gives
+// them but with bit 1 too, set when the single character at q is a dictionary word, and
+// weights[q][len] the path weight (dictionary/word_weights.h) of every word whose bit is set; the
+// other elements are left as they are. The fast lookup gives the weights with the lookups; without
+// it they come from the chains. run as for wordMasks, and the dictionary must have weights. With
+// `scalar`, the vector path is not taken (for the tests that hold the two to the same answers).
+void pathWords(const DictionaryTable& dictionary, std::u16string_view run, uint16_t* masks,
+               double (*weights)[kMaxHashedPrefix + 1], bool scalar = false);
 
 // Whether wordMasks may be asked about run.
 inline bool maskable(std::u16string_view run) {

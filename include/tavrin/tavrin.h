@@ -48,11 +48,18 @@
 //       characters a Run token. Han characters outside the Basic Multilingual Plane (𠮷, U+20BB7),
 //       which no dictionary word holds, form runs of their own: one is a Character token, more a
 //       Stretch (in index mode with each character colocated).
-//     * A Han run of three or more characters is matched against the dictionary from left to
-//       right, longest word first (windows of 12 characters, as segment() does). It becomes, in
-//       text order, its Word tokens, a Stretch token for every two or more adjacent characters
-//       that no word covers, and a Character token for every single character that no word
-//       covers. These pieces never overlap and together cover the run.
+//     * A Han run of three or more characters is cut by the most probable path through its words
+//       (of up to 13 characters), with the frequencies of the folder's freq.dat: each word weighs
+//       log(frequency) - log(total), a single character that is no word the weight of frequency 1
+//       (it counts only where no longer word starts), and the path of the largest sum wins; of
+//       equal sums, the one that takes the longer word first. This is jieba's cut(HMM=False) over
+//       the same words. It becomes, in text order, a Word token for every word of the path and a
+//       Character token for every single character. In query mode, a run that is one dictionary
+//       word as a whole stays that one piece, though the path might cut it. A dictionary without
+//       freq.dat matches instead from left to right, longest word first (windows of 12
+//       characters, as segment() does): its Word tokens, a Stretch token for every two or more
+//       adjacent characters that no word covers, and a Character token for every single character
+//       that no word covers. Either way the pieces never overlap and together cover the run.
 //     * Every piece takes the next position: positions count pieces from 0 across the document,
 //       so the pieces of a phrase have consecutive positions.
 //     * Index mode (the default) also gives every other dictionary word that occurs in the run
@@ -379,14 +386,17 @@ struct DictionaryBuildReport {
     std::string earlier;  // the earlier, different word with the same bucket and key
   };
   std::vector<Collision> collisions;
-  uint32_t wordsNotAdded = 0;  // the table was full
-  bool keptWordList = false;   // folder/dic.txt existed and was kept
+  uint32_t wordsNotAdded = 0;     // the table was full
+  bool keptWordList = false;      // folder/dic.txt existed and was kept
+  bool wroteFrequencies = false;  // some line gave a frequency, so folder/freq.dat was written
 };
 
 // Builds folder/m.dat and folder/key.dat from the bytes of a UTF-8 word list (one word a line,
 // optionally followed by its frequency and a tag as in jieba's dict.txt, `中国 1234 ns`; CR LF, CR
 // or LF; a leading byte order mark is skipped; each word normalised as text is, so that it can
-// match), and writes an empty folder/dic.txt unless one exists (the user's own words). Makes
+// match), and writes an empty folder/dic.txt unless one exists (the user's own words). When some
+// line gives a frequency, it writes folder/freq.dat too (each word's frequency, 10,000 for a word
+// without one), which tokenize() cuts pieces by; else it removes an old freq.dat. Makes
 // the folder when missing. The two images are replaced as one pair: a load of the folder, while the
 // build runs or after it failed or was killed, gets the old pair or the new one. Throws
 // DictionaryError when the folder cannot be written, and, before writing anything, when an existing

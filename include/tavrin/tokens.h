@@ -10,7 +10,7 @@ namespace tavrin {
 
 enum class TokenKind : uint8_t {
   Word,       // a dictionary word
-  Stretch,    // two or more adjacent Han characters that no word covers
+  Stretch,    // two or more adjacent Han characters that no word covers (longest match only)
   Character,  // one Han character that no word covers, or a Han run of one character
   Number,     // a number run: digits, a full stop between digits, letters after ("3.14", "2009abc")
   Latin,      // a letter run of any script but Han, then letters or digits ("mp3", "café")

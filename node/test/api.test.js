@@ -59,21 +59,20 @@ test('tokens carry kind, position and colocation', () => {
     { text: '人民银行', kind: 'word', position: 0, colocated: true, start: 2, end: 6 },
     { text: '人民', kind: 'word', position: 0, colocated: true, start: 2, end: 4 },
     { text: '银行', kind: 'word', position: 0, colocated: true, start: 4, end: 6 },
-    { text: '我和你', kind: 'stretch', position: 1, colocated: false, start: 7, end: 10 },
-    { text: '我', kind: 'char', position: 1, colocated: true, start: 7, end: 8 },
-    { text: '和', kind: 'char', position: 1, colocated: true, start: 8, end: 9 },
-    { text: '你', kind: 'char', position: 1, colocated: true, start: 9, end: 10 },
+    { text: '我', kind: 'char', position: 1, colocated: false, start: 7, end: 8 },
+    { text: '和', kind: 'char', position: 2, colocated: false, start: 8, end: 9 },
+    { text: '你', kind: 'char', position: 3, colocated: false, start: 9, end: 10 },
   ]);
   const query = segmenter.tokenize('中国人民银行 我和你', { mode: 'query' });
   assert.deepEqual(query.map((t) => [t.text, t.position, t.colocated]),
-    [['中国人民银行', 0, false], ['我和你', 1, false]]);
+    [['中国人民银行', 0, false], ['我', 1, false], ['和', 2, false], ['你', 3, false]]);
 });
 
 test('the shortcuts use the default dictionary and match the Segmenter', () => {
   // TAVRIN_DIC, when set by the runner, names the same dictionary as `dic`.
   const text = '中國人民銀行發布公告，我和你';
   assert.deepEqual(tavrin.cut(text), segmenter.cut(text));
-  assert.deepEqual(tavrin.cut(text), ['中国人民银行', '发布公告', '我和你']);
+  assert.deepEqual(tavrin.cut(text), ['中国人民银行', '发布公告', '我', '和', '你']);
   assert.deepEqual(tavrin.cutForSearch(text), segmenter.cutForSearch(text));
   assert.deepEqual(tavrin.tokenize(text, { mode: 'query' }), segmenter.tokenize(text, { mode: 'query' }));
   assert.equal(tavrin.Dictionary.default(), tavrin.Dictionary.default());

@@ -228,14 +228,14 @@ static void test_tokenize(tavrin_segmenter* segmenter) {
        "发布 word @1+ 18-24 6-8 | 公告 word @1+ 24-30 8-10"},
       {"我和你 mp3播放器 3.14",
        {TAVRIN_MODE_INDEX, 1, TAVRIN_ENCODING_UTF8},
-       "我和你 run @0+ 0-9 0-3 | 我和你 stretch @0 0-9 0-3 | 我 char @0+ 0-3 0-1 | "
-       "和 char @0+ 3-6 1-2 | 你 char @0+ 6-9 2-3 | mp3 latin @1 10-13 4-7 | "
-       "播放器 run @2+ 13-22 7-10 | 播放器 word @2 13-22 7-10 | 播放 word @2+ 13-19 7-9 | "
-       "3.14 number @3 23-27 11-15"},
+       "我和你 run @0+ 0-9 0-3 | 我 char @0 0-3 0-1 | 和 char @1 3-6 1-2 | "
+       "你 char @2 6-9 2-3 | mp3 latin @3 10-13 4-7 | "
+       "播放器 run @4+ 13-22 7-10 | 播放器 word @4 13-22 7-10 | 播放 word @4+ 13-19 7-9 | "
+       "3.14 number @5 23-27 11-15"},
       {"我和你 mp3播放器 3.14",
        {TAVRIN_MODE_QUERY, 0, TAVRIN_ENCODING_UTF8},
-       "我和你 stretch @0 0-9 0-3 | mp3 latin @1 10-13 4-7 | 播放器 word @2 13-22 7-10 | "
-       "3.14 number @3 23-27 11-15"},
+       "我 char @0 0-3 0-1 | 和 char @1 3-6 1-2 | 你 char @2 6-9 2-3 | mp3 latin @3 10-13 4-7 | "
+       "播放器 word @4 13-22 7-10 | 3.14 number @5 23-27 11-15"},
   };
   tavrin_tokens* tokens = tavrin_tokens_new();
   Line line;

@@ -81,7 +81,7 @@ TEST(FindableWords, WordsAcrossPiecesAndInsideLongWords) {
       {"为生产力的发展", "生产力 的", true},
       // Text that is not there.
       {"为生产力的发展", "生产 发展", false},
-      {"这台笔记本电脑很轻", "笔记本 很轻", false},
+      {"这台笔记本电脑很轻", "台 很轻", false},
       {"中央委员会的决定", "中央 决定", false},
   };
   Segmenter segmenter(shippedDictionary());

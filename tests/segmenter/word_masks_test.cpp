@@ -65,6 +65,47 @@ TEST(WordMasks, AgreeWithHmxOnARandomDictionaryWithAndWithoutTheFastLookup) {
 // The vector path (where the CPU has it) and the scalar one give the same masks, for runs of every
 // length the masks take and units of every kind: ASCII, Han, high bytes, lone and paired
 // surrogates.
+// pathWords against findNode and the weight of the node's frequency, single characters included:
+// through the chains, then through the packed keys' weights and the character weights (vector
+// and scalar paths). The random words include single characters of the kept blocks and surrogate
+// pairs, and every word has a frequency of its own, so that a weight taken from the wrong word
+// shows.
+TEST(PathWords, WeightsAreThoseOfTheWordsFoundWithAndWithoutTheFastLookup) {
+  RandomRuns random(23, 5);
+  DictionaryTable& d = random.dictionary;
+  for (const char16_t* single : {u"中", u"国", u"a", u"\u00FF", u"\U00020000"}) {
+    d.hm(single, wordTag);
+  }
+  d.frequencies.assign(static_cast<std::size_t>(d.keyNodeCount) + 1, 0);
+  for (std::size_t n = 1; n < d.frequencies.size(); ++n) {
+    d.frequencies[n] = static_cast<uint32_t>(n * 7919 % 100000);  // 0 too, which counts as 1
+    d.frequencyTotal += d.frequencies[n];
+  }
+  d.weights.build(d);
+  ASSERT_FALSE(d.weights.empty());
+  for (int pass = 0; pass < 3; ++pass) {
+    SCOPED_TRACE(pass == 0 ? "chains" : pass == 1 ? "fast lookup" : "fast lookup, scalar");
+    if (pass == 1) d.buildFastLookup();
+    for (int k = 0; k < 2000; ++k) {
+      const std::u16string run = random.text(random.rng() % (kMaxMaskedRun + 1));
+      uint16_t masks[kMaxMaskedRun];
+      double weights[kMaxMaskedRun][kMaxHashedPrefix + 1];
+      pathWords(d, run, masks, weights, pass == 2);
+      for (std::size_t q = 0; q < run.size(); ++q) {
+        uint16_t expected = 0;
+        for (std::size_t len = 1; len <= std::min(kMaxHashedPrefix, run.size() - q); ++len) {
+          const int32_t node = d.findNode(std::u16string_view(run).substr(q, len), wordTag);
+          if (node <= 0) continue;
+          expected |= static_cast<uint16_t>(1u << len);
+          ASSERT_EQ(weights[q][len], d.weights.of(d.frequencies[static_cast<std::size_t>(node)]))
+              << u8(run) << " at " << q << ", length " << len;
+        }
+        ASSERT_EQ(masks[q], expected) << u8(run) << " at " << q;
+      }
+    }
+  }
+}
+
 TEST(WordMasks, VectorAndScalarPathsAgree) {
   if (!cpuHasAvx2()) GTEST_SKIP() << "no AVX2 on this CPU: wordMasks is the scalar path";
   RandomRuns random(29, 7);

@@ -1,0 +1,145 @@
+#include "dictionary/frequency_file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <bit>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "dictionary/regular_file.h"
+#include "tavrin/errors.h"
+
+namespace tavrin {
+
+static_assert(std::endian::native == std::endian::little, "freq.dat is little-endian");
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr char kMark[4] = {'T', 'V', 'F', 'Q'};
+
+struct Header {
+  char mark[4];
+  uint32_t version;
+  uint32_t count;
+  uint32_t reserved;
+  uint64_t total;
+  unsigned char stamp[kPairStampSize];
+};
+static_assert(sizeof(Header) == kFrequencyHeaderSize);
+
+[[noreturn]] void failDamaged(const fs::path& file, const std::string& fault) {
+  throw DictionaryError(file.string() + ": " + fault +
+                        "; rebuild the folder with 'tavrin build-dic', or remove freq.dat to cut "
+                        "tokens by longest match");
+}
+
+// Reads exactly `size` bytes; false at an early end of the file.
+bool readAll(int fd, void* to, std::size_t size, const fs::path& file) {
+  auto* bytes = static_cast<char*>(to);
+  while (size > 0) {
+    const ssize_t n = ::read(fd, bytes, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      throw DictionaryError(file.string() + ": cannot read: " + std::strerror(errno));
+    }
+    if (n == 0) return false;
+    bytes += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+FrequencyLoad loadFrequencyFile(DictionaryTable& table, const fs::path& dicDir,
+                                const PairStamp& pairStamp) {
+  table.frequencies.clear();
+  table.frequencyTotal = 0;
+  const fs::path file = dicDir / "freq.dat";
+  std::error_code ec;
+  if (fs::symlink_status(file, ec).type() == fs::file_type::not_found) {
+    return FrequencyLoad::kMissing;
+  }
+  OpenedFile opened = openRegularFile(file, "a frequency file");
+  Header header{};
+  if (opened.size < kFrequencyHeaderSize ||
+      !readAll(opened.fd.get(), &header, sizeof header, file)) {
+    failDamaged(file, std::to_string(opened.size) + " bytes, shorter than its " +
+                          std::to_string(kFrequencyHeaderSize) + "-byte header");
+  }
+  if (std::memcmp(header.mark, kMark, sizeof kMark) != 0) {
+    failDamaged(file, "does not open with the mark TVFQ of a frequency file");
+  }
+  if (header.version != kFrequencyFileVersion) {
+    failDamaged(file, "version " + std::to_string(header.version) + ", where this tavrin reads " +
+                          std::to_string(kFrequencyFileVersion));
+  }
+  PairStamp stamp;
+  std::memcpy(stamp.bytes.data(), header.stamp, kPairStampSize);
+  if (pairStamp.present() && stamp != pairStamp) return FrequencyLoad::kOtherBuild;
+  if (header.count != static_cast<uint32_t>(table.keyNodeCount)) {
+    failDamaged(file, "holds " + std::to_string(header.count) + " frequencies for the " +
+                          std::to_string(table.keyNodeCount) + " words of key.dat");
+  }
+  const std::size_t expected = kFrequencyHeaderSize + std::size_t{4} * header.count;
+  if (opened.size != expected) {
+    failDamaged(file, std::to_string(opened.size) + " bytes, where a header and " +
+                          std::to_string(header.count) + " frequencies take " +
+                          std::to_string(expected));
+  }
+  table.frequencies.assign(std::size_t{header.count} + 1, 0);
+  if (!readAll(opened.fd.get(), table.frequencies.data() + 1, std::size_t{4} * header.count,
+               file)) {
+    table.frequencies.clear();
+    failDamaged(file, "ends before its " + std::to_string(header.count) + " frequencies");
+  }
+  table.frequencyTotal = header.total;
+  return FrequencyLoad::kLoaded;
+}
+
+void writeFrequencyFile(const DictionaryTable& table, const fs::path& dicDir) {
+  const auto count = static_cast<uint32_t>(table.keyNodeCount);
+  const fs::path file = dicDir / "freq.dat";
+  fs::path pending = file;
+  pending += ".tmp";
+  Header header{};
+  std::memcpy(header.mark, kMark, sizeof kMark);
+  header.version = kFrequencyFileVersion;
+  header.count = count;
+  header.total = table.frequencyTotal;
+  const PairStamp stamp = makePairStamp(table);
+  std::memcpy(header.stamp, stamp.bytes.data(), kPairStampSize);
+
+  const auto fail = [&](int error) {
+    std::error_code ignored;
+    fs::remove(pending, ignored);
+    throw DictionaryError(file.string() + ": cannot write: " + std::strerror(error));
+  };
+  FileDescriptor fd(::open(pending.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+  if (fd.get() < 0) fail(errno);
+  const auto writeAll = [&](const void* from, std::size_t size) {
+    const auto* bytes = static_cast<const char*>(from);
+    while (size > 0) {
+      const ssize_t n = ::write(fd.get(), bytes, size);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        fail(errno);
+      }
+      bytes += n;
+      size -= static_cast<std::size_t>(n);
+    }
+  };
+  writeAll(&header, sizeof header);
+  writeAll(table.frequencies.data() + 1, std::size_t{4} * count);
+  if (::fsync(fd.get()) != 0) fail(errno);
+  if (const int error = fd.close(); error != 0) fail(error);
+  if (std::rename(pending.c_str(), file.c_str()) != 0) fail(errno);
+}
+
+}  // namespace tavrin

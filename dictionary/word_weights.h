@@ -1,0 +1,78 @@
+// The weights of the most probable path through a Han run: for every word of the dictionary,
+// log(frequency) - log(total), the log of its probability, from the frequencies that freq.dat and
+// dic.txt give (see dictionary/frequency_file.h). A frequency of 0 counts as 1, as a text that is
+// no word does, so every weight is finite.
+//
+// The load only takes the total here: the fast lookup's packed keys carry each word's weight beside
+// its key (dictionary/packed_keys.h), made when the fast lookup is built, so that the path gets a
+// word's weight from the lookup that finds the word. of() is the one place the arithmetic is
+// written, so the weights of the packed keys and of the chains are the same doubles and equal
+// frequencies tie exactly.
+//
+// Single characters are asked about at every position of a run, so CharacterWeights keeps their
+// weights by code unit for the blocks where Han text lies (and the full-width forms), made from the
+// packed keys with the rest of the fast lookup; the path asks the packed keys about any other
+// character.
+//
+// Ownership: owned by the DictionaryTable it describes; made after the table's last change.
+// Thread safety: once made, any number of threads may read it.
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+namespace tavrin {
+
+class DictionaryTable;
+
+class WordWeights {
+ public:
+  bool empty() const { return !ready_; }
+  void clear() { *this = WordWeights(); }
+  // From table.frequencyTotal; stays empty when the table has no frequencies (table.frequencies
+  // must then hold one per node, element 0 unused).
+  void build(const DictionaryTable& table);
+
+  // The weight of a word of the given frequency.
+  double of(uint32_t frequency) const {
+    return std::log(static_cast<double>(std::max<uint32_t>(frequency, 1))) - logTotal_;
+  }
+  // The weight of the word held by node n (1..keyNodeCount) of the table this was made for.
+  double ofNode(const DictionaryTable& table, int32_t n) const;
+  // The weight of a text that is no word: a frequency of 1.
+  double unknown() const { return unknown_; }
+
+ private:
+  bool ready_ = false;
+  double logTotal_ = 0;
+  double unknown_ = 0;
+};
+
+class PackedKeys;
+
+class CharacterWeights {
+ public:
+  bool empty() const { return weights_.empty(); }
+  void clear() { weights_.clear(); }
+  // From packed keys that carry weights: one lookup per kept code unit.
+  void build(const PackedKeys& packed);
+
+  // True when the single character c is kept here; then weights()[c - kFirst] is its weight, NaN
+  // when it is no word.
+  static bool keeps(char16_t c) {
+    return c >= kFirst && c <= kLast && (c <= kLastHan || c >= kFirstForms);
+  }
+  const double* weights() const { return weights_.data(); }
+
+  static constexpr char16_t kFirst = 0x2E80;  // CJK radicals up to the end of the unified block
+  static constexpr char16_t kLastHan = 0x9FFF;
+  static constexpr char16_t kFirstForms = 0xF900;  // compatibility ideographs up to the forms
+  static constexpr char16_t kLast = 0xFFEF;
+
+ private:
+  std::vector<double> weights_;  // by code unit from kFirst; NaN where the character is no word
+};
+
+}  // namespace tavrin

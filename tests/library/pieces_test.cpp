@@ -1,0 +1,75 @@
+// The pieces of Han runs with the shipped dictionary, whose freq.dat gives the words' frequencies:
+// the most probable path through the run's words, as jieba.cut(text, HMM=False) cuts the same text
+// with the same words (tests/pieces/compare-jieba holds the two together on many lines), in place
+// of the longest match, whose pieces cross word boundaries (为生 产力 的).
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tavrin/tavrin.h"
+
+namespace tavrin {
+namespace {
+
+constexpr TokenOptions kIndex{TokenMode::Index, false};
+constexpr TokenOptions kQuery{TokenMode::Query, false};
+
+// The pieces of the text (the first token at each position) and, separately, the colocated words.
+struct Cut {
+  std::vector<std::string> pieces, colocated;
+};
+
+Cut cutOf(Segmenter& segmenter, const std::string& text, const TokenOptions& options) {
+  Cut cut;
+  for (const Token& t : segmenter.tokenize(text, options)) {
+    (t.colocated ? cut.colocated : cut.pieces).emplace_back(t.text);
+  }
+  return cut;
+}
+
+TEST(Pieces, FollowTheMostProbablePath) {
+  struct Case {
+    std::string text;
+    std::vector<std::string> pieces;     // in both modes
+    std::vector<std::string> colocated;  // index mode, in order
+  };
+  const Case cases[] = {
+      {"为生产力的", {"为", "生产力", "的"}, {"为生", "生产"}},
+      {"各方面", {"各", "方面"}, {"各方"}},
+      // The list holds 附图片 and 笔记本电脑 as words of their own; their parts are found as
+      // colocated words.
+      {"附图片", {"附图片"}, {"附图", "图片"}},
+      {"这台笔记本电脑", {"这", "台", "笔记本电脑"}, {"台笔", "笔记本", "笔记", "电脑"}},
+      {"中国人民银行发布公告",
+       {"中国人民银行", "发布公告"},
+       {"中国", "国人", "人民银行", "人民", "银行", "发布", "公告"}},
+      // Characters that no word covers are pieces of their own.
+      {"曲哲涵说", {"曲", "哲", "涵", "说"}, {}},
+      // Traditional text is cut as its simplified form.
+      {"為生產力的", {"为", "生产力", "的"}, {"为生", "生产"}},
+  };
+  const Dictionary dictionary = Dictionary::load(TAVRIN_DIC_DIR);
+  Segmenter segmenter(dictionary);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const Cut index = cutOf(segmenter, c.text, kIndex);
+    EXPECT_EQ(index.pieces, c.pieces);
+    EXPECT_EQ(index.colocated, c.colocated);
+    EXPECT_EQ(cutOf(segmenter, c.text, kQuery).pieces, c.pieces);
+  }
+}
+
+TEST(Pieces, AQueryThatIsOneWordStaysWhole) {
+  // 学人 is a word, but 学 and 人 are each more probable than it: a document cuts it into the two,
+  // and gives 学人 colocated, so the query keeps the word whole to find it.
+  const Dictionary dictionary = Dictionary::load(TAVRIN_DIC_DIR);
+  Segmenter segmenter(dictionary);
+  EXPECT_EQ(cutOf(segmenter, "学人", kQuery).pieces, std::vector<std::string>{"学人"});
+  const Cut document = cutOf(segmenter, "大学人数", kIndex);
+  EXPECT_EQ(document.pieces, (std::vector<std::string>{"大学", "人数"}));
+  EXPECT_EQ(document.colocated, std::vector<std::string>{"学人"});
+}
+
+}  // namespace
+}  // namespace tavrin
