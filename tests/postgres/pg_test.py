@@ -148,8 +148,10 @@ class TextSearch(unittest.TestCase):
         self.assertEqual([int(r[0]) for r in self.rows("to_tsquery('tavrin', '人民:*')")], [1, 2, 7, 12, 13])
 
     def test_parser_tokens_cover_the_text(self):
+        # Characters that no word covers are single pieces, as the most probable path gives them.
         got = self.server.psql("SELECT alias, token FROM ts_debug('tavrin', '我和你, mp3 3.14 人民币');")
-        self.assertEqual(got, [["stretch", "我和你"], ["blank", ", "], ["latin", "mp3"],
+        self.assertEqual(got, [["char", "我"], ["char", "和"], ["char", "你"], ["blank", ", "],
+                               ["latin", "mp3"],
                                ["blank", " "], ["number", "3.14"], ["blank", " "], ["word", "人民币"]])
 
     def test_long_blank_is_kept(self):
