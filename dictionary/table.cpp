@@ -52,14 +52,7 @@ uint8_t DictionaryTable::hm(std::u16string_view ss, uint8_t i) {
 }
 
 uint8_t DictionaryTable::hmx(std::u16string_view ss, uint8_t i) const {
-  const std::u16string_view t = trimSpaces(ss);
-  if (t.empty()) return 0;
-  const uint32_t b = hashSlot(m2c(t), kBucketCount);
-  const int32_t k = m2d(t) + i;
-  for (int32_t node = bucketHeads[b]; node > 0; node = keyNodes[node].next) {
-    if (keyNodes[node].key == k) return 1;
-  }
-  return 0;
+  return findNode(ss, i) > 0 ? 1 : 0;
 }
 
 int32_t DictionaryTable::findNode(std::u16string_view ss, uint8_t i) const {

@@ -33,8 +33,8 @@ void Items::repoint(const char* from, std::size_t size) {
   for (std::string_view& r : runs) r = rebased(r, from, size, text_.data());
 }
 
-Items::Items(const Items& other) : words(other.words), runs(other.runs), text_(other.text_) {
-  repoint(other.text_.data(), other.text_.size());
+Items::Items(const Items& other) {
+  *this = other;
 }
 
 Items& Items::operator=(const Items& other) {
@@ -48,13 +48,7 @@ Items& Items::operator=(const Items& other) {
 }
 
 Items::Items(Items&& other) noexcept {
-  const char* const from = other.text_.data();
-  const std::size_t size = other.text_.size();
-  words = std::move(other.words);
-  runs = std::move(other.runs);
-  text_ = std::move(other.text_);
-  repoint(from, size);
-  other.clear();
+  *this = std::move(other);
 }
 
 Items& Items::operator=(Items&& other) noexcept {
@@ -79,8 +73,8 @@ void Tokens::repoint(const char* from, std::size_t size) {
   for (Token& t : tokens_) t.text = rebased(t.text, from, size, text_.data());
 }
 
-Tokens::Tokens(const Tokens& other) : tokens_(other.tokens_), text_(other.text_) {
-  repoint(other.text_.data(), other.text_.size());
+Tokens::Tokens(const Tokens& other) {
+  *this = other;
 }
 
 Tokens& Tokens::operator=(const Tokens& other) {
@@ -93,12 +87,7 @@ Tokens& Tokens::operator=(const Tokens& other) {
 }
 
 Tokens::Tokens(Tokens&& other) noexcept {
-  const char* const from = other.text_.data();
-  const std::size_t size = other.text_.size();
-  tokens_ = std::move(other.tokens_);
-  text_ = std::move(other.text_);
-  repoint(from, size);
-  other.clear();
+  *this = std::move(other);
 }
 
 Tokens& Tokens::operator=(Tokens&& other) noexcept {

@@ -71,8 +71,8 @@ class CommandHelp:
     def __init__(self, args):
         text = run([TAVRIN, *args, "--help"])
         sections = help_sections(text)
-        self.options = {name for spec in entry_names(sections.get("Options", []))
-                        for name in spec.split(",")}
+        self.options = {name for entry in entry_names(sections.get("Options", []))
+                        for name in entry.split(",")}
         self.arguments = set(entry_names(sections.get("Positionals", [])))
         self.subcommands = entry_names(sections.get("Subcommands", []))
         self.statuses = exit_statuses(" ".join(sections["footer"]))
@@ -85,8 +85,8 @@ def gui_help_options():
     names = set()
     for line in text.splitlines():
         if re.match(r"  -", line):
-            spec = re.split(r"\s{2,}", line.strip())[0]
-            names.update(OPTION.findall(re.sub(r"<[^>]*>", "", spec)))
+            entry = re.split(r"\s{2,}", line.strip())[0]
+            names.update(OPTION.findall(re.sub(r"<[^>]*>", "", entry)))
     return names
 
 
