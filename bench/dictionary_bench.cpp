@@ -51,7 +51,7 @@ BENCHMARK(BM_BuildFastLookup)->Unit(benchmark::kMillisecond);
 
 struct LoadedDictionary {
   std::unique_ptr<DictionaryTable> table = std::make_unique<DictionaryTable>();
-  std::vector<std::u16string> words;     // every 37th base word
+  std::vector<std::u16string> words;     // every 37th base word (its line's first field)
   std::vector<std::u16string> nonWords;  // the same words with each code unit moved up by one
   LoadedDictionary() {
     loadDictionary(*table, defaultDicDir());
@@ -61,7 +61,7 @@ struct LoadedDictionary {
     readWordList(readFileBytes(list), Encoding::Utf8,
                  {.onLine =
                       [&](uint32_t, std::u16string_view w) {
-                        if (k++ % 37 == 0) words.emplace_back(w);
+                        if (k++ % 37 == 0) words.emplace_back(parseWordListLine(w).word);
                       },
                   .onInvalidLine = {}});
     for (std::u16string w : words) {
