@@ -2,6 +2,8 @@
  * The text search dictionary template tavrin. It reads one parser piece and gives its normalised
  * text (traditional characters simplified, letters lower case) and the dictionary words inside
  * it, all at the piece's one position: 中国人民银行 gives 中国人民银行, 中国, 人民银行, 人民, 银行.
+ * Read as a token of the tavrin parser, a piece also gives the words that begin in it and end in
+ * a later piece (为 in 为|生产力 gives 为 and 为生), which the parser keeps (parser.c).
  *
  * Queries are read the same way (PostgreSQL cannot tell them apart), and that is sound: the
  * lexemes of one query piece are ANDed, and inside a phrase PostgreSQL wants ANDed lexemes at one
@@ -80,6 +82,7 @@ Datum tavrin_dict_lexize(PG_FUNCTION_ARGS) {
 
   CHECK_FOR_INTERRUPTS();
   tavrin_pg_tokenize_each(piece, (size_t)length, 1, keep_lexeme, &lexemes);
+  if (!lexemes.out_of_room) tavrin_pg_crossing_words(piece, (size_t)length, keep_lexeme, &lexemes);
   if (lexemes.out_of_room)
     ereport(ERROR, (errcode(ERRCODE_OUT_OF_MEMORY), errmsg("out of memory"),
                     errdetail("tavrin: no room for the words of a piece of %d bytes.", length)));

@@ -4,6 +4,15 @@
  * PostgreSQL numbers them one position each, and the text between them as blank tokens (which
  * ts_headline needs to rebuild the source). The words inside a piece come from the tavrin
  * dictionary (lexize.c), at the piece's position.
+ *
+ * A dictionary word that begins in one piece and ends in a later one (为生 in 为|生产力, 国人 in
+ * 中国|人民) is not inside any piece, and the dictionary sees one piece at a time, so the parser
+ * keeps these crossing words, from an index-mode pass over the text, with the piece where each
+ * begins; the dictionary asks for them (tavrin_pg_crossing_words) when it reads the piece that
+ * the parser gave last. They take that piece's position, as the library's colocated words do.
+ *
+ * Ownership: the state lives in the memory context that was current at the start; the parse
+ * being read is noted in one static pointer, cleared at the end or when that context goes.
  */
 #include "postgres.h"
 /* PostgreSQL wants its own header first. */
@@ -27,7 +36,22 @@ typedef struct ParserState {
   uint32* bounds; /* piece i covers bytes [bounds[2i], bounds[2i + 1]) */
   uint8* kinds;   /* tavrin_token_kind of piece i */
   bool out_of_room;
+  size_t given; /* the piece handed out last, plus one (0: none yet) */
+  /* Crossing words, in text order: word j begins in piece cross_pieces[j], its normalised
+   * text is cross_text[cross_offsets[j], cross_offsets[j + 1]). */
+  size_t cross_count;
+  size_t cross_room;
+  uint32* cross_pieces;
+  uint32* cross_offsets; /* cross_count + 1 of them once there is one */
+  char* cross_text;
+  size_t cross_text_used;
+  size_t cross_text_room;
+  size_t cross_next;            /* the first crossing word of the piece given last or a later one */
+  MemoryContextCallback forget; /* clears current_parse when the state's context goes */
 } ParserState;
+
+/* The parse whose tokens PostgreSQL is reading now, or NULL. */
+static ParserState* current_parse = NULL;
 
 PG_FUNCTION_INFO_V1(tavrin_parser_start);
 PG_FUNCTION_INFO_V1(tavrin_parser_gettoken);
@@ -61,6 +85,100 @@ static int keep_piece(void* context, const tavrin_token* token) {
   return 0;
 }
 
+/* The piece that holds byte `offset`, or state->count when none does. */
+static size_t piece_holding(const ParserState* state, size_t offset) {
+  size_t low = 0, high = state->count;
+
+  while (low < high) {
+    size_t middle = low + (high - low) / 2;
+
+    if (state->bounds[2 * middle + 1] <= offset)
+      low = middle + 1;
+    else
+      high = middle;
+  }
+  return low < state->count && state->bounds[2 * low] <= offset ? low : state->count;
+}
+
+/* Called from inside the library, index mode: keeps the colocated words that leave their piece. */
+static int keep_crossing_word(void* context, const tavrin_token* token) {
+  ParserState* state = (ParserState*)context;
+  size_t piece;
+
+  if (!token->colocated) return 0;
+  piece = piece_holding(state, token->start);
+  if (piece == state->count || token->end <= state->bounds[2 * piece + 1]) return 0;
+  if (state->cross_count + 2 > state->cross_room) {
+    size_t room = state->cross_room < 64 ? 64 : state->cross_room * 2;
+    uint32* pieces = tavrin_pg_grow(state->cross_pieces, state->cross_count, room, sizeof(uint32));
+    uint32* offsets;
+
+    if (pieces == NULL) {
+      state->out_of_room = true;
+      return 1;
+    }
+    state->cross_pieces = pieces;
+    offsets = tavrin_pg_grow(state->cross_offsets, state->cross_count + 1, room, sizeof(uint32));
+    if (offsets == NULL) {
+      state->out_of_room = true;
+      return 1;
+    }
+    state->cross_offsets = offsets;
+    state->cross_room = room;
+  }
+  if (state->cross_text_used + token->length > state->cross_text_room) {
+    size_t room = state->cross_text_room < 1024 ? 1024 : state->cross_text_room * 2;
+    char* text;
+
+    while (room < state->cross_text_used + token->length) room *= 2;
+    text = tavrin_pg_grow(state->cross_text, state->cross_text_used, room, 1);
+    if (text == NULL) {
+      state->out_of_room = true;
+      return 1;
+    }
+    state->cross_text = text;
+    state->cross_text_room = room;
+  }
+  memcpy(state->cross_text + state->cross_text_used, token->text, token->length);
+  state->cross_offsets[state->cross_count] = (uint32)state->cross_text_used;
+  state->cross_text_used += token->length;
+  state->cross_pieces[state->cross_count] = (uint32)piece;
+  state->cross_count++;
+  state->cross_offsets[state->cross_count] = (uint32)state->cross_text_used;
+  return 0;
+}
+
+static void forget_parse(void* arg) {
+  if (current_parse == (ParserState*)arg) current_parse = NULL;
+}
+
+int tavrin_pg_crossing_words(const char* token, size_t length, tavrin_token_callback sink,
+                             void* context) {
+  ParserState* state = current_parse;
+  size_t piece, j;
+
+  if (state == NULL || state->given == 0) return 0;
+  piece = state->given - 1;
+  /* Only the token just handed out, read where the parser gave it. */
+  if (token != state->text + state->bounds[2 * piece] ||
+      length != state->bounds[2 * piece + 1] - state->bounds[2 * piece])
+    return 0;
+  /* Pieces are read in order, so the words of earlier pieces are passed once for all. */
+  while (state->cross_next < state->cross_count && state->cross_pieces[state->cross_next] < piece)
+    state->cross_next++;
+  for (j = state->cross_next; j < state->cross_count && state->cross_pieces[j] == piece; j++) {
+    tavrin_token word;
+
+    memset(&word, 0, sizeof(word));
+    word.text = state->cross_text + state->cross_offsets[j];
+    word.length = state->cross_offsets[j + 1] - state->cross_offsets[j];
+    word.kind = TAVRIN_TOKEN_WORD;
+    word.colocated = 1;
+    if (sink(context, &word) != 0) return 1;
+  }
+  return 0;
+}
+
 Datum tavrin_parser_start(PG_FUNCTION_ARGS) {
   ParserState* state = palloc0(sizeof(ParserState));
 
@@ -68,12 +186,18 @@ Datum tavrin_parser_start(PG_FUNCTION_ARGS) {
   state->length = (size_t)PG_GETARG_INT32(1);
   /* Kept now: the dictionary tokenises each piece again before the next token is asked for. */
   tavrin_pg_tokenize_each(state->text, state->length, 0, keep_piece, state);
+  if (!state->out_of_room && state->count > 1)
+    tavrin_pg_tokenize_each(state->text, state->length, 1, keep_crossing_word, state);
   if (state->out_of_room)
     ereport(ERROR, (errcode(ERRCODE_PROGRAM_LIMIT_EXCEEDED),
                     errmsg("tavrin: no room for the pieces of a document of %zu bytes after %zu "
                            "pieces",
                            state->length, state->count),
                     errhint("Split the document, or give the server more memory.")));
+  state->forget.func = forget_parse;
+  state->forget.arg = state;
+  MemoryContextRegisterResetCallback(CurrentMemoryContext, &state->forget);
+  current_parse = state;
   PG_RETURN_POINTER(state);
 }
 
@@ -90,6 +214,8 @@ Datum tavrin_parser_gettoken(PG_FUNCTION_ARGS) {
     end = state->bounds[2 * state->next + 1];
     type = state->kinds[state->next];
     state->next++;
+    state->given = state->next;
+    current_parse = state;
   } else {
     end = state->next < state->count ? state->bounds[2 * state->next] : state->length;
     /*
@@ -111,9 +237,13 @@ Datum tavrin_parser_gettoken(PG_FUNCTION_ARGS) {
 Datum tavrin_parser_end(PG_FUNCTION_ARGS) {
   ParserState* state = (ParserState*)PG_GETARG_POINTER(0);
 
+  if (current_parse == state) current_parse = NULL;
   if (state->bounds) pfree(state->bounds);
   if (state->kinds) pfree(state->kinds);
-  pfree(state);
+  if (state->cross_pieces) pfree(state->cross_pieces);
+  if (state->cross_offsets) pfree(state->cross_offsets);
+  if (state->cross_text) pfree(state->cross_text);
+  /* The state itself goes with its memory context: that context holds the callback inside it. */
   PG_RETURN_VOID();
 }
 

@@ -42,6 +42,17 @@ bool tavrin_pg_tokenize_each(const char* text, size_t length, int index_mode,
                              tavrin_token_callback sink, void* context);
 
 /*
+ * Hands `sink` each dictionary word that begins in the parser's piece `token` (`length` bytes) and
+ * ends in a later piece of the same Han run, normalised (only the text and length of the token
+ * are set). Gives them only when `token` is the piece that the tavrin parser handed out last,
+ * where it handed it out (the text search machinery reads a piece right after the parser gives
+ * it); for any other text, ts_lexize's included, it gives none. Returns non-zero when the sink
+ * stopped it. Raises no ERROR.
+ */
+int tavrin_pg_crossing_words(const char* token, size_t length, tavrin_token_callback sink,
+                             void* context);
+
+/*
  * Room for `count` items of `size` bytes in CurrentMemoryContext, the `used` first of them copied
  * from `old` (which is then freed; NULL for none). Returns NULL instead of raising an ERROR when
  * the room is more than one allocation may hold (MaxAllocSize) or memory is short, so a token

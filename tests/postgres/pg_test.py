@@ -88,6 +88,51 @@ class TextSearch(unittest.TestCase):
         self.assertEqual(vector, "'中国':3 '中国人民银行':3 '人民':3 '人民银行':3 '公告':4 "
                                  "'发布':4 '发布公告':4 '国人':3 '银行':1,2,3")
 
+    def test_words_across_pieces_are_found(self):
+        # 为了 begins in the piece 成为 and ends in 了, 中文翻译 in 简体中文|翻译: a word that no
+        # piece holds, given with the piece where it begins. 生产力 and 图片 are the path's own
+        # pieces or inside one; 民银 is no word at all.
+        table = [
+            ("他成为了英雄", "为了", True),
+            ("简体中文翻译", "中文翻译", True),
+            ("为生产力的", "生产力", True),
+            ("为生产力的", "为生", True),
+            ("附图片", "图片", True),
+            ("成为英雄，为了人民", "为了", True),
+            ("成为英雄", "为了", False),
+            ("中国人民银行", "民银", False),
+        ]
+        for document, word, found in table:
+            with self.subTest(document=document, word=word):
+                [[got]] = self.server.psql(f"SELECT to_tsvector('tavrin', {sql_text(document)}) "
+                                           f"@@ plainto_tsquery('tavrin', {sql_text(word)});")
+                self.assertEqual(got, "t" if found else "f")
+
+    def test_words_across_pieces_keep_the_positions(self):
+        # A crossing word takes the position of the piece where it begins; the pieces after it
+        # keep theirs, so phrases over them hold as before.
+        [[vector]] = self.server.psql("SELECT to_tsvector('tavrin', '为生产力的');")
+        self.assertEqual(vector, "'为':1 '为生':1 '生产':2 '生产力':2 '的':3")
+        table = [
+            ("他成为了英雄", "成为了英雄", True),
+            ("他成为了英雄", "了英雄", True),
+            ("为生产力的", "生产力的", True),
+            # The query's own crossing word (为了 in 成为|了) is wanted at 成为's position.
+            ("成为英雄，为了人民", "成为了", False),
+        ]
+        for document, typed, found in table:
+            with self.subTest(document=document, typed=typed):
+                [[got]] = self.server.psql(f"SELECT to_tsvector('tavrin', {sql_text(document)}) "
+                                           f"@@ phraseto_tsquery('tavrin', {sql_text(typed)});")
+                self.assertEqual(got, "t" if found else "f")
+
+    def test_lexize_alone_gives_the_words_inside_the_piece(self):
+        # Outside a parse there is no next piece: ts_lexize and ts_debug give the piece's own words.
+        [[lexemes]] = self.server.psql("SELECT ts_lexize('tavrin', '成为');")
+        self.assertEqual(lexemes, "{成为}")
+        got = self.server.psql("SELECT token, lexemes FROM ts_debug('tavrin', '成为了');")
+        self.assertEqual(got, [["成为", "{成为}"], ["了", "{了}"]])
+
     def test_rank_puts_more_repeats_first(self):
         order = self.server.psql(
             "SELECT id FROM docs, to_tsquery('tavrin', '熊猫') q "
