@@ -166,6 +166,12 @@ class TextSearch(unittest.TestCase):
              "to_tsquery('tavrin', '共和:*')", "中华人民<b>共和</b>国成立。"),
             ("several matches", "人民银行昨日发布消息，银行很忙。", "to_tsquery('tavrin', '银行')",
              "人民<b>银行</b>昨日发布消息，<b>银行</b>很忙。"),
+            ("a word that begins in one piece and ends in the next", "为生产力的。",
+             "plainto_tsquery('tavrin', '为生')", "<b>为</b><b>生</b>产力的。"),
+            ("a word from inside a piece into the next one", "简体中文翻译好。",
+             "plainto_tsquery('tavrin', '中文翻译')", "简体<b>中文</b><b>翻译</b>好。"),
+            ("a crossing word and the next piece's own word", "为生产力的。",
+             "to_tsquery('tavrin', '为生 & 生产力')", "<b>为</b><b>生产力</b>的。"),
         ]
         for name, text, query, expected in table:
             with self.subTest(name):
