@@ -110,8 +110,8 @@ typedef struct tavrin_token {
   const char* text; /* normalised (simplified, lower case), UTF-8, not NUL-terminated */
   size_t length;    /* bytes of text */
   tavrin_token_kind kind;
-  int colocated;     /* 1: lies inside a piece and shares its position (never in query mode) */
-  size_t position;   /* phrase position from 0 */
+  int colocated;     /* 1: follows the piece that holds its start (never in query mode) */
+  size_t position;   /* phrase position: the unit it starts at (a Han character or a run) */
   size_t start;      /* offset of the token's first byte in the input as given */
   size_t end;        /* one past its last byte */
   size_t char_start; /* the same in code points (Unicode characters) of the input */

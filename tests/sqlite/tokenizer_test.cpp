@@ -63,18 +63,24 @@ class Database {
 
 using Instance = std::tuple<std::string, std::string>;  // term, position
 
-TEST(Fts5Tokenizer, GivesInnerWordsAtThePositionOfThePieceWhereTheyStart) {
+// Positions count Han characters (and whole runs of other kinds): each word at the position of its
+// first character, and every Han character at its own position too, so that FTS5, which numbers
+// positions one per token, sees the same positions as tavrin's tokens carry.
+TEST(Fts5Tokenizer, GivesEveryWordAndCharacterAtThePositionOfItsFirstCharacter) {
   Database db;
   db.createTable();
-  db.rows("INSERT INTO docs(rowid, body) VALUES (1, ?1)", {"中国人民银行发布公告，銀行 银行。"});
+  db.rows("INSERT INTO docs(rowid, body) VALUES (1, ?1)", {"中国人民银行发布公告，銀行 mp3银行。"});
   std::vector<Instance> got;
   for (auto& row : db.rows("SELECT term, offset FROM terms ORDER BY offset, term")) {
     got.emplace_back(row[0], row[1]);
   }
   const std::vector<Instance> expected = {
-      {"中国", "0"},     {"中国人民银行", "0"}, {"人民", "0"}, {"人民银行", "0"},
-      {"国人", "0"},     {"银行", "0"},         {"公告", "1"}, {"发布", "1"},
-      {"发布公告", "1"}, {"银行", "2"},         {"银行", "3"},
+      {"中", "0"},    {"中国", "0"}, {"中国人民银行", "0"}, {"国", "1"},   {"国人", "1"},
+      {"人", "2"},    {"人民", "2"}, {"人民银行", "2"},     {"民", "3"},   {"银", "4"},
+      {"银行", "4"},  {"行", "5"},   {"发", "6"},           {"发布", "6"}, {"发布公告", "6"},
+      {"布", "7"},    {"公", "8"},   {"公告", "8"},         {"告", "9"},   {"银", "10"},
+      {"银行", "10"}, {"行", "11"},  {"mp3", "12"},         {"银", "13"},  {"银行", "13"},
+      {"行", "14"},
   };
   EXPECT_EQ(got, expected);
 }
@@ -88,8 +94,9 @@ TEST(Fts5Tokenizer, HighlightsTheSourceOfEachMatch) {
     const char* highlighted;
   } cases[] = {
       {"电脑", "臺灣的[電腦]，中国人民银行。"},
-      {"銀行", "臺灣的電腦，[中国人民银行]。"},
-      {"人民*", "臺灣的電腦，[中国人民银行]。"},
+      // highlight() marks the first token at the position, which is now the word that starts there.
+      {"銀行", "臺灣的電腦，中国人民[银行]。"},
+      {"人民*", "臺灣的電腦，中国[人民银行]。"},
       {"台湾的电脑", "[臺灣的電腦]，中国人民银行。"},
   };
   for (const auto& c : cases) {

@@ -1,0 +1,76 @@
+// Turns tavrin's token positions, which count units (a Han character, or a whole run of another
+// kind: include/tavrin/tavrin.h), into the token stream FTS5 wants, where each token not flagged
+// colocated takes the next position. A Han token of n characters at position p is followed by the
+// next token at p + n, so the n - 1 positions inside it are filled, each with the character at that
+// position (its folded text, its source offsets):
+//
+//   index mode (documents): every Han character at its own position, colocated with whatever
+//     starts there, so a character is also findable by itself and a phrase finds its text
+//     whichever way the document's pieces fell;
+//   query mode: the characters inside every Han token but the last, so 工作会议 (工作 at 0, 会议 at
+//     2) is the FTS5 phrase 工作 作 会议, which 工作电视电话会议 (会议 at 6) does not hold. Nothing
+//     follows the last token, so a prefix query applies its * to the last word.
+//
+// Ownership: a filler lives for one tokenisation and keeps the current Han piece's characters in
+// fixed buffers. Thread safety: one thread at a time.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace tavrin_sqlite {
+
+// Receives each token for FTS5: flags (0 or FTS5_TOKEN_COLOCATED), the text and its source byte
+// offsets. Returns an SQLite result code.
+using TokenSink = int (*)(void* context, int flags, std::string_view text, std::size_t start,
+                          std::size_t end);
+
+class UnitPositions {
+ public:
+  // `source` is the UTF-8 text being tokenised, which the tokens' offsets point into.
+  UnitPositions(std::string_view source, bool index, TokenSink sink, void* context)
+      : source_(source), index_(index), sink_(sink), context_(context) {}
+
+  // Gives one token of tavrin's, in tavrin's order (positions never decrease). `han` says it is
+  // made of Han characters; `piece` that it is not colocated (pieces cover the text without
+  // overlapping, so each position inside a Han token lies inside the last Han piece given).
+  // False once the sink has answered anything but SQLITE_OK (the answer is then rc()).
+  bool give(std::string_view text, std::size_t start, std::size_t end, uint32_t position, bool han,
+            bool piece);
+
+  // Index mode: the characters after the last token's start, up to the end of its piece.
+  bool finish();
+
+  int rc() const { return rc_; }
+
+ private:
+  struct Character {
+    uint8_t textStart, textLength;  // in pieceText_
+    std::size_t start, end;         // in the source
+  };
+
+  bool emit(bool colocated, std::string_view text, std::size_t start, std::size_t end);
+  // Index mode: the character at the current position, unless a token of it is there already.
+  bool closeCurrent();
+  // The character of the current piece at `position` (a position inside it), non-colocated.
+  bool fill(int64_t position);
+  void takePiece(std::string_view text, std::size_t start, std::size_t end, uint32_t position,
+                 bool han);
+
+  std::string_view source_;
+  bool index_;
+  TokenSink sink_;
+  void* context_;
+  int rc_ = 0;
+  int64_t current_ = -1;       // the position FTS5 is at: that of the last token emitted
+  bool characterDone_ = true;  // the current position's character has been emitted
+  // The last piece: its position, and its characters when it is Han (count 0 otherwise).
+  int64_t pieceStart_ = 0;
+  std::size_t pieceCharacters_ = 0;
+  std::array<Character, 64> characters_{};
+  std::array<char, 256> pieceText_{};
+};
+
+}  // namespace tavrin_sqlite
