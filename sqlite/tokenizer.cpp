@@ -61,12 +61,13 @@ void xDelete(Fts5Tokenizer* tokenizer) {
 // pieces, which becomes one token (the word being typed) at the end.
 class Emitter {
  public:
-  Emitter(void* context, TokenCallback xToken, std::string_view source, bool prefix, bool query)
+  Emitter(void* context, TokenCallback xToken, std::string_view source, Filling filling,
+          bool prefix)
       : context_(context),
         xToken_(xToken),
         prefix_(prefix),
-        query_(query),
-        positions_(source, !query, &Emitter::sink, this) {}
+        query_(filling == Filling::Query || filling == Filling::PrefixQuery),
+        positions_(source, filling, &Emitter::sink, this) {}
 
   // False once FTS5 has answered anything but SQLITE_OK (the answer is then rc()).
   bool operator()(const tavrin::Token& t) {
@@ -102,11 +103,11 @@ class Emitter {
   }
 
   static int sink(void* context, int flags, std::string_view text, std::size_t start,
-                  std::size_t end) {
+                  std::size_t end, bool filler) {
     auto* self = static_cast<Emitter*>(context);
     const int rc = self->xToken_(self->context_, flags, text.data(), static_cast<int>(text.size()),
                                  static_cast<int>(start), static_cast<int>(end));
-    if (self->query_ && rc == SQLITE_OK) addQueryToken(text);
+    if (self->query_ && rc == SQLITE_OK) addQueryToken(text, filler);
     return rc;
   }
 
@@ -141,7 +142,13 @@ int tokenizeWith(const Instance* instance, tavrin::Segmenter& segmenter, void* c
   // What the auxiliary functions need to mark the very token that matched (sqlite/query_log.h).
   if (query) beginQueryString(instance, prefix);
   if (flags & FTS5_TOKENIZE_AUX) noteAuxTokenizer(instance);
-  Emitter emitter(context, xToken, text, prefix, query);
+  Filling filling = Filling::Document;
+  if (query) {
+    filling = prefix ? Filling::PrefixQuery : Filling::Query;
+  } else if (flags & FTS5_TOKENIZE_AUX) {
+    filling = Filling::Marks;
+  }
+  Emitter emitter(context, xToken, text, filling, prefix);
   // Streamed: the segmenter keeps no tokens, and gives back its scratch after a large document.
   if (segmenter.forEachToken(text, options, emitter)) emitter.finish();
   return emitter.rc();

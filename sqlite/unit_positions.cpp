@@ -19,9 +19,9 @@ constexpr std::string_view kUnknownCharacter = "\x01";
 
 }  // namespace
 
-bool UnitPositions::emit(bool colocated, std::string_view text, std::size_t start,
-                         std::size_t end) {
-  rc_ = sink_(context_, colocated ? FTS5_TOKEN_COLOCATED : 0, text, start, end);
+bool UnitPositions::emit(bool colocated, std::string_view text, std::size_t start, std::size_t end,
+                         bool filler) {
+  rc_ = sink_(context_, colocated ? FTS5_TOKEN_COLOCATED : 0, text, start, end, filler);
   return rc_ == SQLITE_OK;
 }
 
@@ -32,10 +32,10 @@ bool UnitPositions::give(std::string_view text, std::size_t start, std::size_t e
     for (int64_t p = current_ + 1; p < position; ++p) {
       if (!fill(p)) return false;
     }
-    if (!emit(false, text, start, end)) return false;
+    if (!emit(false, text, start, end, false)) return false;
     current_ = position;
     characterDone_ = false;
-  } else if (!emit(true, text, start, end)) {
+  } else if (!emit(true, text, start, end, false)) {
     return false;
   }
   if (piece) takePiece(text, start, end, position, han);
@@ -45,7 +45,7 @@ bool UnitPositions::give(std::string_view text, std::size_t start, std::size_t e
 }
 
 bool UnitPositions::finish() {
-  if (!index_) return true;
+  if (filling_ == Filling::PrefixQuery) return true;
   if (!closeCurrent()) return false;
   for (int64_t p = current_ + 1; p < pieceStart_ + static_cast<int64_t>(pieceCharacters_); ++p) {
     if (!fill(p)) return false;
@@ -54,23 +54,23 @@ bool UnitPositions::finish() {
 }
 
 bool UnitPositions::closeCurrent() {
-  if (!index_ || characterDone_ || current_ < pieceStart_ ||
+  if (filling_ != Filling::Document || characterDone_ || current_ < pieceStart_ ||
       current_ >= pieceStart_ + static_cast<int64_t>(pieceCharacters_)) {
     return true;
   }
   const Character& c = characters_[static_cast<std::size_t>(current_ - pieceStart_)];
   characterDone_ = true;
-  return emit(true, {pieceText_.data() + c.textStart, c.textLength}, c.start, c.end);
+  return emit(true, {pieceText_.data() + c.textStart, c.textLength}, c.start, c.end, true);
 }
 
 bool UnitPositions::fill(int64_t position) {
   current_ = position;
   characterDone_ = true;
   if (position < pieceStart_ || position >= pieceStart_ + static_cast<int64_t>(pieceCharacters_)) {
-    return emit(false, kUnknownCharacter, 0, 0);
+    return emit(false, kUnknownCharacter, 0, 0, true);
   }
   const Character& c = characters_[static_cast<std::size_t>(position - pieceStart_)];
-  return emit(false, {pieceText_.data() + c.textStart, c.textLength}, c.start, c.end);
+  return emit(false, {pieceText_.data() + c.textStart, c.textLength}, c.start, c.end, true);
 }
 
 void UnitPositions::takePiece(std::string_view text, std::size_t start, std::size_t end,

@@ -7,9 +7,14 @@
 //   index mode (documents): every Han character at its own position, colocated with whatever
 //     starts there, so a character is also findable by itself and a phrase finds its text
 //     whichever way the document's pieces fell;
-//   query mode: the characters inside every Han token but the last, so 工作会议 (工作 at 0, 会议 at
-//     2) is the FTS5 phrase 工作 作 会议, which 工作电视电话会议 (会议 at 6) does not hold. Nothing
-//     follows the last token, so a prefix query applies its * to the last word.
+//   query mode: the characters inside every Han token, so 工作会议 (工作 at 0, 会议 at 2) is the
+//     FTS5 phrase 工作 作 会议 议, which 工作电视电话会议 (会议 at 6) does not hold. The characters
+//     after the last token's start let a second string joined by + ("人民" + "银行") follow at
+//     the right position; a prefix query (`"中国人民银行 发"*`) has none after its last token, so
+//     that FTS5 applies the * to the last word;
+//   marks (a document read again for highlight() and snippet()): the same positions as the index,
+//     but a character only at a position where no token starts, so that what is marked at a
+//     position is a word wherever one starts there.
 //
 // Ownership: a filler lives for one tokenisation and keeps the current Han piece's characters in
 // fixed buffers. Thread safety: one thread at a time.
@@ -22,16 +27,24 @@
 
 namespace tavrin_sqlite {
 
-// Receives each token for FTS5: flags (0 or FTS5_TOKEN_COLOCATED), the text and its source byte
-// offsets. Returns an SQLite result code.
+// Receives each token for FTS5: flags (0 or FTS5_TOKEN_COLOCATED), the text, its source byte
+// offsets, and whether it is a character that only fills a position. Returns an SQLite result
+// code.
 using TokenSink = int (*)(void* context, int flags, std::string_view text, std::size_t start,
-                          std::size_t end);
+                          std::size_t end, bool filler);
+
+enum class Filling {
+  Document,     // every Han character at its own position
+  Marks,        // the positions inside Han tokens only, as in a query
+  Query,        // the positions inside every Han token
+  PrefixQuery,  // the positions inside every Han token but the last
+};
 
 class UnitPositions {
  public:
   // `source` is the UTF-8 text being tokenised, which the tokens' offsets point into.
-  UnitPositions(std::string_view source, bool index, TokenSink sink, void* context)
-      : source_(source), index_(index), sink_(sink), context_(context) {}
+  UnitPositions(std::string_view source, Filling filling, TokenSink sink, void* context)
+      : source_(source), filling_(filling), sink_(sink), context_(context) {}
 
   // Gives one token of tavrin's, in tavrin's order (positions never decrease). `han` says it is
   // made of Han characters; `piece` that it is not colocated (pieces cover the text without
@@ -40,7 +53,8 @@ class UnitPositions {
   bool give(std::string_view text, std::size_t start, std::size_t end, uint32_t position, bool han,
             bool piece);
 
-  // Index mode: the characters after the last token's start, up to the end of its piece.
+  // The characters after the last token's start, up to the end of its piece (not for a prefix
+  // query).
   bool finish();
 
   int rc() const { return rc_; }
@@ -51,8 +65,8 @@ class UnitPositions {
     std::size_t start, end;         // in the source
   };
 
-  bool emit(bool colocated, std::string_view text, std::size_t start, std::size_t end);
-  // Index mode: the character at the current position, unless a token of it is there already.
+  bool emit(bool colocated, std::string_view text, std::size_t start, std::size_t end, bool filler);
+  // Documents: the character at the current position, unless a token of it is there already.
   bool closeCurrent();
   // The character of the current piece at `position` (a position inside it), non-colocated.
   bool fill(int64_t position);
@@ -60,7 +74,7 @@ class UnitPositions {
                  bool han);
 
   std::string_view source_;
-  bool index_;
+  Filling filling_;
   TokenSink sink_;
   void* context_;
   int rc_ = 0;

@@ -69,9 +69,10 @@ class Fts5Tokenizer(unittest.TestCase):
         table = [
             ("电脑", 3, "臺灣的[電腦]市場今年成長迅速。"),
             # highlight() marks the first token at each position of the match: a word's own
-            # position is where its first character is, so the piece around it is not marked.
+            # position is where its first character is, and the query's last position is the
+            # last character of its last word, so the piece around them is not marked.
             ("人民银行", 1, "中国[人民银行]发布公告，下调存款准备金率。"),
-            ("人民银行发布", 1, "中国[人民银行发布公告]，下调存款准备金率。"),
+            ("人民银行发布", 1, "中国[人民银行发布]公告，下调存款准备金率。"),
             ("3.14", 6, "圆周率约等于[3.14]，常用于计算。"),
             ("linux", 5, "新版[Linux]内核支持更多硬件。"),
         ]

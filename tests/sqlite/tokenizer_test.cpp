@@ -7,10 +7,14 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <iterator>
+#include <random>
 #include <string>
 #include <thread>
 #include <tuple>
 #include <vector>
+
+#include "phrase_corpus.h"
 
 extern "C" int sqlite3_tavrinsqlite_init(sqlite3*, char**, const sqlite3_api_routines*);
 
@@ -106,6 +110,146 @@ TEST(Fts5Tokenizer, HighlightsTheSourceOfEachMatch) {
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0][0], c.highlighted);
   }
+}
+
+// Phrases on the real engine: a phrase of words is found wherever its text is, however the
+// document's pieces and the typed query's spaces fell, and nowhere else.
+TEST(Fts5Tokenizer, PhrasesMatchWhereTheirTextIs) {
+  Database db;
+  db.createTable();
+  const char* const documents[] = {
+      "国家技术鉴定",     "工作电视电话会议", "召开工作会议", "中国人民银行发布公告",
+      "因为生产力的发展", "中国，人民",       "中国a人民",
+  };
+  for (std::size_t i = 0; i < std::size(documents); ++i) {
+    db.rows("INSERT INTO docs(rowid, body) VALUES (?1, ?2)", {std::to_string(i + 1), documents[i]});
+  }
+  const struct {
+    const char* match;
+    std::vector<std::string> rows;
+  } cases[] = {
+      {"\"技术 鉴定\"", {"1"}},
+      {"\"技术鉴定\"", {"1"}},
+      {"\"国家技术 鉴定\"", {"1"}},
+      {"工作会议", {"3"}},
+      {"\"工作 会议\"", {"3"}},
+      {"\"工作电视电话会议\"", {"2"}},
+      {"\"电话 会议\"", {"2"}},
+      {"\"人民 银行\"", {"4"}},
+      {"\"中国人 民银行\"", {"4"}},
+      {"\"中国 发布\"", {}},
+      {"\"中国 银行\"", {}},
+      {"\"为生产力\"", {"5"}},
+      {"\"生产 发展\"", {}},
+      // A single character is found inside any word.
+      {"民", {"4", "6", "7"}},
+      // Punctuation between runs is no text; a letter run is.
+      {"\"中国 人民\"", {"4", "6"}},
+      // A prefix applies to the last word, after a finished one or inside the word typed.
+      {"\"中国人民银行 发\"*", {"4"}},
+      {"\"人民 银\"*", {"4"}},
+      {"中国人民银*", {"4"}},
+      {"\"工作 会\"*", {"3"}},
+      // Phrases joined by + are one phrase.
+      {"\"人民\" + \"银行\"", {"4"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.match);
+    std::vector<std::string> got;
+    for (auto& row :
+         db.rows("SELECT rowid FROM docs WHERE docs MATCH ?1 ORDER BY rowid", {c.match})) {
+      got.push_back(row[0]);
+    }
+    EXPECT_EQ(got, c.rows);
+  }
+}
+
+// tavrin_highlight() marks the words of the phrase, never a character that only fills a position
+// inside one of them; a character marked alone is one that was asked for.
+TEST(Fts5Tokenizer, HighlightsThePhraseAndNoFiller) {
+  Database db;
+  db.createTable();
+  db.rows(
+      "INSERT INTO docs(rowid, body) VALUES (1, '国家技术鉴定'), (2, "
+      "'召开工作会议，工作电视电话会议'), "
+      "(3, '中國人民銀行發布公告')");
+  const struct {
+    const char* match;
+    const char* row;
+    const char* highlighted;
+  } cases[] = {
+      {"\"技术 鉴定\"", "1", "国家[技术鉴定]"},
+      {"工作会议", "2", "召开[工作会议]，工作电视电话会议"},
+      {"\"电话 会议\"", "2", "召开工作会议，工作电视[电话会议]"},
+      {"\"中国人民银行 发\"*", "3", "[中國人民銀行發布]公告"},
+      {"\"人民 银\"*", "3", "中國[人民銀行]發布公告"},
+      {"民", "3", "中國人[民]銀行發布公告"},
+      {"发*", "3", "中國人民銀行[發布]公告"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.match);
+    auto rows = db.rows(
+        "SELECT tavrin_highlight(docs, 0, '[', ']') FROM docs WHERE docs MATCH ?1 AND rowid = ?2",
+        {c.match, c.row});
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0][0], c.highlighted);
+  }
+}
+
+// Over the sample and generated lines (tests/phrase_corpus.h), through FTS5 itself: every
+// dictionary word of a line and every two adjacent ones as a phrase find the line; two words that
+// are not adjacent find it only where their text occurs.
+TEST(Fts5Tokenizer, FindsEveryWordAndAdjacentPairAndNoAbsentPhrase) {
+  const tavrin::Dictionary dictionary = tavrin::Dictionary::load(TAVRIN_DIC_DIR);
+  const std::vector<std::string> lines = tavrin::test::realAndGeneratedLines(dictionary);
+  Database db;
+  db.createTable();
+  db.rows("BEGIN");
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    db.rows("INSERT INTO docs(rowid, body) VALUES (?1, ?2)", {std::to_string(i + 1), lines[i]});
+  }
+  db.rows("COMMIT");
+  const auto finds = [&](const std::string& phrase, std::size_t row) {
+    return !db.rows("SELECT 1 FROM docs WHERE docs MATCH ?1 AND rowid = ?2",
+                    {"\"" + phrase + "\"", std::to_string(row)})
+                .empty();
+  };
+  std::size_t pairs = 0, absent = 0;
+  std::vector<std::string> missed, falselyFound;
+  const auto note = [](std::vector<std::string>& list, const std::string& text) {
+    if (list.size() < 10) list.push_back(text);
+  };
+  std::mt19937 rng(29);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const tavrin::test::Line line = tavrin::test::lineOf(lines[i]);
+    const std::string units = tavrin::test::unitsOf(line);
+    const auto found = tavrin::test::wordsOf(dictionary, line);
+    const auto text = [&](const tavrin::test::Occurrence& o) {
+      return tavrin::test::toUtf8(line.text.substr(o.start, o.end - o.start));
+    };
+    for (const auto& o : found) {
+      if (!finds(text(o), i + 1)) note(missed, lines[i] + " / " + text(o));
+      for (const auto& next : found) {
+        if (next.start != o.end) continue;
+        ++pairs;
+        if (!finds(text(o) + " " + text(next), i + 1)) {
+          note(missed, lines[i] + " / " + text(o) + " " + text(next));
+        }
+      }
+      const auto& other =
+          found[std::uniform_int_distribution<std::size_t>(0, found.size() - 1)(rng)];
+      if (units.find(text(o) + text(other)) == std::string::npos) {
+        ++absent;
+        if (finds(text(o) + " " + text(other), i + 1)) {
+          note(falselyFound, lines[i] + " / " + text(o) + " " + text(other));
+        }
+      }
+    }
+  }
+  EXPECT_GT(pairs, 5000u);
+  EXPECT_GT(absent, 5000u);
+  EXPECT_EQ(missed, std::vector<std::string>{});
+  EXPECT_EQ(falselyFound, std::vector<std::string>{});
 }
 
 TEST(Fts5Tokenizer, ConnectionsOnManyThreadsShareTheDictionary) {
