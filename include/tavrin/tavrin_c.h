@@ -17,7 +17,7 @@
  *   tavrin_tokens* tokens = tavrin_tokens_new();                 // yours, reused
  *   if (tavrin_tokenize(segmenter, "銀行 银行", strlen("銀行 银行"), NULL, tokens, NULL) ==
  * TAVRIN_OK) { const tavrin_token* t = tavrin_tokens_data(tokens); size_t i; for (i = 0; i <
- * tavrin_tokens_count(tokens); i++)  // 银行@0 [0,6), 银行@1 [7,13) printf("%.*s@%zu [%zu,%zu)\n",
+ * tavrin_tokens_count(tokens); i++)  // 银行@0 [0,6), 银行@2 [7,13) printf("%.*s@%zu [%zu,%zu)\n",
  * (int)t[i].length, t[i].text, t[i].position, t[i].start, t[i].end);
  *   }
  *   tavrin_tokens_free(tokens);
