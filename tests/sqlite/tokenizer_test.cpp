@@ -118,8 +118,9 @@ TEST(Fts5Tokenizer, PhrasesMatchWhereTheirTextIs) {
   Database db;
   db.createTable();
   const char* const documents[] = {
-      "国家技术鉴定",     "工作电视电话会议", "召开工作会议", "中国人民银行发布公告",
-      "因为生产力的发展", "中国，人民",       "中国a人民",
+      "国家技术鉴定",           "工作电视电话会议", "召开工作会议", "中国人民银行发布公告",
+      "因为生产力的发展",       "中国，人民",       "中国a人民",    "𠮷𠮷中国",
+      "ＡＰＥＣ會議在北京舉行",
   };
   for (std::size_t i = 0; i < std::size(documents); ++i) {
     db.rows("INSERT INTO docs(rowid, body) VALUES (?1, ?2)", {std::to_string(i + 1), documents[i]});
@@ -152,6 +153,13 @@ TEST(Fts5Tokenizer, PhrasesMatchWhereTheirTextIs) {
       {"\"工作 会\"*", {"3"}},
       // Phrases joined by + are one phrase.
       {"\"人民\" + \"银行\"", {"4"}},
+      // Characters outside the BMP are one position each; folded text matches its source.
+      {"\"𠮷中国\"", {"8"}},
+      {"\"𠮷𠮷 中国\"", {"8"}},
+      {"\"𠮷 国\"", {}},
+      {"\"apec 会议\"", {"9"}},
+      {"\"APEC会议在北京\"", {"9"}},
+      {"\"会议 北京\"", {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.match);
@@ -172,7 +180,7 @@ TEST(Fts5Tokenizer, HighlightsThePhraseAndNoFiller) {
   db.rows(
       "INSERT INTO docs(rowid, body) VALUES (1, '国家技术鉴定'), (2, "
       "'召开工作会议，工作电视电话会议'), "
-      "(3, '中國人民銀行發布公告')");
+      "(3, '中國人民銀行發布公告'), (4, '𠮷𠮷中国')");
   const struct {
     const char* match;
     const char* row;
@@ -185,6 +193,7 @@ TEST(Fts5Tokenizer, HighlightsThePhraseAndNoFiller) {
       {"\"人民 银\"*", "3", "中國[人民銀行]發布公告"},
       {"民", "3", "中國人[民]銀行發布公告"},
       {"发*", "3", "中國人民銀行[發布]公告"},
+      {"\"𠮷中国\"", "4", "𠮷[𠮷中国]"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.match);
