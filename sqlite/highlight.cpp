@@ -105,11 +105,19 @@ const Column::Token* matchedToken(const Column& column, int position, const Quer
   const std::string_view wanted = phrase->tokens[k];
   const bool prefix = phrase->prefix && k + 1 == phrase->tokens.size();
   const Column::Token* best = nullptr;
+  // For a prefix, the shortest word that begins with it; a single character (every position
+  // holds its own) only where no longer token does.
+  const auto rank = [&](const Column::Token* t) {
+    const std::string_view text = column.tokenText(*t);
+    const auto lead = static_cast<unsigned char>(text.empty() ? 0 : text[0]);
+    const std::size_t one = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    return std::pair(text.size() <= one, text.size());
+  };
   for (const Column::Token* t = from; t != to; ++t) {
     const std::string_view text = column.tokenText(*t);
     if (prefix ? text.starts_with(wanted) : text == wanted) {
       if (!prefix) return t;
-      if (!best || text.size() < best->textLength) best = t;
+      if (!best || rank(t) < rank(best)) best = t;
     }
   }
   return best;

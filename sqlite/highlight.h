@@ -7,7 +7,8 @@
 //
 // The rule: at each position where a phrase matched, the index holds the words that start there
 // (and the character there); the token marked is the one whose text is the query's token there
-// (for the last token of a prefix query, the shortest word that begins with it). The characters
+// (for the last token of a prefix query, the shortest word of two or more characters that begins
+// with it, else the character). The characters
 // that fill the positions inside a query's Han words (sqlite/unit_positions.h) are never marked
 // by themselves. A phrase is marked from the start of
 // its first token to the end of its last; marks that overlap become one. Where the query's tokens

@@ -61,21 +61,22 @@ void xDelete(Fts5Tokenizer* tokenizer) {
 // pieces, which becomes one token (the word being typed) at the end.
 class Emitter {
  public:
-  Emitter(void* context, TokenCallback xToken, std::string_view source, Filling filling,
-          bool prefix)
+  Emitter(void* context, TokenCallback xToken, const tavrin::Dictionary& dictionary,
+          std::string_view source, Filling filling, bool prefix)
       : context_(context),
         xToken_(xToken),
+        dictionary_(dictionary),
         prefix_(prefix),
         query_(filling == Filling::Query || filling == Filling::PrefixQuery),
         positions_(source, filling, &Emitter::sink, this) {}
 
   // False once FTS5 has answered anything but SQLITE_OK (the answer is then rc()).
   bool operator()(const tavrin::Token& t) {
-    if (!prefix_) return give(t.text, t.start, t.end, t.position, isHan(t.kind), !t.colocated);
+    if (!prefix_) return give(t.text, t.start, t.end, t.position, t.kind, !t.colocated);
     bool extends = isHan(t.kind) && (held_.empty() || held_.back().end == t.start);
     if (!extends && !flushHeld()) return false;
-    if (!isHan(t.kind)) return give(t.text, t.start, t.end, t.position, false, true);
-    held_.push_back({heldText_.size(), t.text.size(), t.start, t.end, t.position});
+    if (!isHan(t.kind)) return give(t.text, t.start, t.end, t.position, t.kind, true);
+    held_.push_back({heldText_.size(), t.text.size(), t.start, t.end, t.position, t.kind});
     heldText_ += t.text;
     return true;
   }
@@ -83,8 +84,8 @@ class Emitter {
   // Gives what is held: two or more touching Han pieces as one token, else as they came.
   bool finish() {
     if (held_.size() < 2) return flushHeld() && positions_.finish();
-    bool done =
-        give(heldText_, held_.front().start, held_.back().end, held_.front().position, true, true);
+    bool done = give(heldText_, held_.front().start, held_.back().end, held_.front().position,
+                     tavrin::TokenKind::Word, true);
     held_.clear();
     return done && positions_.finish();
   }
@@ -95,11 +96,19 @@ class Emitter {
   struct Held {
     std::size_t textStart, textLength, start, end;
     uint32_t position;
+    tavrin::TokenKind kind;
   };
 
-  bool give(std::string_view text, std::size_t start, std::size_t end, uint32_t position, bool han,
-            bool piece) {
-    return positions_.give(text, start, end, position, han, piece);
+  bool give(std::string_view text, std::size_t start, std::size_t end, uint32_t position,
+            tavrin::TokenKind kind, bool piece) {
+    // A query's two-character run that is no word, or stretch, is looked for as its characters,
+    // which the index holds wherever the text occurs (as a whole it is only where it stands
+    // alone).
+    if (query_ && (kind == tavrin::TokenKind::Stretch ||
+                   (kind == tavrin::TokenKind::Run && !dictionary_.contains(text)))) {
+      return positions_.giveCharacters(text, start, end, position);
+    }
+    return positions_.give(text, start, end, position, isHan(kind), piece);
   }
 
   static int sink(void* context, int flags, std::string_view text, std::size_t start,
@@ -114,7 +123,7 @@ class Emitter {
   bool flushHeld() {
     for (const Held& h : held_) {
       std::string_view text(heldText_.data() + h.textStart, h.textLength);
-      if (!give(text, h.start, h.end, h.position, true, true)) return false;
+      if (!give(text, h.start, h.end, h.position, h.kind, true)) return false;
     }
     held_.clear();
     heldText_.clear();
@@ -123,6 +132,7 @@ class Emitter {
 
   void* context_;
   TokenCallback xToken_;
+  const tavrin::Dictionary& dictionary_;
   bool prefix_;
   bool query_;
   std::vector<Held> held_;  // prefix queries only: queries are short
@@ -142,13 +152,10 @@ int tokenizeWith(const Instance* instance, tavrin::Segmenter& segmenter, void* c
   // What the auxiliary functions need to mark the very token that matched (sqlite/query_log.h).
   if (query) beginQueryString(instance, prefix);
   if (flags & FTS5_TOKENIZE_AUX) noteAuxTokenizer(instance);
-  Filling filling = Filling::Document;
-  if (query) {
-    filling = prefix ? Filling::PrefixQuery : Filling::Query;
-  } else if (flags & FTS5_TOKENIZE_AUX) {
-    filling = Filling::Marks;
-  }
-  Emitter emitter(context, xToken, text, filling, prefix);
+  // Documents read again for highlight() and snippet() get the index's tokens, positions included.
+  const Filling filling =
+      !query ? Filling::Document : (prefix ? Filling::PrefixQuery : Filling::Query);
+  Emitter emitter(context, xToken, instance->dictionary, text, filling, prefix);
   // Streamed: the segmenter keeps no tokens, and gives back its scratch after a large document.
   if (segmenter.forEachToken(text, options, emitter)) emitter.finish();
   return emitter.rc();

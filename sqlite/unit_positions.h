@@ -12,9 +12,9 @@
 //     after the last token's start let a second string joined by + ("人民" + "银行") follow at
 //     the right position; a prefix query (`"中国人民银行 发"*`) has none after its last token, so
 //     that FTS5 applies the * to the last word;
-//   marks (a document read again for highlight() and snippet()): the same positions as the index,
-//     but a character only at a position where no token starts, so that what is marked at a
-//     position is a word wherever one starts there.
+//
+// A query token that is no word (a two-character run that the dictionary lacks, a stretch) is
+// given as its characters instead, which the index holds wherever the text occurs.
 //
 // Ownership: a filler lives for one tokenisation and keeps the current Han piece's characters in
 // fixed buffers. Thread safety: one thread at a time.
@@ -35,7 +35,6 @@ using TokenSink = int (*)(void* context, int flags, std::string_view text, std::
 
 enum class Filling {
   Document,     // every Han character at its own position
-  Marks,        // the positions inside Han tokens only, as in a query
   Query,        // the positions inside every Han token
   PrefixQuery,  // the positions inside every Han token but the last
 };
@@ -57,12 +56,29 @@ class UnitPositions {
   // query).
   bool finish();
 
+  // Gives a Han piece as its characters, each a token of its own at its own position.
+  bool giveCharacters(std::string_view text, std::size_t start, std::size_t end, uint32_t position);
+
   int rc() const { return rc_; }
 
  private:
   struct Character {
-    uint8_t textStart, textLength;  // in pieceText_
+    uint8_t textStart, textLength;  // in Piece::text
     std::size_t start, end;         // in the source
+  };
+  // A piece's position, and its characters when it is Han (count 0 otherwise).
+  struct Piece {
+    int64_t start = 0;
+    std::size_t count = 0;
+    std::array<Character, 64> characters{};
+    std::array<char, 256> text{};
+
+    bool holds(int64_t position) const {
+      return position >= start && position < start + static_cast<int64_t>(count);
+    }
+    std::string_view textOf(const Character& c) const {
+      return {text.data() + c.textStart, c.textLength};
+    }
   };
 
   bool emit(bool colocated, std::string_view text, std::size_t start, std::size_t end, bool filler);
@@ -70,8 +86,9 @@ class UnitPositions {
   bool closeCurrent();
   // The character of the current piece at `position` (a position inside it), non-colocated.
   bool fill(int64_t position);
-  void takePiece(std::string_view text, std::size_t start, std::size_t end, uint32_t position,
-                 bool han);
+  // Cuts a token into `piece`'s characters.
+  void split(std::string_view text, std::size_t start, std::size_t end, uint32_t position, bool han,
+             Piece& piece) const;
 
   std::string_view source_;
   Filling filling_;
@@ -80,11 +97,7 @@ class UnitPositions {
   int rc_ = 0;
   int64_t current_ = -1;       // the position FTS5 is at: that of the last token emitted
   bool characterDone_ = true;  // the current position's character has been emitted
-  // The last piece: its position, and its characters when it is Han (count 0 otherwise).
-  int64_t pieceStart_ = 0;
-  std::size_t pieceCharacters_ = 0;
-  std::array<Character, 64> characters_{};
-  std::array<char, 256> pieceText_{};
+  Piece piece_;                // the last piece given
 };
 
 }  // namespace tavrin_sqlite

@@ -65,16 +65,28 @@ class IndexedDocument {
     }
   }
 
+  // The query's tokens as the FTS5 tokenizer gives them: a two-character run that is no word,
+  // and a stretch, as their characters.
   bool matches(Segmenter& segmenter, const std::string& query) const {
-    const Tokens words = segmenter.tokenize(query, kQuery);
+    std::vector<std::pair<std::string, uint32_t>> words;
+    for (const Token& t : segmenter.tokenize(query, kQuery)) {
+      const bool noWord = t.kind == TokenKind::Stretch ||
+                          (t.kind == TokenKind::Run && !shippedDictionary().contains(t.text));
+      if (!noWord) {
+        words.emplace_back(t.text, t.position);
+        continue;
+      }
+      uint32_t position = t.position;
+      for (const std::string& c : charactersOf(t.text)) words.emplace_back(c, position++);
+    }
     if (words.empty()) return false;
-    const auto first = at_.find(std::string(words[0].text));
+    const auto first = at_.find(words[0].first);
     if (first == at_.end()) return false;
     for (const uint32_t start : first->second) {
       bool all = true;
       for (std::size_t k = 1; k < words.size() && all; ++k) {
-        const auto other = at_.find(std::string(words[k].text));
-        const uint32_t wanted = start + words[k].position - words[0].position;
+        const auto other = at_.find(words[k].first);
+        const uint32_t wanted = start + words[k].second - words[0].second;
         all = other != at_.end() && other->second.count(wanted) != 0;
       }
       if (all) return true;
@@ -115,6 +127,7 @@ TEST(FindableWords, WordsAcrossPiecesAndInsideLongWords) {
       {"中国人民银行发布公告", "银行发", true},
       {"因为生产力的发展", "为生产力", true},
       {"这台笔记本电脑很轻", "记本电脑", true},
+      {"这台笔记本电脑很轻", "本电", true},
       // Separators between runs are not text: a phrase goes across them, as in every engine.
       {"中国，人民", "中国 人民", true},
       {"mp3播放器", "mp3 播放器", true},

@@ -120,7 +120,7 @@ TEST(Fts5Tokenizer, PhrasesMatchWhereTheirTextIs) {
   const char* const documents[] = {
       "国家技术鉴定",           "工作电视电话会议", "召开工作会议", "中国人民银行发布公告",
       "因为生产力的发展",       "中国，人民",       "中国a人民",    "𠮷𠮷中国",
-      "ＡＰＥＣ會議在北京舉行",
+      "ＡＰＥＣ會議在北京舉行", "红潮本刊苟彧自己",
   };
   for (std::size_t i = 0; i < std::size(documents); ++i) {
     db.rows("INSERT INTO docs(rowid, body) VALUES (?1, ?2)", {std::to_string(i + 1), documents[i]});
@@ -160,6 +160,12 @@ TEST(Fts5Tokenizer, PhrasesMatchWhereTheirTextIs) {
       {"\"apec 会议\"", {"9"}},
       {"\"APEC会议在北京\"", {"9"}},
       {"\"会议 北京\"", {}},
+      // Two characters that are no word are looked for as their characters, after a word too.
+      {"\"民银\"", {"4"}},
+      {"苟彧", {"10"}},
+      {"\"本刊 苟彧\"", {"10"}},
+      {"\"本刊苟彧自己\"", {"10"}},
+      {"\"苟彧 自己\"", {"10"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.match);
