@@ -1,8 +1,8 @@
 // Turns tavrin's token positions, which count units (a Han character, or a whole run of another
 // kind: include/tavrin/tavrin.h), into the token stream FTS5 wants, where each token not flagged
 // colocated takes the next position. A Han token of n characters at position p is followed by the
-// next token at p + n, so the n - 1 positions inside it are filled, each with the character at that
-// position (its folded text, its source offsets):
+// next token at p + n, so the positions p + 1 .. p + n - 1 are filled, each with the character at
+// that position (its folded text, its source offsets):
 //
 //   index mode (documents): every Han character at its own position, colocated with whatever
 //     starts there, so a character is also findable by itself and a phrase finds its text
@@ -11,12 +11,12 @@
 //     FTS5 phrase 工作 作 会议 议, which 工作电视电话会议 (会议 at 6) does not hold. The characters
 //     after the last token's start let a second string joined by + ("人民" + "银行") follow at
 //     the right position; a prefix query (`"中国人民银行 发"*`) has none after its last token, so
-//     that FTS5 applies the * to the last word;
+//     that FTS5 applies the * to the last word.
 //
 // A query token that is no word (a two-character run that the dictionary lacks, a stretch) is
 // given as its characters instead, which the index holds wherever the text occurs.
 //
-// Ownership: a filler lives for one tokenisation and keeps the current Han piece's characters in
+// Ownership: one UnitPositions lives for one tokenisation and keeps the last piece's characters in
 // fixed buffers. Thread safety: one thread at a time.
 #pragma once
 
@@ -34,7 +34,7 @@ using TokenSink = int (*)(void* context, int flags, std::string_view text, std::
                           std::size_t end, bool filler);
 
 enum class Filling {
-  Document,     // every Han character at its own position
+  Document,     // every Han character at its own position (also for highlight() and snippet())
   Query,        // the positions inside every Han token
   PrefixQuery,  // the positions inside every Han token but the last
 };
