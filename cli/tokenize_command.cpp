@@ -83,8 +83,9 @@ void addTokenizeCommand(CLI::App& app, int& exitStatus) {
       app.add_subcommand("tokenize", "Tokens for a search index, with positions and byte offsets");
   command->footer(
       "Every input line is one document, and one line is written for it, in input order: its "
-      "tokens in text order. Index mode (the default) gives every run and word piece at its own "
-      "position, and after each long word the shorter words inside it at the same position; "
+      "tokens in text order. Positions count units (a Han character, or a whole number or Latin "
+      "run) and a token is at the position of its first unit. Index mode (the default) gives every "
+      "piece, and after each the other dictionary words that start inside it (colocated); "
       "--query gives the pieces only, for what a user types into a search box. Plain output is "
       "the token texts separated by one space; --json gives each token's text, kind (word, "
       "stretch, char, number, latin, run), position and byte offsets into the input line. A line "
@@ -100,7 +101,7 @@ void addTokenizeCommand(CLI::App& app, int& exitStatus) {
   command
       ->add_flag("--whole-runs", options->wholeRuns,
                  "Also give each Han run of three or more characters whole, at the position of "
-                 "its first piece")
+                 "its first character")
       ->excludes(query);
   command->add_flag("--whole", options->whole, "Treat the whole input as one document");
   addInputOptions(*command, options->input,

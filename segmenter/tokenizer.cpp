@@ -15,8 +15,10 @@ static_assert(kMaxRunLength <= kMaxMaskedRun, "a Han run's words are found all a
 
 namespace {
 
-// Builds the tokens of the runs of one text; `position` is the position of the next piece, kept by
-// the caller from one run to the next.
+// Builds the tokens of the runs of one text; `position` is the position of the next unit (a Han
+// character, or a whole run of another kind), kept by the caller from one run to the next. Every
+// token takes the position of its first unit, so a word that follows another in the text has the
+// position of the first plus the first's length in units, however the pieces fell.
 class TokenWriter {
  public:
   TokenWriter(const DictionaryTable& dictionary, const TokenOptions& options,
@@ -34,10 +36,10 @@ class TokenWriter {
     const std::size_t length = r.end - r.start;
     switch (r.cls) {
       case CLASS_NUMBER:
-        piece(r.start, r.end, TokenKind::Number);
+        piece(r.start, r.end, TokenKind::Number, 1);
         return;
       case CLASS_LATIN:
-        piece(r.start, r.end, TokenKind::Latin);
+        piece(r.start, r.end, TokenKind::Latin, 1);
         return;
       case CLASS_WIDE_HAN:
         addWideHanRun(r.start, r.end);
@@ -45,13 +47,14 @@ class TokenWriter {
       default:
         break;
     }
+    // A Han run of the Basic Multilingual Plane: one unit per code unit.
     if (length == 1) {
-      piece(r.start, r.end, TokenKind::Character);
+      piece(r.start, r.end, TokenKind::Character, 1);
       return;
     }
     if (length == 2) {
       const uint32_t position = position_;
-      piece(r.start, r.end, TokenKind::Run);
+      piece(r.start, r.end, TokenKind::Run, 2);
       // Through the fast lookup: a Han run holds no spaces, so this is hmx's answer.
       if (index_ && longestWordPrefix(dictionary_, text.substr(r.start, 2)) == 0) {
         characters(r.start, r.end, position);
@@ -62,17 +65,22 @@ class TokenWriter {
   }
 
  private:
-  void piece(std::size_t start, std::size_t end, TokenKind kind) {
+  // A piece of `units` units at the next position.
+  void piece(std::size_t start, std::size_t end, TokenKind kind, std::size_t units) {
     out_.push_back(TokenSpan{static_cast<uint32_t>(start), static_cast<uint32_t>(end), kind, false,
-                             position_++});
+                             position_});
+    position_ += static_cast<uint32_t>(units);
   }
   void colocated(std::size_t start, std::size_t end, TokenKind kind, uint32_t position) {
     out_.push_back(
         TokenSpan{static_cast<uint32_t>(start), static_cast<uint32_t>(end), kind, true, position});
   }
-  // Index mode: each character of a stretch that no word covers, findable by itself.
+  // Index mode: each character of a stretch that no word covers, findable by itself, at its own
+  // position (the stretch starts at `position`).
   void characters(std::size_t start, std::size_t end, uint32_t position) {
-    for (std::size_t c = start; c < end; ++c) colocated(c, c + 1, TokenKind::Character, position);
+    for (std::size_t c = start; c < end; ++c) {
+      colocated(c, c + 1, TokenKind::Character, position + static_cast<uint32_t>(c - start));
+    }
   }
   // The pieces of a Han run of three or more characters: forward longest match, as segment()'s
   // first scan finds them, with every gap that no word covers as a stretch (two or more characters)
@@ -110,14 +118,14 @@ class TokenWriter {
   // one by one as well.
   void addWideHanRun(std::size_t start, std::size_t end) {
     if (end - start == 2) {
-      piece(start, end, TokenKind::Character);
+      piece(start, end, TokenKind::Character, 1);
       return;
     }
     const uint32_t position = position_;
-    piece(start, end, TokenKind::Stretch);
+    piece(start, end, TokenKind::Stretch, (end - start) / 2);
     if (!index_) return;
     for (std::size_t c = start; c < end; c += 2) {
-      colocated(c, c + 2, TokenKind::Character, position);
+      colocated(c, c + 2, TokenKind::Character, position + static_cast<uint32_t>((c - start) / 2));
     }
   }
 
@@ -182,8 +190,8 @@ class TokenWriter {
     return count;
   }
 
-  // Index mode gives every dictionary word that occurs in the run, each at the position of the
-  // piece that holds its first character, so that a word is found whichever way the pieces fell.
+  // Index mode gives every dictionary word that occurs in the run, each at the position of its
+  // first character, so that a word is found whichever way the pieces fell.
   void addLongHanRun(std::u16string_view run, std::size_t base) {
     if (wholeRuns_ && run.size() > 2) {
       colocated(base, base + run.size(), TokenKind::Run, position_);
@@ -215,7 +223,7 @@ class TokenWriter {
     for (std::size_t i = 0; i < count; ++i) {
       const Piece& p = pieces_[i];
       const uint32_t position = position_;
-      piece(base + p.start, base + p.end, p.kind);
+      piece(base + p.start, base + p.end, p.kind, p.end - p.start);
       if (!index_) continue;
       if (p.kind == TokenKind::Stretch) {
         characters(base + p.start, base + p.end, position);
@@ -227,7 +235,8 @@ class TokenWriter {
           const std::size_t length = 31 - static_cast<std::size_t>(__builtin_clz(lengths));
           lengths &= ~(1u << length);
           if (q == p.start && q + length == p.end) continue;  // the piece itself
-          colocated(base + q, base + q + length, TokenKind::Word, position);
+          colocated(base + q, base + q + length, TokenKind::Word,
+                    position + static_cast<uint32_t>(q - p.start));
         }
       }
     }

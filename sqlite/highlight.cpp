@@ -91,19 +91,33 @@ struct QueryTokens {
   std::vector<QueryPhrase> phrases;  // empty when they could not be known
 };
 
+// Whether token k of the phrase only fills a position inside a Han word (sqlite/unit_positions.h).
+bool isFiller(const QueryPhrase* phrase, std::size_t k) {
+  return phrase != nullptr && k < phrase->fillers.size() && phrase->fillers[k];
+}
+
 const Column::Token* matchedToken(const Column& column, int position, const QueryPhrase* phrase,
                                   std::size_t k) {
   auto [from, to] = column.at(position);
   if (from == to) return nullptr;
   if (phrase == nullptr || k >= phrase->tokens.size()) return from;
+  if (isFiller(phrase, k)) return from;  // any token holds its position
   const std::string_view wanted = phrase->tokens[k];
   const bool prefix = phrase->prefix && k + 1 == phrase->tokens.size();
   const Column::Token* best = nullptr;
+  // For a prefix, the shortest word that begins with it; a single character (every position
+  // holds its own) only where no longer token does.
+  const auto rank = [&](const Column::Token* t) {
+    const std::string_view text = column.tokenText(*t);
+    const auto lead = static_cast<unsigned char>(text.empty() ? 0 : text[0]);
+    const std::size_t one = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    return std::pair(text.size() <= one, text.size());
+  };
   for (const Column::Token* t = from; t != to; ++t) {
     const std::string_view text = column.tokenText(*t);
     if (prefix ? text.starts_with(wanted) : text == wanted) {
       if (!prefix) return t;
-      if (!best || text.size() < best->textLength) best = t;
+      if (!best || rank(t) < rank(best)) best = t;
     }
   }
   return best;
@@ -162,6 +176,7 @@ std::vector<Span> markedSpans(const Column& column, int index,
     const Column::Token* first = nullptr;
     const Column::Token* last = nullptr;
     for (int k = 0; k < size; ++k) {
+      if (isFiller(phrase, static_cast<std::size_t>(k))) continue;  // inside the word before it
       const int position = instance.position + k;
       const Column::Token* t = matchedToken(column, position, phrase, static_cast<std::size_t>(k));
       if (!t) t = column.at(position).first;  // the piece, as highlight() marks it

@@ -5,9 +5,12 @@
 //     -> 供電[系統]   (FTS5's highlight() gives [供電系統]: it marks the piece at the position)
 //   SELECT tavrin_snippet(docs, -1, '[', ']', '…', 10) FROM docs WHERE docs MATCH '系统';
 //
-// The rule: at each position where a phrase matched, the index holds the piece and the words
-// inside it; the token marked is the one whose text is the query's token there (for the last
-// token of a prefix query, the shortest that begins with it). A phrase is marked from the start of
+// The rule: at each position where a phrase matched, the index holds the words that start there
+// (and the character there); the token marked is the one whose text is the query's token there
+// (for the last token of a prefix query, the shortest word of two or more characters that begins
+// with it, else the character). The characters
+// that fill the positions inside a query's Han words (sqlite/unit_positions.h) are never marked
+// by themselves. A phrase is marked from the start of
 // its first token to the end of its last; marks that overlap become one. Where the query's tokens
 // cannot be known (sqlite/query_log.h), the piece is marked, as highlight() does.
 //

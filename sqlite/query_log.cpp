@@ -25,6 +25,7 @@ bool fill(std::span<const QueryString> notes, std::size_t from, std::size_t to,
       if (at == to) return false;
       const QueryString& note = notes[at++];
       phrase.tokens.insert(phrase.tokens.end(), note.tokens.begin(), note.tokens.end());
+      phrase.fillers.insert(phrase.fillers.end(), note.fillers.begin(), note.fillers.end());
       phrase.prefix = note.prefix;
     } while (static_cast<int>(phrase.tokens.size()) < size);
     if (static_cast<int>(phrase.tokens.size()) != size) return false;
@@ -37,12 +38,14 @@ bool fill(std::span<const QueryString> notes, std::size_t from, std::size_t to,
 void beginQueryString(const void* tokenizer, bool prefix) {
   Log& log = threadLog();
   if (log.entries.size() == kMaxEntries) log.entries.erase(log.entries.begin());
-  log.entries.push_back({tokenizer, {}, prefix});
+  log.entries.push_back({tokenizer, {}, {}, prefix});
 }
 
-void addQueryToken(std::string_view text) {
+void addQueryToken(std::string_view text, bool filler) {
   Log& log = threadLog();
-  if (!log.entries.empty()) log.entries.back().tokens.emplace_back(text);
+  if (log.entries.empty()) return;
+  log.entries.back().tokens.emplace_back(text);
+  log.entries.back().fillers.push_back(filler);
 }
 
 void noteAuxTokenizer(const void* tokenizer) {

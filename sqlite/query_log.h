@@ -22,12 +22,14 @@ namespace tavrin_sqlite {
 struct QueryString {
   const void* tokenizer = nullptr;  // the tokenizer instance (one per table and connection)
   std::vector<std::string> tokens;  // as given to FTS5 (normalised)
+  std::vector<bool> fillers;        // per token: a character that only fills a position
   bool prefix = false;              // the last token is a prefix (the string ended in *)
 };
 
 // One phrase of the query as FTS5 numbers them: the strings joined by + are one phrase.
 struct QueryPhrase {
   std::vector<std::string> tokens;
+  std::vector<bool> fillers;  // per token, as in QueryString
   bool prefix = false;
 };
 
@@ -35,7 +37,7 @@ constexpr std::size_t kMaxEntries = 256;
 
 // Starts the note of one query string that `tokenizer` reads; addToken() adds its tokens.
 void beginQueryString(const void* tokenizer, bool prefix);
-void addQueryToken(std::string_view text);
+void addQueryToken(std::string_view text, bool filler);
 
 // The tokenizer that last tokenised a column for an auxiliary function on this thread.
 void noteAuxTokenizer(const void* tokenizer);

@@ -10,6 +10,7 @@
 
 #include "sqlite/dictionary_cache.h"
 #include "sqlite/query_log.h"
+#include "sqlite/unit_positions.h"
 
 SQLITE_EXTENSION_INIT3
 
@@ -55,55 +56,74 @@ void xDelete(Fts5Tokenizer* tokenizer) {
   delete reinterpret_cast<Instance*>(tokenizer);
 }
 
-// Hands each token to FTS5 as the segmenter gives it. For a prefix query it holds back the
-// trailing run of touching Han pieces, which becomes one token (the word being typed) at the end.
+// Hands each token to FTS5 as the segmenter gives it, with the positions inside Han tokens filled
+// (sqlite/unit_positions.h). For a prefix query it holds back the trailing run of touching Han
+// pieces, which becomes one token (the word being typed) at the end.
 class Emitter {
  public:
-  Emitter(void* context, TokenCallback xToken, bool prefix, bool query)
-      : context_(context), xToken_(xToken), prefix_(prefix), query_(query) {}
+  Emitter(void* context, TokenCallback xToken, const tavrin::Dictionary& dictionary,
+          std::string_view source, Filling filling, bool prefix)
+      : context_(context),
+        xToken_(xToken),
+        dictionary_(dictionary),
+        prefix_(prefix),
+        query_(filling == Filling::Query || filling == Filling::PrefixQuery),
+        positions_(source, filling, &Emitter::sink, this) {}
 
   // False once FTS5 has answered anything but SQLITE_OK (the answer is then rc()).
   bool operator()(const tavrin::Token& t) {
-    if (!prefix_) return give(t.text, t.start, t.end, t.position);
+    if (!prefix_) return give(t.text, t.start, t.end, t.position, t.kind, !t.colocated);
     bool extends = isHan(t.kind) && (held_.empty() || held_.back().end == t.start);
     if (!extends && !flushHeld()) return false;
-    if (!isHan(t.kind)) return give(t.text, t.start, t.end, t.position);
-    held_.push_back({heldText_.size(), t.text.size(), t.start, t.end, t.position});
+    if (!isHan(t.kind)) return give(t.text, t.start, t.end, t.position, t.kind, true);
+    held_.push_back({heldText_.size(), t.text.size(), t.start, t.end, t.position, t.kind});
     heldText_ += t.text;
     return true;
   }
 
   // Gives what is held: two or more touching Han pieces as one token, else as they came.
   bool finish() {
-    if (held_.size() < 2) return flushHeld();
-    bool done = give(heldText_, held_.front().start, held_.back().end, held_.front().position);
+    if (held_.size() < 2) return flushHeld() && positions_.finish();
+    bool done = give(heldText_, held_.front().start, held_.back().end, held_.front().position,
+                     tavrin::TokenKind::Word, true);
     held_.clear();
-    return done;
+    return done && positions_.finish();
   }
 
-  int rc() const { return rc_; }
+  int rc() const { return positions_.rc(); }
 
  private:
   struct Held {
     std::size_t textStart, textLength, start, end;
     uint32_t position;
+    tavrin::TokenKind kind;
   };
 
-  bool give(std::string_view text, std::size_t start, std::size_t end, uint32_t position) {
-    // FTS5 numbers positions itself, one per token not flagged colocated.
-    int flags = (!first_ && position == previous_) ? FTS5_TOKEN_COLOCATED : 0;
-    rc_ = xToken_(context_, flags, text.data(), static_cast<int>(text.size()),
-                  static_cast<int>(start), static_cast<int>(end));
-    first_ = false;
-    previous_ = position;
-    if (query_ && rc_ == SQLITE_OK) addQueryToken(text);
-    return rc_ == SQLITE_OK;
+  bool give(std::string_view text, std::size_t start, std::size_t end, uint32_t position,
+            tavrin::TokenKind kind, bool piece) {
+    // A query's two-character run that is no word, or stretch, is looked for as its characters,
+    // which the index holds wherever the text occurs (as a whole it is only where it stands
+    // alone).
+    if (query_ && (kind == tavrin::TokenKind::Stretch ||
+                   (kind == tavrin::TokenKind::Run && !dictionary_.contains(text)))) {
+      return positions_.giveCharacters(text, start, end, position);
+    }
+    return positions_.give(text, start, end, position, isHan(kind), piece);
+  }
+
+  static int sink(void* context, int flags, std::string_view text, std::size_t start,
+                  std::size_t end, bool filler) {
+    auto* self = static_cast<Emitter*>(context);
+    const int rc = self->xToken_(self->context_, flags, text.data(), static_cast<int>(text.size()),
+                                 static_cast<int>(start), static_cast<int>(end));
+    if (self->query_ && rc == SQLITE_OK) addQueryToken(text, filler);
+    return rc;
   }
 
   bool flushHeld() {
     for (const Held& h : held_) {
       std::string_view text(heldText_.data() + h.textStart, h.textLength);
-      if (!give(text, h.start, h.end, h.position)) return false;
+      if (!give(text, h.start, h.end, h.position, h.kind, true)) return false;
     }
     held_.clear();
     heldText_.clear();
@@ -112,13 +132,12 @@ class Emitter {
 
   void* context_;
   TokenCallback xToken_;
+  const tavrin::Dictionary& dictionary_;
   bool prefix_;
   bool query_;
-  bool first_ = true;
-  uint32_t previous_ = 0;
-  int rc_ = SQLITE_OK;
   std::vector<Held> held_;  // prefix queries only: queries are short
   std::string heldText_;
+  UnitPositions positions_;  // last: it calls sink() with this object
 };
 
 int tokenizeWith(const Instance* instance, tavrin::Segmenter& segmenter, void* context, int flags,
@@ -133,7 +152,10 @@ int tokenizeWith(const Instance* instance, tavrin::Segmenter& segmenter, void* c
   // What the auxiliary functions need to mark the very token that matched (sqlite/query_log.h).
   if (query) beginQueryString(instance, prefix);
   if (flags & FTS5_TOKENIZE_AUX) noteAuxTokenizer(instance);
-  Emitter emitter(context, xToken, prefix, query);
+  // Documents read again for highlight() and snippet() get the index's tokens, positions included.
+  const Filling filling =
+      !query ? Filling::Document : (prefix ? Filling::PrefixQuery : Filling::Query);
+  Emitter emitter(context, xToken, instance->dictionary, text, filling, prefix);
   // Streamed: the segmenter keeps no tokens, and gives back its scratch after a large document.
   if (segmenter.forEachToken(text, options, emitter)) emitter.finish();
   return emitter.rc();

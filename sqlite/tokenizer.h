@@ -1,6 +1,9 @@
-// The FTS5 tokenizer `tavrin`: documents are tokenised in index mode (each piece, then the shorter
-// words inside it as colocated tokens), queries in query mode (the pieces only), with the byte
-// offsets of the source text, so highlight() and snippet() mark what was typed.
+// The FTS5 tokenizer `tavrin`: documents are tokenised in index mode (each piece, then the other
+// words that start inside it as colocated tokens), queries in query mode (the pieces only), with
+// the byte offsets of the source text, so highlight() and snippet() mark what was typed. FTS5's
+// positions are made tavrin's, which count Han characters, by filling each position inside a Han
+// token with its character (sqlite/unit_positions.h), so phrases match exactly where their text
+// is and every Han character of a document can be found by itself.
 //
 //   CREATE VIRTUAL TABLE docs USING fts5(body, tokenize = 'tavrin');
 //   CREATE VIRTUAL TABLE docs USING fts5(body, tokenize = 'tavrin /path/to/dic');

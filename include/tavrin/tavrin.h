@@ -16,7 +16,7 @@
 //   ...
 //
 //   for (const tavrin::Token& t : segmenter.tokenize("銀行 银行")) {
-//     // "银行" at position 0, bytes [0, 6) and "银行" at position 1, bytes [7, 13): every
+//     // "银行" at position 0, bytes [0, 6) and "银行" at position 2, bytes [7, 13): every
 //     // occurrence, with its place in the text as given (traditional characters included).
 //   }
 //
@@ -60,29 +60,36 @@
 //       characters, as segment() does): its Word tokens, a Stretch token for every two or more
 //       adjacent characters that no word covers, and a Character token for every single character
 //       that no word covers. Either way the pieces never overlap and together cover the run.
-//     * Every piece takes the next position: positions count pieces from 0 across the document,
-//       so the pieces of a phrase have consecutive positions.
+//     * Positions count units from 0 across the document: each Han character is one unit, and so
+//       is each number run and each letter run; the characters between runs (spaces, punctuation)
+//       count nothing. Every token takes the position of its first unit, so a piece of n Han
+//       characters at position p is followed by the next piece at p + n.
 //     * Index mode (the default) also gives every other dictionary word that occurs in the run
 //       (of up to 13 characters, within the run's 38): the words inside a long piece, those that
 //       lie across two pieces (生产力 in 为生|产力|的) and those that the inner scan of segment()
 //       cuts away (合理 in 不合理). Each follows the piece that holds its first character and
-//       shares that piece's position: it is "colocated", the way a search engine stores synonyms.
-//       After a piece, its colocated words come by where they start, longest first. Likewise,
-//       after each Stretch piece, and after each two-character Run piece that is not a dictionary
-//       word, its characters one by one as colocated Character tokens: every Han character that
+//       takes the position of that character: it is "colocated", the way a search engine stores
+//       synonyms. After a piece, its colocated words come by where they start, longest first, so
+//       positions never decrease from one token to the next. Likewise, after each Stretch piece,
+//       and after each two-character Run piece that is not a dictionary word, its characters one
+//       by one as colocated Character tokens, each at its own position: every Han character that
 //       no word covers can be found by itself ("我和你" holds no word, yet "我" finds it). With
 //       wholeRuns, a Han run of three or more characters is also given whole, as a Run token
 //       colocated with its first piece (and just before it).
-//     * Query mode gives the pieces only, never a colocated token. So a query tokenised in query
-//       mode, searched as a phrase, finds documents tokenised in index mode: a dictionary word is
-//       always found, and a phrase is found where its query pieces start in consecutive pieces of
-//       the document. "人民银行" (one Word) finds "中国人民银行发布公告", whose piece 中国人民银行
-//       at position 0 carries 人民银行; "银行发布" (银行, 发布 at positions 0 and 1) finds it too,
-//       since 银行 starts in piece 0 and 发布 in piece 1. The rule is not exact, since a token
-//       has one position: two words inside one piece ("人民 银行" as two parts) are not found as a
-//       phrase, and a phrase whose second part starts inside a longer piece matches without being
-//       there ("中国 发布" finds 中国人民银行发布).
-//     * Repeats are kept: "银行 银行 银行" gives three tokens at positions 0, 1 and 2.
+//     * Query mode gives the pieces only, never a colocated token. A phrase is found where each of
+//       its query tokens occurs in the document's index tokens at the position of the phrase's
+//       first token plus the token's distance from it in the query (both in units). Since the
+//       index holds every dictionary word at the position of its first character, that is where
+//       the phrase's units follow one another in the document, whichever way the pieces of either
+//       fell, with the separators between runs ignored (as search engines ignore punctuation in a
+//       phrase). "人民 银行" (人民 at 0, 银行 at 2) finds 中国人民银行 (人民 at 2, 银行 at 4);
+//       "技术 鉴定" finds 国家技术鉴定; "工作会议" (工作 at 0, 会议 at 2) does not find
+//       工作电视电话会议 (会议 at 6). A query piece of one character is found where the
+//       document's tokens hold that character: always where it is a piece or no word covers it;
+//       the SQLite tokenizer adds every Han character of a document, so there it is always found.
+//       A search engine that numbers positions itself, one per token not colocated, needs the
+//       units inside a Han token filled; the SQLite tokenizer does so (README, "SQLite").
+//     * Repeats are kept: "银行 银行 银行" gives three tokens at positions 0, 2 and 4.
 //     * With wholeRuns on, the set of distinct token texts of a document of ASCII and common Han
 //       characters is its set of classic items plus the single Han characters that no word or
 //       stretch covers and the dictionary words that the classic scans do not report.
@@ -91,8 +98,9 @@
 // UTF-8 and GBK input, code units for UTF-16 input. `charStart`/`charEnd` count code points
 // (Unicode characters) of the decoded input, as Python and JavaScript-free callers count
 // characters. They point at the source text even where folding changed it (中國 gives the token
-// 中国 with the offsets of 中國, ＡＢＣ the token abc with the offsets of ＡＢＣ). Bytes that are not valid in the input's encoding count as one
-// character each (they become U+FFFD, which separates runs, so no token covers them).
+// 中国 with the offsets of 中國, ＡＢＣ the token abc with the offsets of ＡＢＣ). Bytes that are
+// not valid in the input's encoding count as one character each (they become U+FFFD, which
+// separates runs, so no token covers them).
 //
 // Threads: a Dictionary is immutable once loaded and may be shared by any number of threads
 // (copies share one table). A Segmenter holds the scratch state of one thread: it may move
@@ -212,8 +220,8 @@ const char* tokenKindName(TokenKind kind);
 struct Token {
   std::string_view text;  // normalised (simplified, lower case), UTF-8
   TokenKind kind = TokenKind::Word;
-  bool colocated = false;     // lies inside a piece and shares its position; never in query mode
-  uint32_t position = 0;      // phrase position from 0
+  bool colocated = false;     // follows the piece that holds its start; never in query mode
+  uint32_t position = 0;      // phrase position: the unit (Han character, run) it starts at
   std::size_t start = 0;      // offset of the first byte (code unit for UTF-16 input) in the input
   std::size_t end = 0;        // offset one past the last
   std::size_t charStart = 0;  // the same in code points of the input

@@ -17,7 +17,7 @@
  *   tavrin_tokens* tokens = tavrin_tokens_new();                 // yours, reused
  *   if (tavrin_tokenize(segmenter, "銀行 银行", strlen("銀行 银行"), NULL, tokens, NULL) ==
  * TAVRIN_OK) { const tavrin_token* t = tavrin_tokens_data(tokens); size_t i; for (i = 0; i <
- * tavrin_tokens_count(tokens); i++)  // 银行@0 [0,6), 银行@1 [7,13) printf("%.*s@%zu [%zu,%zu)\n",
+ * tavrin_tokens_count(tokens); i++)  // 银行@0 [0,6), 银行@2 [7,13) printf("%.*s@%zu [%zu,%zu)\n",
  * (int)t[i].length, t[i].text, t[i].position, t[i].start, t[i].end);
  *   }
  *   tavrin_tokens_free(tokens);
@@ -110,8 +110,8 @@ typedef struct tavrin_token {
   const char* text; /* normalised (simplified, lower case), UTF-8, not NUL-terminated */
   size_t length;    /* bytes of text */
   tavrin_token_kind kind;
-  int colocated;     /* 1: lies inside a piece and shares its position (never in query mode) */
-  size_t position;   /* phrase position from 0 */
+  int colocated;     /* 1: follows the piece that holds its start (never in query mode) */
+  size_t position;   /* phrase position: the unit it starts at (a Han character or a run) */
   size_t start;      /* offset of the token's first byte in the input as given */
   size_t end;        /* one past its last byte */
   size_t char_start; /* the same in code points (Unicode characters) of the input */

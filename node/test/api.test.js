@@ -51,21 +51,21 @@ test('traditional text gives the words of the simplified text, with its own offs
   }
 });
 
-test('tokens carry kind, position and colocation', () => {
+test('tokens carry kind, position (in Han characters and runs) and colocation', () => {
   assert.deepEqual(segmenter.tokenize('中国人民银行 我和你'), [
     { text: '中国人民银行', kind: 'word', position: 0, colocated: false, start: 0, end: 6 },
     { text: '中国', kind: 'word', position: 0, colocated: true, start: 0, end: 2 },
-    { text: '国人', kind: 'word', position: 0, colocated: true, start: 1, end: 3 },
-    { text: '人民银行', kind: 'word', position: 0, colocated: true, start: 2, end: 6 },
-    { text: '人民', kind: 'word', position: 0, colocated: true, start: 2, end: 4 },
-    { text: '银行', kind: 'word', position: 0, colocated: true, start: 4, end: 6 },
-    { text: '我', kind: 'char', position: 1, colocated: false, start: 7, end: 8 },
-    { text: '和', kind: 'char', position: 2, colocated: false, start: 8, end: 9 },
-    { text: '你', kind: 'char', position: 3, colocated: false, start: 9, end: 10 },
+    { text: '国人', kind: 'word', position: 1, colocated: true, start: 1, end: 3 },
+    { text: '人民银行', kind: 'word', position: 2, colocated: true, start: 2, end: 6 },
+    { text: '人民', kind: 'word', position: 2, colocated: true, start: 2, end: 4 },
+    { text: '银行', kind: 'word', position: 4, colocated: true, start: 4, end: 6 },
+    { text: '我', kind: 'char', position: 6, colocated: false, start: 7, end: 8 },
+    { text: '和', kind: 'char', position: 7, colocated: false, start: 8, end: 9 },
+    { text: '你', kind: 'char', position: 8, colocated: false, start: 9, end: 10 },
   ]);
   const query = segmenter.tokenize('中国人民银行 我和你', { mode: 'query' });
   assert.deepEqual(query.map((t) => [t.text, t.position, t.colocated]),
-    [['中国人民银行', 0, false], ['我', 1, false], ['和', 2, false], ['你', 3, false]]);
+    [['中国人民银行', 0, false], ['我', 6, false], ['和', 7, false], ['你', 8, false]]);
 });
 
 test('the shortcuts use the default dictionary and match the Segmenter', () => {

@@ -232,13 +232,15 @@ void bindResults(py::module_& m) {
           [](PyItems& i) { return py::make_tuple(i.words(), i.runs()); },
           [](py::tuple t) { return PyItems(t[0].cast<py::list>(), t[1].cast<py::list>()); }));
 
-  py::class_<PyToken>(m, "Token",
-                      "One token: `text` (normalised: simplified, lower case), `kind` ('word', "
-                      "'stretch', 'char', 'number', 'latin' or 'run'), `pos` (phrase position from "
-                      "0), `colocated` (lies inside a piece and shares its position), `start` / "
-                      "`end` (character indexes of the input: for a str, text[start:end] is the "
-                      "token's source text) and `byte_start` / `byte_end` (byte offsets into the "
-                      "input as given: its UTF-8 for a str).")
+  py::class_<PyToken>(
+      m, "Token",
+      "One token: `text` (normalised: simplified, lower case), `kind` ('word', "
+      "'stretch', 'char', 'number', 'latin' or 'run'), `pos` (phrase position: the "
+      "unit it starts at, counting each Han character and each other run as one "
+      "unit from 0), `colocated` (follows the piece that holds its start), `start` / "
+      "`end` (character indexes of the input: for a str, text[start:end] is the "
+      "token's source text) and `byte_start` / `byte_end` (byte offsets into the "
+      "input as given: its UTF-8 for a str).")
       .def_readonly("text", &PyToken::text)
       .def_property_readonly("kind", [](const PyToken& t) { return tokenKindName(t.kind); })
       .def_readonly("pos", &PyToken::pos)

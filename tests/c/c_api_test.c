@@ -74,7 +74,7 @@ static const char* kind_name(tavrin_token_kind kind) {
   return "?";
 }
 
-/* "银行 run @1 7-13 3-5", with a "+" after the position of a colocated token. */
+/* "银行 run @2 7-13 3-5", with a "+" after the position of a colocated token. */
 static void add_token(Line* line, const tavrin_token* t) {
   line_add(line, "%s%.*s %s @%zu%s %zu-%zu %zu-%zu", line->used ? " | " : "", (int)t->length,
            t->text, kind_name(t->kind), t->position, t->colocated ? "+" : "", t->start, t->end,
@@ -214,28 +214,29 @@ static void test_tokenize(tavrin_segmenter* segmenter) {
       /* Offsets point at the input as given: traditional characters, and GBK bytes. */
       {"銀行 银行",
        {TAVRIN_MODE_INDEX, 0, TAVRIN_ENCODING_UTF8},
-       "银行 run @0 0-6 0-2 | 银行 run @1 7-13 3-5"},
+       "银行 run @0 0-6 0-2 | 银行 run @2 7-13 3-5"},
       {"\xe3\x79\xd0\xd0\x20\xd2\xf8\xd0\xd0",
        {TAVRIN_MODE_INDEX, 0, TAVRIN_ENCODING_GBK},
-       "银行 run @0 0-4 0-2 | 银行 run @1 5-9 3-5"},
+       "银行 run @0 0-4 0-2 | 银行 run @2 5-9 3-5"},
       {"中國人民銀行發布公告",
        {TAVRIN_MODE_QUERY, 0, TAVRIN_ENCODING_UTF8},
-       "中国人民银行 word @0 0-18 0-6 | 发布公告 word @1 18-30 6-10"},
+       "中国人民银行 word @0 0-18 0-6 | 发布公告 word @6 18-30 6-10"},
       {"中國人民銀行發布公告",
        {TAVRIN_MODE_INDEX, 0, TAVRIN_ENCODING_UTF8},
-       "中国人民银行 word @0 0-18 0-6 | 中国 word @0+ 0-6 0-2 | 国人 word @0+ 3-9 1-3 | 人民银行 word @0+ 6-18 2-6 | "
-       "人民 word @0+ 6-12 2-4 | 银行 word @0+ 12-18 4-6 | 发布公告 word @1 18-30 6-10 | "
-       "发布 word @1+ 18-24 6-8 | 公告 word @1+ 24-30 8-10"},
+       "中国人民银行 word @0 0-18 0-6 | 中国 word @0+ 0-6 0-2 | 国人 word @1+ 3-9 1-3 | 人民银行 "
+       "word @2+ 6-18 2-6 | "
+       "人民 word @2+ 6-12 2-4 | 银行 word @4+ 12-18 4-6 | 发布公告 word @6 18-30 6-10 | "
+       "发布 word @6+ 18-24 6-8 | 公告 word @8+ 24-30 8-10"},
       {"我和你 mp3播放器 3.14",
        {TAVRIN_MODE_INDEX, 1, TAVRIN_ENCODING_UTF8},
        "我和你 run @0+ 0-9 0-3 | 我 char @0 0-3 0-1 | 和 char @1 3-6 1-2 | "
        "你 char @2 6-9 2-3 | mp3 latin @3 10-13 4-7 | "
        "播放器 run @4+ 13-22 7-10 | 播放器 word @4 13-22 7-10 | 播放 word @4+ 13-19 7-9 | "
-       "3.14 number @5 23-27 11-15"},
+       "3.14 number @7 23-27 11-15"},
       {"我和你 mp3播放器 3.14",
        {TAVRIN_MODE_QUERY, 0, TAVRIN_ENCODING_UTF8},
        "我 char @0 0-3 0-1 | 和 char @1 3-6 1-2 | 你 char @2 6-9 2-3 | mp3 latin @3 10-13 4-7 | "
-       "播放器 word @4 13-22 7-10 | 3.14 number @5 23-27 11-15"},
+       "播放器 word @4 13-22 7-10 | 3.14 number @7 23-27 11-15"},
   };
   tavrin_tokens* tokens = tavrin_tokens_new();
   Line line;

@@ -30,11 +30,11 @@ TEST(TokenizeCommandLine, WritesTheTokensOfEachLine) {
       {{"--json"},
        "{\"tokens\":[{\"text\":\"北京大学\",\"kind\":\"word\",\"pos\":0,\"start\":0,\"end\":12},"
        "{\"text\":\"北京\",\"kind\":\"word\",\"pos\":0,\"start\":0,\"end\":6},"
-       "{\"text\":\"大学\",\"kind\":\"word\",\"pos\":0,\"start\":6,\"end\":12},"
-       "{\"text\":\"abc\",\"kind\":\"latin\",\"pos\":1,\"start\":13,\"end\":16}]}\n"
+       "{\"text\":\"大学\",\"kind\":\"word\",\"pos\":2,\"start\":6,\"end\":12},"
+       "{\"text\":\"abc\",\"kind\":\"latin\",\"pos\":4,\"start\":13,\"end\":16}]}\n"
        "{\"tokens\":[]}\n"
        "{\"tokens\":[{\"text\":\"大学\",\"kind\":\"run\",\"pos\":0,\"start\":0,\"end\":6},"
-       "{\"text\":\"大学\",\"kind\":\"run\",\"pos\":1,\"start\":7,\"end\":13}]}\n"},
+       "{\"text\":\"大学\",\"kind\":\"run\",\"pos\":2,\"start\":7,\"end\":13}]}\n"},
       {{"--whole"}, "北京大学 北京 大学 abc 大学 大学\n"},
   };
   for (const Case& c : cases) {
@@ -54,7 +54,7 @@ TEST(TokenizeCommandLine, OffsetsCountTheBytesOfAGbkLine) {
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out,
             "{\"tokens\":[{\"text\":\"北京\",\"kind\":\"run\",\"pos\":0,\"start\":0,\"end\":4},"
-            "{\"text\":\"x\",\"kind\":\"latin\",\"pos\":1,\"start\":5,\"end\":6}]}\n");
+            "{\"text\":\"x\",\"kind\":\"latin\",\"pos\":2,\"start\":5,\"end\":6}]}\n");
   EXPECT_NE(r.err.find("1 line had bytes that are not valid GBK"), std::string::npos) << r.err;
 }
 

@@ -42,7 +42,13 @@ QUERIES = [
     ("a finished word, then a prefix", "人民银行 发", "prefix", {1}, BOTH),
     ("latin word, other case", "LINUX", "phrase", {5}, BOTH),
     ("number", "3.14", "phrase", {6}, BOTH),
-    ("characters across a word boundary", "民银", "phrase", set(), BOTH),
+    # SQLite's phrases match exactly where their text is (its positions count Han characters);
+    # PostgreSQL counts one position per piece.
+    ("characters across a word boundary", "民银", "phrase", {1, 2, 13}, ("sqlite",)),
+    ("characters across a word boundary", "民银", "phrase", set(), ("postgres",)),
+    ("two parts of one piece", "人民 银行", "phrase", {1, 2, 13}, ("sqlite",)),
+    ("a second word inside a longer piece", "中国 发布", "phrase", set(), ("sqlite",)),
+    ("a second word inside a longer piece", "中国 发布", "phrase", {1}, ("postgres",)),
 ]
 
 # Texts that no filler document may hold (both character forms where they differ).

@@ -65,19 +65,18 @@ TEST(TokenFolding, KeepsEveryLetterAndDigit) {
   }
 }
 
-// A query in query mode against a document in index mode, as a phrase: its tokens at consecutive
-// positions.
+// A query in query mode against a document in index mode, as a phrase: each of its tokens as far
+// from the first in the document as in the query.
 bool phraseMatches(Segmenter& segmenter, const std::string& document, const std::string& query) {
   const Tokens doc = segmenter.tokenize(document, kIndex);
-  std::vector<std::string> words;
-  for (const Token& t : segmenter.tokenize(query, kQuery)) words.emplace_back(t.text);
+  const Tokens words = segmenter.tokenize(query, kQuery);
   if (words.empty()) return false;
   for (const Token& first : doc) {
-    bool all = first.text == words[0];
+    bool all = first.text == words[0].text;
     for (std::size_t k = 1; k < words.size() && all; ++k) {
+      const uint32_t wanted = first.position + words[k].position - words[0].position;
       bool found = false;
-      for (const Token& t : doc)
-        found = found || (t.text == words[k] && t.position == first.position + k);
+      for (const Token& t : doc) found = found || (t.text == words[k].text && t.position == wanted);
       all = found;
     }
     if (all) return true;

@@ -40,39 +40,42 @@ constexpr TokenOptions kWholeRuns{TokenMode::Index, true};
 TEST(Tokens, FollowTheRulesOfEachMode) {
   const TokenCase cases[] = {
       {"", kIndex, {}},
-      // A long word, then every word that starts inside it, colocated: by start, longest first.
+      // A long word, then every word that starts inside it, colocated: by start, longest first,
+      // each at the position of its first character (positions count Han characters).
       {"中国人民银行发布公告",
        kIndex,
-       {"中国人民银行/word/0", "+中国/word/0", "+人民银行/word/0", "+人民/word/0", "+银行/word/0",
-        "发布公告/word/1", "+发布/word/1", "+公告/word/1"}},
-      {"中国人民银行发布公告", kQuery, {"中国人民银行/word/0", "发布公告/word/1"}},
+       {"中国人民银行/word/0", "+中国/word/0", "+人民银行/word/2", "+人民/word/2", "+银行/word/4",
+        "发布公告/word/6", "+发布/word/6", "+公告/word/8"}},
+      {"中国人民银行发布公告", kQuery, {"中国人民银行/word/0", "发布公告/word/6"}},
       {"中国人民银行发布公告",
        kWholeRuns,
-       {"+中国人民银行发布公告/run/0", "中国人民银行/word/0", "+中国/word/0", "+人民银行/word/0",
-        "+人民/word/0", "+银行/word/0", "发布公告/word/1", "+发布/word/1", "+公告/word/1"}},
+       {"+中国人民银行发布公告/run/0", "中国人民银行/word/0", "+中国/word/0", "+人民银行/word/2",
+        "+人民/word/2", "+银行/word/4", "发布公告/word/6", "+发布/word/6", "+公告/word/8"}},
       // Repeats are kept, each at its own position; traditional input gives simplified tokens.
-      {"银行 银行 銀行", kIndex, {"银行/run/0", "银行/run/1", "银行/run/2"}},
-      // No word: the stretch, and each of its characters findable alone.
-      {"甲乙丙", kIndex, {"甲乙丙/stretch/0", "+甲/char/0", "+乙/char/0", "+丙/char/0"}},
+      {"银行 银行 銀行", kIndex, {"银行/run/0", "银行/run/2", "银行/run/4"}},
+      // No word: the stretch, and each of its characters findable alone, at its own position.
+      {"甲乙丙", kIndex, {"甲乙丙/stretch/0", "+甲/char/0", "+乙/char/1", "+丙/char/2"}},
       {"甲乙丙", kQuery, {"甲乙丙/stretch/0"}},
       // A single character between words is a piece of its own.
-      // 生命 lies across two pieces: it takes the position of the piece where it starts.
+      // 生命 lies across two pieces: it follows the piece where it starts, at its first
+      // character's position.
       {"研究生命起源",
        kIndex,
-       {"研究生/word/0", "+研究/word/0", "+生命/word/0", "命/char/1", "起源/word/2"}},
+       {"研究生/word/0", "+研究/word/0", "+生命/word/2", "命/char/3", "起源/word/4"}},
       {"甲中国乙丙",
        kIndex,
-       {"甲/char/0", "中国/word/1", "乙丙/stretch/2", "+乙/char/2", "+丙/char/2"}},
+       {"甲/char/0", "中国/word/1", "乙丙/stretch/3", "+乙/char/3", "+丙/char/4"}},
       // Short Han runs: one character, two characters (a word, or not).
       {"我 中国 乙丙",
        kIndex,
-       {"我/char/0", "中国/run/1", "乙丙/run/2", "+乙/char/2", "+丙/char/2"}},
-      // Mixed scripts, lower-cased; punctuation and spaces separate runs.
+       {"我/char/0", "中国/run/1", "乙丙/run/3", "+乙/char/3", "+丙/char/4"}},
+      // Mixed scripts, lower-cased; punctuation and spaces separate runs and take no position; a
+      // number or letter run is one position.
       {"MP3播放器，3.14 abc",
        kIndex,
-       {"mp3/latin/0", "播放器/word/1", "+播放/word/1", "3.14/number/2", "abc/latin/3"}},
+       {"mp3/latin/0", "播放器/word/1", "+播放/word/1", "3.14/number/4", "abc/latin/5"}},
       // Text after U+0000 is text like any other.
-      {std::string("中国\0人民", 13), kIndex, {"中国/run/0", "人民/run/1"}},
+      {std::string("中国\0人民", 13), kIndex, {"中国/run/0", "人民/run/2"}},
   };
   Segmenter segmenter(fixtureDictionary());
   for (const TokenCase& c : cases) {
@@ -94,19 +97,21 @@ TEST(Tokens, CutALongRunIntoPiecesOfThirtyEight) {
 }
 
 // What a search engine does with the two modes: a query, tokenised in query mode, matches a
-// document tokenised in index mode as a phrase when its tokens occur at consecutive positions.
+// document tokenised in index mode as a phrase when each of its tokens occurs in the document as
+// far from the first as it is in the query.
 bool phraseMatches(Segmenter& segmenter, const std::string& document, const std::string& query) {
   std::vector<std::pair<std::string, uint32_t>> doc;
   for (const Token& t : segmenter.tokenize(document, kIndex)) doc.emplace_back(t.text, t.position);
-  std::vector<std::string> words;
-  for (const Token& t : segmenter.tokenize(query, kQuery)) words.emplace_back(t.text);
+  std::vector<std::pair<std::string, uint32_t>> words;
+  for (const Token& t : segmenter.tokenize(query, kQuery)) words.emplace_back(t.text, t.position);
   if (words.empty()) return false;
   for (const auto& [text, position] : doc) {
-    if (text != words[0]) continue;
+    if (text != words[0].first) continue;
     bool all = true;
     for (std::size_t k = 1; k < words.size() && all; ++k) {
+      const uint32_t wanted = position + words[k].second - words[0].second;
       bool found = false;
-      for (const auto& [other, p] : doc) found = found || (other == words[k] && p == position + k);
+      for (const auto& [other, p] : doc) found = found || (other == words[k].first && p == wanted);
       all = found;
     }
     if (all) return true;
@@ -127,6 +132,10 @@ TEST(Tokens, QueryModeMatchesIndexModeAsAPhrase) {
       {"我和你", "我", true},
       {"中国人民银行发布公告", "发布银行", false},
       {"中国人民银行发布公告", "天气", false},
+      // Words inside one piece, and a second word that starts inside a longer piece.
+      {"中国人民银行发布公告", "人民 银行", true},
+      {"中国人民银行发布公告", "中国 发布", false},
+      {"中国人民银行发布公告", "中国 银行", false},
   };
   Segmenter segmenter(fixtureDictionary());
   for (const Search& s : searches) {

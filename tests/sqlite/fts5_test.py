@@ -68,8 +68,11 @@ class Fts5Tokenizer(unittest.TestCase):
     def test_highlight_marks_the_source_text(self):
         table = [
             ("电脑", 3, "臺灣的[電腦]市場今年成長迅速。"),
-            ("人民银行", 1, "[中国人民银行]发布公告，下调存款准备金率。"),
-            ("人民银行发布", 1, "[中国人民银行发布公告]，下调存款准备金率。"),
+            # highlight() marks the first token at each position of the match: a word's own
+            # position is where its first character is, and the query's last position is the
+            # last character of its last word, so the piece around them is not marked.
+            ("人民银行", 1, "中国[人民银行]发布公告，下调存款准备金率。"),
+            ("人民银行发布", 1, "中国[人民银行发布]公告，下调存款准备金率。"),
             ("3.14", 6, "圆周率约等于[3.14]，常用于计算。"),
             ("linux", 5, "新版[Linux]内核支持更多硬件。"),
         ]
@@ -81,8 +84,9 @@ class Fts5Tokenizer(unittest.TestCase):
                 self.assertEqual(got, expected)
 
     def test_snippet_keeps_whole_characters(self):
+        # A window of positions, which count Han characters: 8 from the sentence's start.
         (got,) = self.db.execute(
-            "SELECT snippet(docs, 0, '[', ']', '…', 3) FROM docs WHERE docs MATCH '发布' AND rowid = 2"
+            "SELECT snippet(docs, 0, '[', ']', '…', 8) FROM docs WHERE docs MATCH '发布' AND rowid = 2"
         ).fetchone()
         self.assertEqual(got, "人民银行昨日[发布]…")
 
