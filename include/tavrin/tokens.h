@@ -26,9 +26,11 @@ enum class TokenMode {
 struct TokenOptions {
   TokenMode mode = TokenMode::Index;
   bool wholeRuns = false;  // index mode: each Han run of 3+ characters also whole, colocated
-  // Joins the path's single characters into the words of the dictionary folder's character model
-  // (chars.dat), where it has one; off, or without chars.dat, they stay single characters.
-  bool characterModel = true;
+  // Joins two or more of the path's single characters in a row into the words of the dictionary
+  // folder's character model (chars.dat), as jieba's cut(HMM=True) does; without chars.dat they
+  // stay single characters. Off by default: a name that the model joins in a query is often cut
+  // otherwise in a document's context, so search finds fewer names with it (the README's figures).
+  bool characterModel = false;
 };
 
 }  // namespace tavrin

@@ -12,11 +12,11 @@
 namespace tavrin {
 namespace {
 
-// The path alone; the character model's joins are below.
-constexpr TokenOptions kIndex{.mode = TokenMode::Index, .characterModel = false};
-constexpr TokenOptions kQuery{.mode = TokenMode::Query, .characterModel = false};
-constexpr TokenOptions kIndexModel{.mode = TokenMode::Index};
-constexpr TokenOptions kQueryModel{.mode = TokenMode::Query};
+// The path alone, as by default; the character model's joins are below.
+constexpr TokenOptions kIndex{.mode = TokenMode::Index};
+constexpr TokenOptions kQuery{.mode = TokenMode::Query};
+constexpr TokenOptions kIndexModel{.mode = TokenMode::Index, .characterModel = true};
+constexpr TokenOptions kQueryModel{.mode = TokenMode::Query, .characterModel = true};
 
 // The pieces of the text (the first token at each position) and, separately, the colocated words;
 // kinds of the pieces as the command line names them.
