@@ -14,7 +14,6 @@
 #pragma once
 
 #include <array>
-#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -48,12 +47,11 @@ class CharacterModel {
   // Building, for the reader of the model's files: the tables, then one row per character.
   void setStart(int s, double p) { start_[s] = p; }
   void setTransition(int from, int to, double p) { transition_[from][to] = p; }
-  void reserve(std::size_t characters) {
-    rows_.reserve(characters);
-    characters_.reserve(characters);
-  }
   // Adds the character's row; c must be covered and not added before.
   void addCharacter(char16_t c, const std::array<double, kStates>& row);
+  // Replaces every row at once: rows[i] is that of characters[i], each covered and none twice.
+  void setCharacters(std::vector<char16_t> characters,
+                     std::vector<std::array<double, kStates>> rows);
   // Every character with a row, in the order they were added, and its row.
   const std::vector<char16_t>& characters() const { return characters_; }
 

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "dictionary/regular_file.h"
@@ -214,21 +215,23 @@ std::shared_ptr<const CharacterModel> loadCharModelFile(const fs::path& dicDir) 
       !readAll(opened.fd.get(), rows.data(), rows.size() * sizeof rows[0], file)) {
     failDamaged(file, "ends before its " + std::to_string(header.count) + " characters");
   }
+  // Finite: neither infinite nor NaN, which is all that the exponent's bits say.
   const auto finite = [](const double* v, std::size_t n) {
+    bool all = true;
     for (std::size_t i = 0; i < n; ++i) {
-      if (!std::isfinite(v[i])) return false;
+      all &= (std::bit_cast<uint64_t>(v[i]) & 0x7FF0000000000000u) != 0x7FF0000000000000u;
     }
-    return true;
+    return all;
   };
   if (!finite(header.start, kStates) || !finite(&header.transition[0][0], kStates * kStates)) {
     failDamaged(file, "a start or transition value is not a finite number");
   }
   auto model = std::make_shared<CharacterModel>();
-  model->reserve(codes.size());
   for (int s = 0; s < kStates; ++s) {
     model->setStart(s, header.start[s]);
     for (int t = 0; t < kStates; ++t) model->setTransition(s, t, header.transition[s][t]);
   }
+  std::vector<char16_t> characters(codes.size());
   uint32_t previous = 0;
   for (std::size_t i = 0; i < codes.size(); ++i) {
     const uint32_t c = codes[i];
@@ -242,8 +245,9 @@ std::shared_ptr<const CharacterModel> loadCharModelFile(const fs::path& dicDir) 
       failDamaged(file, "a value of character " + std::to_string(i + 1) + " is not a number");
     }
     previous = c;
-    model->addCharacter(static_cast<char16_t>(c), rows[i]);
+    characters[i] = static_cast<char16_t>(c);
   }
+  model->setCharacters(std::move(characters), std::move(rows));
   return model;
 }
 
