@@ -242,8 +242,8 @@ void bindSegmenter(py::module_& m) {
       .def(
           "_tokenize_json_lines",
           [](PySegmenter& self, py::handle data, const std::string& mode, bool wholeRuns,
-             const OptionalName& encoding) {
-            const TokenOptions options = tokenOptions(mode, wholeRuns);
+             const OptionalName& encoding, bool characterModel) {
+            const TokenOptions options = tokenOptions(mode, wholeRuns, characterModel);
             const py::bytes chunk = chunkBytes(data);
             const Encoding e = parseEncoding(encoding);
             return locked(
@@ -252,7 +252,7 @@ void bindSegmenter(py::module_& m) {
                 [](ChunkResult& r) { return chunkTuple(std::move(r)); });
           },
           py::arg("chunk"), py::arg("mode") = "index", py::arg("whole_runs") = false,
-          py::arg("encoding") = py::none())
+          py::arg("encoding") = py::none(), py::arg("character_model") = false)
       // (item counts per line, the items each followed by LF, lines, lines with bad bytes).
       .def(
           "_packed_items",
