@@ -223,8 +223,9 @@ static void test_tokenize(tavrin_segmenter* segmenter) {
        "中国人民银行 word @0 0-18 0-6 | 发布公告 word @1 18-30 6-10"},
       {"中國人民銀行發布公告",
        {TAVRIN_MODE_INDEX, 0, TAVRIN_ENCODING_UTF8, 0},
-       "中国人民银行 word @0 0-18 0-6 | 中国 word @0+ 0-6 0-2 | 国人 word @0+ 3-9 1-3 | 人民银行 word @0+ 6-18 2-6 | "
-       "人民 word @0+ 6-12 2-4 | 银行 word @0+ 12-18 4-6 | 发布公告 word @1 18-30 6-10 | "
+       "中国人民银行 word @0 0-18 0-6 | 中国 word @0+ 0-6 0-2 | 国人 word @0+ 3-9 1-3 | "
+       "人民银行 word @0+ 6-18 2-6 | 人民 word @0+ 6-12 2-4 | 银行 word @0+ 12-18 4-6 | "
+       "发布公告 word @1 18-30 6-10 | "
        "发布 word @1+ 18-24 6-8 | 公告 word @1+ 24-30 8-10"},
       {"我和你 mp3播放器 3.14",
        {TAVRIN_MODE_INDEX, 1, TAVRIN_ENCODING_UTF8, 0},
