@@ -2,7 +2,7 @@
 // input order, holding the document's tokens: plain, the token texts separated by one space;
 // --json, {"tokens":[{"text","kind","pos","start","end"},...]} with start and end as byte offsets
 // into the input line as given (UTF-8 or GBK). --query gives query-mode tokens, --whole-runs adds
-// the whole Han runs.
+// the whole Han runs, --character-model joins the path's single characters by the character model.
 #include <CLI/CLI.hpp>
 #include <cstdio>
 #include <exception>
@@ -28,6 +28,7 @@ struct TokenizeOptions {
   bool whole = false;
   bool query = false;
   bool wholeRuns = false;
+  bool characterModel = false;
 };
 
 int runTokenize(const TokenizeOptions& options) {
@@ -38,6 +39,7 @@ int runTokenize(const TokenizeOptions& options) {
   TokenOptions tokenOptions;
   tokenOptions.mode = options.query ? TokenMode::Query : TokenMode::Index;
   tokenOptions.wholeRuns = options.wholeRuns;
+  tokenOptions.characterModel = options.characterModel;
   const DocumentWriter write = [encoding, json, tokenOptions](Segmenter& segmenter,
                                                               std::string_view document,
                                                               std::string& out) {
@@ -103,6 +105,9 @@ void addTokenizeCommand(CLI::App& app, int& exitStatus) {
                  "Also give each Han run of three or more characters whole, at the position of "
                  "its first character")
       ->excludes(query);
+  command->add_flag("--character-model", options->characterModel,
+                    "Join two or more single characters of the path into the words of the "
+                    "dictionary folder's character model (chars.dat), as jieba's HMM does");
   command->add_flag("--whole", options->whole, "Treat the whole input as one document");
   addInputOptions(*command, options->input,
                   "Number of threads (default: all cores); output order is kept");

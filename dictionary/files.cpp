@@ -11,6 +11,7 @@
 #include <cstring>
 #include <system_error>
 
+#include "dictionary/char_model_file.h"
 #include "dictionary/frequency_file.h"
 #include "dictionary/pair_stamp.h"
 #include "dictionary/regular_file.h"
@@ -417,6 +418,7 @@ LoadReport loadDictionary(DictionaryTable& table, const std::filesystem::path& d
                               "tokens are cut by longest match; rebuild the folder with 'tavrin "
                               "build-dic'");
   }
+  table.charModel = loadCharModelFile(dicDir);
   insertWordList(table, dicDir / "dic.txt", report);
   table.weights.build(table);
   table.wantFastLookup();

@@ -73,6 +73,7 @@ DictionaryTable::DictionaryTable(const DictionaryTable& other)
       frequencies(other.frequencies),
       frequencyTotal(other.frequencyTotal),
       weights(other.weights),
+      charModel(other.charModel),
       filter_(other.filter_),
       packed_(other.packed_),
       characters_(other.characters_),
@@ -86,6 +87,7 @@ DictionaryTable& DictionaryTable::operator=(const DictionaryTable& other) {
     frequencies = other.frequencies;
     frequencyTotal = other.frequencyTotal;
     weights = other.weights;
+    charModel = other.charModel;
     filter_ = other.filter_;
     packed_ = other.packed_;
     characters_ = other.characters_;

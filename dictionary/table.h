@@ -10,10 +10,12 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string_view>
 #include <vector>
 
+#include "dictionary/char_model.h"
 #include "dictionary/lookup_filter.h"
 #include "dictionary/packed_keys.h"
 #include "dictionary/table_array.h"
@@ -98,6 +100,9 @@ class DictionaryTable {
   // The path weights made from the frequencies (dictionary/word_weights.h); rebuilt with
   // weights.build(*this) after any change of the frequencies.
   WordWeights weights;
+  // The character model of the folder's chars.dat (dictionary/char_model_file.h), which tokens use
+  // on stretches of single characters; null when the folder has none. Shared by copies.
+  std::shared_ptr<const CharacterModel> charModel;
 
  private:
   static constexpr int kFastNone = 0, kFastWanted = 1, kFastBuilt = 2;

@@ -49,8 +49,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const uint8_t control = data[0];
   const std::string_view input(reinterpret_cast<const char*>(data + 1), size - 1);
   const Encoding encoding = (control & 1) ? Encoding::Gbk : Encoding::Utf8;
-  const TokenOptions index{TokenMode::Index, (control & 2) != 0};
-  const TokenOptions query{TokenMode::Query, false};
+  const bool characterModel = (control & 4) != 0;
+  const TokenOptions index{
+      .mode = TokenMode::Index, .wholeRuns = (control & 2) != 0, .characterModel = characterModel};
+  const TokenOptions query{.mode = TokenMode::Query, .characterModel = characterModel};
 
   Segmenter fresh(dictionary);
   const Items items = fresh.segment(input, encoding);

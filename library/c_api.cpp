@@ -98,6 +98,7 @@ bool toOptions(const tavrin_options* in, tavrin::TokenOptions& options,
   options.mode =
       in->mode == TAVRIN_MODE_QUERY ? tavrin::TokenMode::Query : tavrin::TokenMode::Index;
   options.wholeRuns = in->whole_runs != 0;
+  options.characterModel = in->character_model != 0;
   return toEncoding(in->encoding, encoding);
 }
 

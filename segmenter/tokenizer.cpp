@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "dictionary/prefix_hashes.h"
+#include "segmenter/char_model_cut.h"
 #include "segmenter/classes.h"
 #include "segmenter/prefix_lookup.h"
 #include "segmenter/splitter.h"
@@ -28,6 +29,7 @@ class TokenWriter {
         index_(options.mode == TokenMode::Index),
         wholeRuns_(options.wholeRuns && options.mode == TokenMode::Index),
         byPath_(!dictionary.weights.empty()),
+        model_(options.characterModel ? dictionary.charModel.get() : nullptr),
         out_(out),
         longWords_(longWords),
         position_(position) {}
@@ -187,7 +189,52 @@ class TokenWriter {
           one ? TokenKind::Character : (end - i == n && n == 2 ? TokenKind::Run : TokenKind::Word);
       pieces_[count++] = Piece{static_cast<uint8_t>(i), static_cast<uint8_t>(end), kind};
     }
-    return count;
+    return model_ == nullptr ? count : joinByCharModel(run, count);
+  }
+
+  // The character model over the path's single characters, as jieba's cut(HMM=True) takes them:
+  // each stretch of two or more Character pieces in a row, unless the stretch is a dictionary word
+  // itself, is cut into the model's words, each part of the stretch within the model's characters
+  // (U+4E00..U+9FD5) by itself. A word of two or more characters becomes a Stretch piece. Rewrites
+  // pieces_[0..count) in place, since it only ever joins pieces; returns the new count.
+  std::size_t joinByCharModel(std::u16string_view run, std::size_t count) {
+    std::size_t written = 0;
+    for (std::size_t i = 0; i < count;) {
+      std::size_t j = i;
+      while (j < count && pieces_[j].kind == TokenKind::Character) ++j;
+      if (j - i < 2 || isWordAt(pieces_[i].start, pieces_[j - 1].end)) {
+        for (const std::size_t stop = std::max(j, i + 1); i < stop; ++i)
+          pieces_[written++] = pieces_[i];
+        continue;
+      }
+      const auto modelled = [&](std::size_t k) {
+        return pieces_[k].end - pieces_[k].start == 1 &&
+               CharacterModel::covers(run[pieces_[k].start]);
+      };
+      while (i < j) {
+        if (!modelled(i)) {
+          pieces_[written++] = pieces_[i++];
+          continue;
+        }
+        const std::size_t q = pieces_[i].start;
+        while (i < j && modelled(i)) ++i;
+        const std::size_t words = cutByCharModel(*model_, run.substr(q, pieces_[i - 1].end - q),
+                                                 modelScratch_, modelEnds_);
+        for (std::size_t w = 0; w < words; ++w) {
+          const std::size_t start = q + (w == 0 ? 0 : modelEnds_[w - 1]);
+          const std::size_t end = q + modelEnds_[w];
+          pieces_[written++] = Piece{static_cast<uint8_t>(start), static_cast<uint8_t>(end),
+                                     end - start == 1 ? TokenKind::Character : TokenKind::Stretch};
+        }
+      }
+    }
+    return written;
+  }
+
+  // Whether run[start..end) is a dictionary word, as the path's lookups found it.
+  bool isWordAt(std::size_t start, std::size_t end) const {
+    const std::size_t length = end - start;
+    return length <= kMaxHashedPrefix && (pathMasks_[start] >> length & 1) != 0;
   }
 
   // Index mode gives every dictionary word that occurs in the run, each at the position of its
@@ -225,7 +272,11 @@ class TokenWriter {
       const uint32_t position = position_;
       piece(base + p.start, base + p.end, p.kind, p.end - p.start);
       if (!index_) continue;
-      if (p.kind == TokenKind::Stretch) {
+      // A stretch of longest match holds no word. One that the character model joined on the
+      // path may hold words and overlap them, which are listed as a word's are; and each of its
+      // characters follows the words that start there, so that it stays findable by itself.
+      const bool joined = p.kind == TokenKind::Stretch && byPath_;
+      if (p.kind == TokenKind::Stretch && !joined) {
         characters(base + p.start, base + p.end, position);
         continue;
       }
@@ -236,6 +287,10 @@ class TokenWriter {
           lengths &= ~(1u << length);
           if (q == p.start && q + length == p.end) continue;  // the piece itself
           colocated(base + q, base + q + length, TokenKind::Word,
+                    position + static_cast<uint32_t>(q - p.start));
+        }
+        if (joined) {
+          colocated(base + q, base + q + 1, TokenKind::Character,
                     position + static_cast<uint32_t>(q - p.start));
         }
       }
@@ -251,7 +306,8 @@ class TokenWriter {
   const DictionaryTable& dictionary_;
   const bool index_;
   const bool wholeRuns_;
-  const bool byPath_;  // the dictionary has frequencies: pieces by the most probable path
+  const bool byPath_;            // the dictionary has frequencies: pieces by the most probable path
+  const CharacterModel* model_;  // null when the pieces are cut without the character model
   std::vector<TokenSpan>& out_;
   std::vector<std::u16string_view>& longWords_;
   uint32_t& position_;
@@ -264,6 +320,8 @@ class TokenWriter {
   uint16_t pathMasks_[kMaxRunLength];
   uint16_t masks_[kMaxRunLength];
   double weights_[kMaxRunLength][kMaxHashedPrefix + 1];
+  CharModelScratch modelScratch_;
+  uint8_t modelEnds_[kMaxRunLength];
 };
 
 }  // namespace

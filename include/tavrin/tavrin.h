@@ -60,6 +60,14 @@
 //       characters, as segment() does): its Word tokens, a Stretch token for every two or more
 //       adjacent characters that no word covers, and a Character token for every single character
 //       that no word covers. Either way the pieces never overlap and together cover the run.
+//     * With characterModel (off by default) and a folder that holds chars.dat, two or more
+//       Character pieces in a row on the path are cut by the folder's character model (jieba's
+//       begin/middle/end/single model), as jieba's cut(HMM=True) cuts them: unless they are a
+//       dictionary word together, each stretch of them within U+4E00..U+9FD5 becomes the model's
+//       words, one of two or more characters a Stretch piece ("曲哲涵说" gives 曲哲涵 说). In
+//       index mode, each character of such a Stretch follows the dictionary words that start
+//       there, colocated, so that it stays findable by itself. Off by default because a name
+//       that the model joins in a query is often cut otherwise inside a document's sentence.
 //     * Positions count units from 0 across the document: each Han character is one unit, and so
 //       is each number run and each letter run; the characters between runs (spaces, punctuation)
 //       count nothing. Every token takes the position of its first unit, so a piece of n Han

@@ -90,7 +90,8 @@ typedef enum tavrin_mode {
 /* The kind of a token; numbered from 1, so that 0 is never a kind. */
 typedef enum tavrin_token_kind {
   TAVRIN_TOKEN_WORD = 1,    /* a dictionary word */
-  TAVRIN_TOKEN_STRETCH = 2, /* two or more adjacent Han characters that no word covers */
+  TAVRIN_TOKEN_STRETCH = 2, /* two or more adjacent Han characters that no word covers (a gap, or
+                               a word of the character model with character_model) */
   TAVRIN_TOKEN_CHAR = 3,    /* one Han character that no word covers, or a Han run of one */
   TAVRIN_TOKEN_NUMBER = 4,  /* a number run: 3.14, 2009abc */
   TAVRIN_TOKEN_LATIN = 5,   /* a letter run of any script but Han: mp3, abc2009 */
@@ -98,12 +99,16 @@ typedef enum tavrin_token_kind {
 } tavrin_token_kind;
 
 /* How to tokenize. All zero (or a NULL pointer in its place) is the default: index mode, no
-   whole runs, UTF-8 input. Values the caller passes in are plain ints, so that one outside its
-   enum is answered with TAVRIN_ERROR_INVALID_ARGUMENT rather than read as an enum it is not. */
+   whole runs, UTF-8 input, no character model. Values the caller passes in are plain ints, so that
+   one outside its enum is answered with TAVRIN_ERROR_INVALID_ARGUMENT rather than read as an enum
+   it is not. */
 typedef struct tavrin_options {
   int mode;       /* a tavrin_mode */
   int whole_runs; /* non-zero, index mode: each Han run of 3+ characters also whole, colocated */
   int encoding;   /* a tavrin_encoding: the input's */
+  int character_model; /* non-zero: the path's single characters in a row are joined into the
+                          words of the dictionary folder's character model (chars.dat), as
+                          stretch tokens */
 } tavrin_options;
 
 typedef struct tavrin_token {

@@ -10,7 +10,8 @@ namespace tavrin {
 
 enum class TokenKind : uint8_t {
   Word,       // a dictionary word
-  Stretch,    // two or more adjacent Han characters that no word covers (longest match only)
+  Stretch,    // two or more adjacent Han characters that no word covers: a gap of longest match,
+              // or a word that the character model finds where the path has single characters
   Character,  // one Han character that no word covers, or a Han run of one character
   Number,     // a number run: digits, a full stop between digits, letters after ("3.14", "2009abc")
   Latin,      // a letter run of any script but Han, then letters or digits ("mp3", "café")
@@ -25,6 +26,11 @@ enum class TokenMode {
 struct TokenOptions {
   TokenMode mode = TokenMode::Index;
   bool wholeRuns = false;  // index mode: each Han run of 3+ characters also whole, colocated
+  // Joins two or more of the path's single characters in a row into the words of the dictionary
+  // folder's character model (chars.dat), as jieba's cut(HMM=True) does; without chars.dat they
+  // stay single characters. Off by default: a name that the model joins in a query is often cut
+  // otherwise in a document's context, so search finds fewer names with it (the README's figures).
+  bool characterModel = false;
 };
 
 }  // namespace tavrin

@@ -112,7 +112,8 @@ class Segmenter extends native.Segmenter {
   }
 
   // The tokens of `text`: [{text, kind, position, colocated, start, end}]; options {mode:
-  // 'index' (default) or 'query', wholeRuns: false}. start and end are string indexes into `text`.
+  // 'index' (default) or 'query', wholeRuns: false, characterModel: false}. start and end are
+  // string indexes into `text`.
   tokenize(text, options) {
     return unpackTokens(this._tokenize(text, options));
   }
@@ -146,7 +147,8 @@ class Segmenter extends native.Segmenter {
     return this._segmentMany(texts, options).then((results) => results.map(unpackItems));
   }
 
-  // tokenize() of each text, on `threads` threads: options {mode, wholeRuns, threads}.
+  // tokenize() of each text, on `threads` threads: options {mode, wholeRuns, characterModel,
+  // threads}.
   tokenizeMany(texts, options) {
     return this._tokenizeMany(texts, options).then((results) => results.map(unpackTokens));
   }
@@ -172,7 +174,7 @@ function cutForSearch(text) {
 }
 
 // The tokens of `text`: {text, kind, position, colocated, start, end}; options {mode: 'index'
-// (default) or 'query', wholeRuns: false}.
+// (default) or 'query', wholeRuns: false, characterModel: false}.
 function tokenize(text, options) {
   return shared().tokenize(text, options);
 }

@@ -46,6 +46,12 @@ tavrin::TokenOptions readTokenOptions(Napi::Env env, Napi::Value options, const 
       throw Napi::TypeError::New(env, std::string(what) + ": wholeRuns must be true or false");
     result.wholeRuns = wholeRuns.As<Napi::Boolean>().Value();
   }
+  Napi::Value characterModel = object.Get("characterModel");
+  if (!characterModel.IsUndefined()) {
+    if (!characterModel.IsBoolean())
+      throw Napi::TypeError::New(env, std::string(what) + ": characterModel must be true or false");
+    result.characterModel = characterModel.As<Napi::Boolean>().Value();
+  }
   return result;
 }
 

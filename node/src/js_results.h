@@ -21,8 +21,9 @@ namespace tavrin_node {
 // when `value` is not a string.
 void readText(Napi::Env env, Napi::Value value, std::u16string& out, const char* what);
 
-// Reads {mode: 'index' | 'query', wholeRuns: boolean} (undefined: the defaults, index mode
-// without whole runs); throws a TypeError naming `what` for anything else.
+// Reads {mode: 'index' | 'query', wholeRuns: boolean, characterModel: boolean} (undefined: the
+// defaults, index mode without whole runs or character model); throws a TypeError naming `what` for
+// anything else.
 tavrin::TokenOptions readTokenOptions(Napi::Env env, Napi::Value options, const char* what);
 
 // The numbers of a token in the typed array of packedTokens, in this order.

@@ -111,6 +111,7 @@ test('errors are thrown as Error with the library message, or TypeError for wron
     [() => tavrin.cut(null), /cut: text must be a string/],
     [() => segmenter.tokenize('x', { mode: 'search' }), /mode must be 'index' or 'query', not 'search'/],
     [() => segmenter.tokenize('x', { wholeRuns: 1 }), /wholeRuns must be true or false/],
+    [() => segmenter.tokenize('x', { characterModel: 'yes' }), /characterModel must be true or false/],
     [() => segmenter.tokenize('x', 'query'), /options must be an object/],
     [() => new tavrin.Segmenter({}), /the dictionary must be a Dictionary/],
     [() => tavrin.Dictionary.load(7), /the folder must be a string/],

@@ -14,6 +14,12 @@ const modes = [
   { name: 'index', args: [], options: { mode: 'index' } },
   { name: 'query', args: ['--query'], options: { mode: 'query' } },
   { name: 'whole runs', args: ['--whole-runs'], options: { wholeRuns: true } },
+  { name: 'character model', args: ['--character-model'], options: { characterModel: true } },
+  {
+    name: 'query character model',
+    args: ['--query', '--character-model'],
+    options: { mode: 'query', characterModel: true },
+  },
 ];
 
 for (const mode of modes) {

@@ -22,7 +22,7 @@ using OptionalName = std::optional<std::string>;
 // The most UTF-8 scratch a Segmenter keeps between calls.
 constexpr std::size_t kKeptUtf8Bytes = 1 << 20;
 
-TokenOptions tokenOptions(const std::string& mode, bool wholeRuns) {
+TokenOptions tokenOptions(const std::string& mode, bool wholeRuns, bool characterModel = false) {
   TokenOptions options;
   if (mode == "index") {
     options.mode = TokenMode::Index;
@@ -35,6 +35,7 @@ TokenOptions tokenOptions(const std::string& mode, bool wholeRuns) {
     throw py::value_error("whole_runs applies to mode='index' only");
   }
   options.wholeRuns = wholeRuns;
+  options.characterModel = characterModel;
   return options;
 }
 
@@ -142,8 +143,8 @@ void bindSegmenter(py::module_& m) {
       .def(
           "tokenize",
           [](PySegmenter& self, py::handle text, const std::string& mode, bool wholeRuns,
-             const OptionalName& encoding) {
-            const TokenOptions options = tokenOptions(mode, wholeRuns);
+             bool characterModel, const OptionalName& encoding) {
+            const TokenOptions options = tokenOptions(mode, wholeRuns, characterModel);
             const TextInput input(text, parseEncoding(encoding), encoding.has_value());
             return lockedText(
                 self, input,
@@ -153,14 +154,15 @@ void bindSegmenter(py::module_& m) {
                 [](const Tokens& tokens) { return toPython(tokens); });
           },
           py::arg("text"), py::arg("mode") = "index", py::arg("whole_runs") = false,
-          py::arg("encoding") = py::none(),
+          py::arg("character_model") = false, py::arg("encoding") = py::none(),
           "The tokens of one document, in text order: mode='index' (pieces and the shorter "
           "words inside them, colocated) or mode='query' (the pieces only). whole_runs also "
-          "gives each Han run of 3+ characters whole (index mode).")
+          "gives each Han run of 3+ characters whole (index mode); character_model joins the "
+          "path's single characters into the words of the dictionary's character model.")
       .def(
           "_token_texts",
-          [](PySegmenter& self, py::handle text, const std::string& mode) {
-            const TokenOptions options = tokenOptions(mode, false);
+          [](PySegmenter& self, py::handle text, const std::string& mode, bool characterModel) {
+            const TokenOptions options = tokenOptions(mode, false, characterModel);
             const TextInput input(text, Encoding::Utf8, false);
             return lockedText(
                 self, input,
@@ -169,7 +171,7 @@ void bindSegmenter(py::module_& m) {
                 },
                 [](const Tokens& tokens) { return tokenTexts(tokens); });
           },
-          py::arg("text"), py::arg("mode"))
+          py::arg("text"), py::arg("mode"), py::arg("character_model") = false)
       .def_property_readonly(
           "invalid_sequences",
           [](PySegmenter& self) {
@@ -203,8 +205,8 @@ void bindSegmenter(py::module_& m) {
       .def(
           "tokenize_many",
           [](PySegmenter& self, py::iterable texts, const std::string& mode, bool wholeRuns,
-             const std::optional<int>& threads, const OptionalName& encoding) {
-            const TokenOptions options = tokenOptions(mode, wholeRuns);
+             bool characterModel, const std::optional<int>& threads, const OptionalName& encoding) {
+            const TokenOptions options = tokenOptions(mode, wholeRuns, characterModel);
             const std::vector<TextInput> inputs = readTexts(texts, encoding);
             std::vector<ResultSlot> results(inputs.size());
             {
@@ -220,7 +222,8 @@ void bindSegmenter(py::module_& m) {
             return batchObjects<PyTokens>(results);
           },
           py::arg("texts"), py::arg("mode") = "index", py::arg("whole_runs") = false,
-          py::arg("threads") = py::none(), py::arg("encoding") = py::none(),
+          py::arg("character_model") = false, py::arg("threads") = py::none(),
+          py::arg("encoding") = py::none(),
           "tokenize() for every text, on `threads` C++ threads (default: all cores) with the "
           "GIL released; a list of Tokens (read-only sequences of Token, each made on first use) "
           "in input order.")
@@ -239,8 +242,8 @@ void bindSegmenter(py::module_& m) {
       .def(
           "_tokenize_json_lines",
           [](PySegmenter& self, py::handle data, const std::string& mode, bool wholeRuns,
-             const OptionalName& encoding) {
-            const TokenOptions options = tokenOptions(mode, wholeRuns);
+             const OptionalName& encoding, bool characterModel) {
+            const TokenOptions options = tokenOptions(mode, wholeRuns, characterModel);
             const py::bytes chunk = chunkBytes(data);
             const Encoding e = parseEncoding(encoding);
             return locked(
@@ -249,7 +252,7 @@ void bindSegmenter(py::module_& m) {
                 [](ChunkResult& r) { return chunkTuple(std::move(r)); });
           },
           py::arg("chunk"), py::arg("mode") = "index", py::arg("whole_runs") = false,
-          py::arg("encoding") = py::none())
+          py::arg("encoding") = py::none(), py::arg("character_model") = false)
       // (item counts per line, the items each followed by LF, lines, lines with bad bytes).
       .def(
           "_packed_items",

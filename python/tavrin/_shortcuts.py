@@ -9,6 +9,8 @@ from ._segmenter import Segmenter
 
 _local = threading.local()
 
+_HAN_KINDS = ("word", "stretch", "char", "run")
+
 
 def _segmenter():
     s = getattr(_local, "segmenter", None)
@@ -17,15 +19,23 @@ def _segmenter():
     return s
 
 
-def cut(text):
-    """The words of `text` for a query: the query-mode token texts, in text order (a list)."""
-    return _segmenter()._token_texts(text, "query")
+def cut(text, cut_all=False, HMM=True):
+    """The words of `text` for a query: the query-mode token texts, in text order (a list).
+
+    HMM=True (as in jieba) joins single characters that no dictionary word covers into the words
+    of the dictionary's character model (names, mostly); HMM=False leaves them single.
+    cut_all=True gives every dictionary word of each Han run instead, as jieba's cut_all does:
+    at each character, every word that starts there, shortest first, or the character itself
+    where no word starts and no earlier word reaches; number and letter runs as they are."""
+    if cut_all:
+        return _all_words(_segmenter(), text)
+    return _segmenter()._token_texts(text, "query", character_model=bool(HMM))
 
 
-def cut_for_search(text):
+def cut_for_search(text, HMM=True):
     """The words of `text` for an index: the index-mode token texts (each piece, then the
-    shorter dictionary words inside it), in text order (a list)."""
-    return _segmenter()._token_texts(text, "index")
+    shorter dictionary words inside it), in text order (a list). HMM as for cut()."""
+    return _segmenter()._token_texts(text, "index", character_model=bool(HMM))
 
 
 lcut = cut
@@ -44,3 +54,43 @@ def tokenize(text, mode="default"):
         raise ValueError(f"mode must be 'default' or 'search', not {mode!r}")
     for t in _segmenter().tokenize(text, mode=token_mode):
         yield (t.text, t.start, t.end)
+
+
+def _all_words(segmenter, text):
+    """cut(text, cut_all=True): the index-mode tokens hold every dictionary word of each Han run
+    (a two-character run piece is one when the dictionary says so); they are listed by where they
+    start, as jieba walks its graph of words."""
+    out = []
+    tokens = segmenter.tokenize(text)
+    dictionary = segmenter.dictionary
+    k = 0
+    while k < len(tokens):
+        t = tokens[k]
+        if t.kind not in _HAN_KINDS:
+            out.append(t.text)
+            k += 1
+            continue
+        # One stretch of adjacent Han pieces, with the tokens that follow them.
+        start, end, chars, ends = t.start, t.start, [], {}
+        while k < len(tokens) and tokens[k].kind in _HAN_KINDS and (
+            tokens[k].colocated or tokens[k].start == end
+        ):
+            u = tokens[k]
+            if not u.colocated:
+                chars.append(u.text)
+                end = u.end
+            if u.end - u.start > 1 and (u.kind == "word" or u.text in dictionary):
+                ends.setdefault(u.start - start, set()).add(u.end - start)
+            k += 1
+        han = "".join(chars)
+        reached = -1  # the last character of the word listed last, as jieba keeps it
+        for at in range(len(han)):
+            if at not in ends:
+                if at > reached:
+                    out.append(han[at])
+                    reached = at
+                continue
+            for e in sorted(ends[at]):
+                out.append(han[at:e])
+                reached = e - 1
+    return out

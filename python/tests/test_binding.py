@@ -4,6 +4,7 @@ that index the str, GBK and bad bytes, errors, threads and pickling."""
 import json
 import os
 import pickle
+import re
 import shutil
 import subprocess
 import sys
@@ -34,10 +35,17 @@ def test_items_equal_the_command_line(segmenter, run_cli):
 
 
 @pytest.mark.parametrize(
-    "mode,whole_runs,flags",
-    [("index", False, []), ("query", False, ["--query"]), ("index", True, ["--whole-runs"])],
+    "mode,whole_runs,character_model,flags",
+    [
+        ("index", False, False, []),
+        ("query", False, False, ["--query"]),
+        ("index", True, False, ["--whole-runs"]),
+        ("index", False, True, ["--character-model"]),
+        ("query", False, True, ["--query", "--character-model"]),
+    ],
 )
-def test_tokens_equal_the_command_line(segmenter, run_cli, mode, whole_runs, flags):
+def test_tokens_equal_the_command_line(segmenter, run_cli, mode, whole_runs, character_model,
+                                       flags):
     lines = LINES + corpus_lines(200)
     expected = cli_lines(run_cli, "tokenize", *flags, lines=lines)
 
@@ -51,8 +59,11 @@ def test_tokens_equal_the_command_line(segmenter, run_cli, mode, whole_runs, fla
         }
 
     for line, want in zip(lines, expected):
-        assert as_cli(segmenter.tokenize(line, mode=mode, whole_runs=whole_runs)) == want, line
-    many = segmenter.tokenize_many(lines, mode=mode, whole_runs=whole_runs, threads=2)
+        got = segmenter.tokenize(line, mode=mode, whole_runs=whole_runs,
+                                 character_model=character_model)
+        assert as_cli(got) == want, line
+    many = segmenter.tokenize_many(lines, mode=mode, whole_runs=whole_runs,
+                                   character_model=character_model, threads=2)
     assert [as_cli(t) for t in many] == expected
 
 
@@ -247,6 +258,72 @@ def test_jieba_style_shortcuts(segmenter):
     assert [w for w, _, _ in tavrin.tokenize(text)] == tavrin.cut(text)
     for word, start, end in search:
         assert text[start:end] == word
+
+
+@pytest.mark.parametrize(
+    "text,hmm,cut,search",
+    [
+        # The character model joins a name the dictionary lacks; its characters stay findable.
+        ("曲哲涵说我和你", True, ["曲哲涵", "说", "我", "和", "你"],
+         ["曲哲涵", "曲", "哲", "涵", "说", "我", "和", "你"]),
+        ("曲哲涵说我和你", False, ["曲", "哲", "涵", "说", "我", "和", "你"],
+         ["曲", "哲", "涵", "说", "我", "和", "你"]),
+        ("任尧森来到游景玉家", True, ["任尧森", "来到", "游景玉家"],
+         ["任尧森", "任", "尧", "森", "来到", "游景玉家", "游", "景", "玉", "家"]),
+        # Words are the same either way.
+        ("中国人民银行发布公告", True, ["中国人民银行", "发布公告"],
+         ["中国人民银行", "中国", "国人", "人民银行", "人民", "银行", "发布公告", "发布", "公告"]),
+    ],
+)
+def test_shortcuts_take_jiebas_hmm_keyword(text, hmm, cut, search):
+    assert tavrin.cut(text, HMM=hmm) == cut
+    assert tavrin.cut(text, cut_all=False, HMM=hmm) == cut
+    assert tavrin.cut_for_search(text, HMM=hmm) == search
+    if hmm:  # jieba's default
+        assert tavrin.cut(text) == cut
+        assert tavrin.cut_for_search(text) == search
+
+
+@pytest.mark.parametrize(
+    "text,words",
+    [
+        ("中国人民银行发布公告",
+         ["中国", "中国人民银行", "国人", "人民", "人民银行", "银行", "发布", "发布公告", "公告"]),
+        ("这台笔记本电脑为生产力的",
+         ["这", "台笔", "笔记", "笔记本", "笔记本电脑", "电脑", "为生", "生产", "生产力", "的"]),
+        # A character where no word starts is given after a word that ends before it, even when
+        # an earlier, longer word holds it, as jieba lists them.
+        ("言简意赅", ["言简意", "言简意赅", "简意", "赅"]),
+        ("在历史上的", ["在历史上", "历史", "上", "的"]),
+        # No word: every character; a two-character run that is a word, the word.
+        ("曲哲涵", ["曲", "哲", "涵"]),
+        ("学人", ["学人"]),
+        # Number and letter runs as they are; traditional text as its simplified words.
+        ("ＡＰＥＣ会议3.14在歷史上", ["apec", "会议", "3.14", "在历史上", "历史", "上"]),
+    ],
+)
+def test_cut_all_gives_every_dictionary_word(text, words):
+    assert tavrin.cut(text, cut_all=True) == words
+    assert tavrin.cut(text, cut_all=True, HMM=False) == words
+
+
+def test_cut_all_equals_jiebas(segmenter):
+    """On Han text that normalising leaves alone, cut_all gives what jieba's cut_all gives, but
+    where tavrin's table takes a text for a word that shares bucket and key with one."""
+    jieba = pytest.importorskip("jieba")
+    jieba.setLogLevel(60)
+    han = re.compile("[\u4e00-\u9fa5]{3,38}")
+    lines = [r for line in LINES + corpus_lines(500) for r in han.findall(line)]
+    compared = 0
+    for line in lines:
+        if tavrin.normalise(line) != line:
+            continue
+        ours, theirs = tavrin.cut(line, cut_all=True), list(jieba.cut(line, cut_all=True))
+        if ours != theirs and any(w not in jieba.dt.FREQ for w in ours):
+            continue
+        compared += 1
+        assert ours == theirs, line
+    assert compared > len(lines) // 2
 
 
 def test_occurrence_index_equals_the_command_line(segmenter, run_cli):

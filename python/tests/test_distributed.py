@@ -71,12 +71,18 @@ def test_segment_equals_the_command_line(client, corpus, dic_path, run_cli, tmp_
     assert len(loads) == 3 and all(n <= 1 for n in loads.values()), loads
 
 
-def test_tokenize_equals_the_command_line(client, corpus, dic_path, run_cli, tmp_path):
+@pytest.mark.parametrize(
+    "mode,character_model,flags",
+    [("query", False, ["--query"]), ("index", True, ["--character-model"])],
+)
+def test_tokenize_equals_the_command_line(client, corpus, dic_path, run_cli, tmp_path, mode,
+                                          character_model, flags):
     job.tokenize_files(
-        client, corpus, tmp_path, dictionary=dic_path, mode="query", chunk_bytes=CHUNK
+        client, corpus, tmp_path, dictionary=dic_path, mode=mode,
+        character_model=character_model, chunk_bytes=CHUNK
     )
     for f in corpus:
-        expected = run_cli("tokenize", "--json", "--query", f).stdout
+        expected = run_cli("tokenize", "--json", *flags, f).stdout
         assert (tmp_path / (os.path.basename(f) + ".jsonl")).read_bytes() == expected
 
 

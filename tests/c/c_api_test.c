@@ -213,30 +213,38 @@ static void test_tokenize(tavrin_segmenter* segmenter) {
   } cases[] = {
       /* Offsets point at the input as given: traditional characters, and GBK bytes. */
       {"銀行 银行",
-       {TAVRIN_MODE_INDEX, 0, TAVRIN_ENCODING_UTF8},
+       {TAVRIN_MODE_INDEX, 0, TAVRIN_ENCODING_UTF8, 0},
        "银行 run @0 0-6 0-2 | 银行 run @2 7-13 3-5"},
       {"\xe3\x79\xd0\xd0\x20\xd2\xf8\xd0\xd0",
-       {TAVRIN_MODE_INDEX, 0, TAVRIN_ENCODING_GBK},
+       {TAVRIN_MODE_INDEX, 0, TAVRIN_ENCODING_GBK, 0},
        "银行 run @0 0-4 0-2 | 银行 run @2 5-9 3-5"},
       {"中國人民銀行發布公告",
-       {TAVRIN_MODE_QUERY, 0, TAVRIN_ENCODING_UTF8},
+       {TAVRIN_MODE_QUERY, 0, TAVRIN_ENCODING_UTF8, 0},
        "中国人民银行 word @0 0-18 0-6 | 发布公告 word @6 18-30 6-10"},
       {"中國人民銀行發布公告",
-       {TAVRIN_MODE_INDEX, 0, TAVRIN_ENCODING_UTF8},
+       {TAVRIN_MODE_INDEX, 0, TAVRIN_ENCODING_UTF8, 0},
        "中国人民银行 word @0 0-18 0-6 | 中国 word @0+ 0-6 0-2 | 国人 word @1+ 3-9 1-3 | 人民银行 "
        "word @2+ 6-18 2-6 | "
        "人民 word @2+ 6-12 2-4 | 银行 word @4+ 12-18 4-6 | 发布公告 word @6 18-30 6-10 | "
        "发布 word @6+ 18-24 6-8 | 公告 word @8+ 24-30 8-10"},
       {"我和你 mp3播放器 3.14",
-       {TAVRIN_MODE_INDEX, 1, TAVRIN_ENCODING_UTF8},
+       {TAVRIN_MODE_INDEX, 1, TAVRIN_ENCODING_UTF8, 0},
        "我和你 run @0+ 0-9 0-3 | 我 char @0 0-3 0-1 | 和 char @1 3-6 1-2 | "
        "你 char @2 6-9 2-3 | mp3 latin @3 10-13 4-7 | "
        "播放器 run @4+ 13-22 7-10 | 播放器 word @4 13-22 7-10 | 播放 word @4+ 13-19 7-9 | "
        "3.14 number @7 23-27 11-15"},
       {"我和你 mp3播放器 3.14",
-       {TAVRIN_MODE_QUERY, 0, TAVRIN_ENCODING_UTF8},
+       {TAVRIN_MODE_QUERY, 0, TAVRIN_ENCODING_UTF8, 0},
        "我 char @0 0-3 0-1 | 和 char @1 3-6 1-2 | 你 char @2 6-9 2-3 | mp3 latin @3 10-13 4-7 | "
        "播放器 word @4 13-22 7-10 | 3.14 number @7 23-27 11-15"},
+      /* The character model joins a name the dictionary lacks; index mode keeps its characters. */
+      {"曲哲涵说",
+       {TAVRIN_MODE_INDEX, 0, TAVRIN_ENCODING_UTF8, 1},
+       "曲哲涵 stretch @0 0-9 0-3 | 曲 char @0+ 0-3 0-1 | 哲 char @1+ 3-6 1-2 | "
+       "涵 char @2+ 6-9 2-3 | 说 char @3 9-12 3-4"},
+      {"曲哲涵说",
+       {TAVRIN_MODE_QUERY, 0, TAVRIN_ENCODING_UTF8, 0},
+       "曲 char @0 0-3 0-1 | 哲 char @1 3-6 1-2 | 涵 char @2 6-9 2-3 | 说 char @3 9-12 3-4"},
   };
   tavrin_tokens* tokens = tavrin_tokens_new();
   Line line;
@@ -346,9 +354,9 @@ static int keep_token(void* context, const tavrin_token* token) {
 
 static void test_callback(tavrin_segmenter* segmenter) {
   static const char doc[] = "中國人民銀行發布公告，我和你 mp3 3.14。";
-  static const tavrin_options modes[] = {{TAVRIN_MODE_INDEX, 0, TAVRIN_ENCODING_UTF8},
-                                         {TAVRIN_MODE_QUERY, 0, TAVRIN_ENCODING_UTF8},
-                                         {TAVRIN_MODE_INDEX, 1, TAVRIN_ENCODING_UTF8}};
+  static const tavrin_options modes[] = {{TAVRIN_MODE_INDEX, 0, TAVRIN_ENCODING_UTF8, 0},
+                                         {TAVRIN_MODE_QUERY, 0, TAVRIN_ENCODING_UTF8, 0},
+                                         {TAVRIN_MODE_INDEX, 1, TAVRIN_ENCODING_UTF8, 0}};
   tavrin_tokens* tokens = tavrin_tokens_new();
   Line line;
   Walk walk;
@@ -398,8 +406,8 @@ static void expect_invalid(tavrin_status status, char** message, const char* cal
 }
 
 static void test_invalid_arguments(tavrin_segmenter* segmenter) {
-  static const tavrin_options bad_mode = {5, 0, TAVRIN_ENCODING_UTF8};
-  static const tavrin_options bad_encoding = {TAVRIN_MODE_INDEX, 0, -1};
+  static const tavrin_options bad_mode = {5, 0, TAVRIN_ENCODING_UTF8, 0};
+  static const tavrin_options bad_encoding = {TAVRIN_MODE_INDEX, 0, -1, 0};
   tavrin_items* items = tavrin_items_new();
   tavrin_tokens* tokens = tavrin_tokens_new();
   tavrin_dictionary* dictionary = NULL;

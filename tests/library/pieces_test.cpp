@@ -12,18 +12,23 @@
 namespace tavrin {
 namespace {
 
-constexpr TokenOptions kIndex{TokenMode::Index, false};
-constexpr TokenOptions kQuery{TokenMode::Query, false};
+// The path alone, as by default; the character model's joins are below.
+constexpr TokenOptions kIndex{.mode = TokenMode::Index};
+constexpr TokenOptions kQuery{.mode = TokenMode::Query};
+constexpr TokenOptions kIndexModel{.mode = TokenMode::Index, .characterModel = true};
+constexpr TokenOptions kQueryModel{.mode = TokenMode::Query, .characterModel = true};
 
-// The pieces of the text (the first token at each position) and, separately, the colocated words.
+// The pieces of the text (the first token at each position) and, separately, the colocated words;
+// kinds of the pieces as the command line names them.
 struct Cut {
-  std::vector<std::string> pieces, colocated;
+  std::vector<std::string> pieces, colocated, kinds;
 };
 
 Cut cutOf(Segmenter& segmenter, const std::string& text, const TokenOptions& options) {
   Cut cut;
   for (const Token& t : segmenter.tokenize(text, options)) {
     (t.colocated ? cut.colocated : cut.pieces).emplace_back(t.text);
+    if (!t.colocated) cut.kinds.emplace_back(tokenKindName(t.kind));
   }
   return cut;
 }
@@ -69,6 +74,55 @@ TEST(Pieces, AQueryThatIsOneWordStaysWhole) {
   const Cut document = cutOf(segmenter, "大学人数", kIndex);
   EXPECT_EQ(document.pieces, (std::vector<std::string>{"大学", "人数"}));
   EXPECT_EQ(document.colocated, std::vector<std::string>{"学人"});
+}
+
+TEST(Pieces, TheCharacterModelJoinsSingleCharacters) {
+  struct Case {
+    std::string text;
+    std::vector<std::string> pieces;     // in both modes
+    std::vector<std::string> kinds;      // of the pieces
+    std::vector<std::string> colocated;  // index mode, in order
+  };
+  const Case cases[] = {
+      // Names the dictionary lacks become one piece each; index mode keeps each of their
+      // characters findable, after the words that start there.
+      {"曲哲涵说", {"曲哲涵", "说"}, {"stretch", "char"}, {"曲", "哲", "涵"}},
+      {"任尧森来到游景玉家",
+       {"任尧森", "来到", "游景玉家"},
+       {"stretch", "word", "stretch"},
+       {"任", "尧", "森", "游", "景", "玉", "家"}},
+      // A joined piece lies across words, which stay colocated as a word's do.
+      {"这台笔记本电脑",
+       {"这台", "笔记本电脑"},
+       {"stretch", "word"},
+       {"这", "台笔", "台", "笔记本", "笔记", "电脑"}},
+      // Single characters that are a dictionary word together are left as they are: 一九 is a
+      // word, less probable than 一 and 九, which the model would join.
+      {"今天一九下雨",
+       {"今天", "一", "九", "下雨"},
+       {"word", "char", "char", "word"},
+       {"天一", "一九", "九下"}},
+      // One single character between words is left alone.
+      {"我来到北京清华大学",
+       {"我", "来到", "北京", "清华大学"},
+       {"char", "word", "word", "word"},
+       {"清华", "华大", "大学"}},
+      // Characters outside the model's block stay single, and split the stretch around them.
+      {"曲哲㐀涵说",
+       {"曲哲", "㐀", "涵说"},
+       {"stretch", "char", "stretch"},
+       {"曲", "哲", "涵", "说"}},
+  };
+  const Dictionary dictionary = Dictionary::load(TAVRIN_DIC_DIR);
+  Segmenter segmenter(dictionary);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const Cut index = cutOf(segmenter, c.text, kIndexModel);
+    EXPECT_EQ(index.pieces, c.pieces);
+    EXPECT_EQ(index.kinds, c.kinds);
+    EXPECT_EQ(index.colocated, c.colocated);
+    EXPECT_EQ(cutOf(segmenter, c.text, kQueryModel).pieces, c.pieces);
+  }
 }
 
 }  // namespace

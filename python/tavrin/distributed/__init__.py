@@ -244,12 +244,14 @@ def tokenize_files(
     dictionary=None,
     mode="index",
     whole_runs=False,
+    character_model=False,
     encoding="utf-8",
     chunk_bytes=DEFAULT_CHUNK_BYTES,
     progress=False,
 ):
     """Tokenises every line of every file on the cluster; writes out_dir/NAME.jsonl per file as
-    `tavrin tokenize --json` prints it (mode="query": --query; whole_runs: --whole-runs)."""
+    `tavrin tokenize --json` prints it (mode="query": --query; whole_runs: --whole-runs;
+    character_model: --character-model)."""
     key = _dictionary_key(dictionary)
 
     def submit(chunk):
@@ -260,6 +262,7 @@ def tokenize_files(
             encoding,
             mode,
             whole_runs,
+            character_model,
             pure=False,
             retries=TASK_RETRIES,
         )

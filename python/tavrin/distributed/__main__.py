@@ -120,6 +120,8 @@ def _parser():
         s.add_argument("--out", required=True, metavar="DIR", help="folder for the outputs")
     tok.add_argument("--query", action="store_true", help="query mode: the pieces only")
     tok.add_argument("--whole-runs", action="store_true", help="also each long Han run whole")
+    tok.add_argument("--character-model", action="store_true",
+                     help="join single characters by the dictionary's character model")
 
     idx = sub.add_parser("index", help="print what `tavrin index` prints")
     idx.add_argument("files", nargs="+", metavar="FILE")
@@ -180,7 +182,8 @@ def main(argv=None):
             elif args.command == "tokenize":
                 mode = "query" if args.query else "index"
                 report = job.tokenize_files(
-                    client, args.files, args.out, mode=mode, whole_runs=args.whole_runs, **common
+                    client, args.files, args.out, mode=mode, whole_runs=args.whole_runs,
+                    character_model=args.character_model, **common
                 )
             else:
                 index, documents, report = job.index_files(client, args.files, **common)

@@ -29,9 +29,11 @@ def segment_chunk(dictionary, chunk, encoding):
     return _segmenter(dictionary)._segment_json_lines(chunk, encoding)
 
 
-def tokenize_chunk(dictionary, chunk, encoding, mode, whole_runs):
+def tokenize_chunk(dictionary, chunk, encoding, mode, whole_runs, character_model=False):
     """(JSON Lines of `tavrin tokenize --json`, lines, lines with bad bytes) for the chunk."""
-    return _segmenter(dictionary)._tokenize_json_lines(chunk, mode, whole_runs, encoding)
+    return _segmenter(dictionary)._tokenize_json_lines(
+        chunk, mode, whole_runs, encoding, character_model=character_model
+    )
 
 
 def items_chunk(dictionary, chunk, encoding):
