@@ -1,0 +1,27 @@
+// Finding where a gzip member holding a WARC record begins, without inflating what comes before
+// it: after a damaged member, and where a large gzip WARC file is cut into ranges of whole
+// members for a cluster's workers.
+//
+// Ownership: none. Thread safety: may be called from any thread.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+namespace tavrin::web {
+
+// The bytes after a candidate that looksLikeWarcMember() needs to decide, at most: a gzip
+// header with its optional fields and the first deflate block's tables come well within it.
+inline constexpr std::size_t kMemberProbeBytes = 8192;
+
+// True when `bytes` open with a gzip member whose data inflates to "WARC/1.".
+bool looksLikeWarcMember(std::string_view bytes);
+
+// The first offset in [from, to) of `bytes` where such a member begins; npos when none does.
+std::size_t findWarcMember(std::string_view bytes, std::size_t from, std::size_t to);
+
+// The last offset above 0 and below bytes.size() where such a member begins, found from the
+// end; 0 when none does. A range of a gzip WARC file cut there holds whole members.
+std::size_t lastWarcMember(std::string_view bytes);
+
+}  // namespace tavrin::web
