@@ -14,6 +14,7 @@
 #include "cli/document_output.h"
 #include "cli/document_reader.h"
 #include "cli/input_options.h"
+#include "cli/warc_output.h"
 #include "tavrin/output.h"
 #include "tavrin/tavrin.h"
 
@@ -51,22 +52,40 @@ int runTokenize(const TokenizeOptions& options) {
     }
   };
   // A huge document gives many times its size in tokens: they are written as they are made.
-  const StreamedDocumentWriter streamed = [encoding, json, tokenOptions](
+  const StreamedWarcWriter streamIn =
+      [json, tokenOptions](Segmenter& segmenter, std::string_view document, Encoding encoding,
+                           std::string& out, const DrainOutput& drain) {
+        StreamedTokenOutput output(json);
+        bool drained = true;
+        segmenter.forEachToken(
+            document, tokenOptions,
+            [&](const Token& token) {
+              output.add(out, token);
+              if (out.size() > kDrainBytes) drained = drain(out);
+              return drained;
+            },
+            encoding);
+        output.finish(out);
+        return drained;
+      };
+  const StreamedDocumentWriter streamed = [&streamIn, encoding](
                                               Segmenter& segmenter, std::string_view document,
                                               std::string& out, const DrainOutput& drain) {
-    StreamedTokenOutput output(json);
-    bool drained = true;
-    segmenter.forEachToken(
-        document, tokenOptions,
-        [&](const Token& token) {
-          output.add(out, token);
-          if (out.size() > kDrainBytes) drained = drain(out);
-          return drained;
-        },
-        encoding);
-    output.finish(out);
-    return drained;
+    return streamIn(segmenter, document, encoding, out, drain);
   };
+  if (options.input.warc) {
+    const WarcWriter warcWrite = [json, tokenOptions](Segmenter& segmenter, std::string_view text,
+                                                      Encoding textEncoding, std::string& out) {
+      thread_local Tokens tokens;
+      segmenter.tokenize(text, tokenOptions, tokens, textEncoding);
+      if (json) {
+        appendJsonTokens(out, tokens);
+      } else {
+        appendPlainTokens(out, tokens);
+      }
+    };
+    return writeEachWarcRecord("tokenize", options.input, *dictionary, json, warcWrite, &streamIn);
+  }
   return runOverInput("tokenize", options.input, [&](DocumentReader& reader, bool& writeFailed) {
     if (options.whole) {
       return writeWhole(reader, *dictionary, options.input, write, writeFailed, &streamed);
@@ -102,9 +121,11 @@ void addTokenizeCommand(CLI::App& app, int& exitStatus) {
                  "Also give each Han run of three or more characters whole, at the position of "
                  "its first piece")
       ->excludes(query);
-  command->add_flag("--whole", options->whole, "Treat the whole input as one document");
+  CLI::Option* whole =
+      command->add_flag("--whole", options->whole, "Treat the whole input as one document");
   addInputOptions(*command, options->input,
-                  "Number of threads (default: all cores); output order is kept");
+                  "Number of threads (default: all cores); output order is kept")
+      ->excludes(whole);
   command->callback([options, &exitStatus] { exitStatus = runTokenize(*options); });
 }
 
