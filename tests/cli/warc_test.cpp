@@ -184,7 +184,9 @@ TEST(WarcCommandLine, RefusesOptionsThatDoNotApply) {
       {"tokenize", "--warc", "--whole", good},
   };
   for (const std::vector<std::string>& a : refused) {
-    SCOPED_TRACE(a[0] + " " + a[2]);
+    std::string trace;
+    for (const std::string& word : a) trace += word + " ";
+    SCOPED_TRACE(trace);
     const ProcessResult r = runTavrin(args(a[0].c_str(), {a.begin() + 1, a.end()}));
     EXPECT_EQ(r.status, 2) << r.err;
     EXPECT_EQ(r.out, "");
