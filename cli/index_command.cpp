@@ -103,7 +103,7 @@ int runWarcIndex(const IndexOptions& options, const Dictionary& dictionary) {
   OccurrenceIndex index;
   auto work = [](Segmenter& segmenter, WarcBatch& batch) {
     for (std::size_t i = 0; i < batch.size; ++i) {
-      const web::PayloadDocument page = batch.documents[i].page();
+      const warc::PayloadDocument page = batch.documents[i].page();
       const std::size_t items =
           OccurrenceIndex::appendItemKeys(segmenter, page.bytes, page.encoding, batch.itemKeys);
       if (segmenter.invalidSequences() != 0) ++batch.documentsWithBadBytes;

@@ -14,8 +14,8 @@
 #include "cli/document_reader.h"
 #include "cli/progress_bar.h"
 #include "tavrin/output.h"
-#include "web/payload_document.h"
-#include "web/warc_reader.h"
+#include "warc/payload_document.h"
+#include "warc/warc_reader.h"
 
 namespace tavrin::cli {
 
@@ -34,14 +34,14 @@ class WarcFiles {
 
   // The next record into `document`; false when every file is done.
   bool next(WarcDocument& document) {
-    web::WarcRecord record;
+    warc::WarcRecord record;
     for (;;) {
       if (!reader_) {
         if (nextFile_ == files_.size()) return false;
         name_ = files_[nextFile_++];
         try {
-          reader_ = std::make_unique<web::WarcReader>(
-              web::WarcInput::openFile(name_), [this](const web::WarcProblem& p) {
+          reader_ = std::make_unique<warc::WarcReader>(
+              warc::WarcInput::openFile(name_), [this](const warc::WarcProblem& p) {
                 progress_.printLine("tavrin: warning: " + name_ + ": offset " +
                                     std::to_string(p.offset) + ": " + p.message);
               });
@@ -81,7 +81,7 @@ class WarcFiles {
   ProgressBar& progress_;
   std::size_t nextFile_ = 0;
   std::string name_;
-  std::unique_ptr<web::WarcReader> reader_;
+  std::unique_ptr<warc::WarcReader> reader_;
   std::uint64_t done_ = 0;
   std::uint64_t damaged_ = 0;
   bool unreadable_ = false;

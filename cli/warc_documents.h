@@ -1,7 +1,7 @@
 // `--warc`: the command line's documents from WARC files, one per record that holds a page (see
-// web/warc_reader.h), read on one thread, segmented on all of them, written in input order, through
-// oneTBB's parallel_pipeline as the line documents are. Each document is the record's payload as
-// web::payloadDocument() gives it, so token offsets are byte offsets into the payload.
+// warc/warc_reader.h), read on one thread, segmented on all of them, written in input order,
+// through oneTBB's parallel_pipeline as the line documents are. Each document is the record's
+// payload as warc::payloadDocument() gives it, so token offsets are byte offsets into the payload.
 //
 // Every damaged record is a warning on standard error, "tavrin: warning: FILE: offset N: ...",
 // and the reading goes on; a count of them closes the run. Only a file that cannot be opened or
@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "tavrin/tavrin.h"
-#include "web/payload_document.h"
+#include "warc/payload_document.h"
 
 namespace tavrin::cli {
 
@@ -29,8 +29,8 @@ struct WarcDocument {
   std::string recordId;  // WARC-Record-ID
   std::string payload;
   std::string contentType;  // the payload's
-  // What to segment, as web::payloadDocument() makes it from the payload (views `payload`).
-  web::PayloadDocument page() const { return web::payloadDocument(payload, contentType); }
+  // What to segment, as warc::payloadDocument() makes it from the payload (views `payload`).
+  warc::PayloadDocument page() const { return warc::payloadDocument(payload, contentType); }
 };
 
 struct WarcBatch {

@@ -14,7 +14,7 @@ void appendDocument(const WarcWriter& write, Segmenter& segmenter, const WarcDoc
     out += d.uri;
     out += '\t';
   }
-  const web::PayloadDocument page = d.page();
+  const warc::PayloadDocument page = d.page();
   write(segmenter, page.bytes, page.encoding, out);
   if (json) closeWithRecordFields(out, d);
 }
@@ -58,7 +58,7 @@ int writeEachWarcRecord(const char* name, const InputOptions& input, const Dicti
       const WarcDocument& d = batch.documents[deferred.document];
       streamOut.clear();
       if (!json) streamOut += d.uri + '\t';
-      const web::PayloadDocument page = d.page();
+      const warc::PayloadDocument page = d.page();
       if (!(*streamed)(*emitSegmenter, page.bytes, page.encoding, streamOut, drainToStdout)) {
         writeFailed = true;
         continue;

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "cli/tavrin_process.h"
-#include "web/warc_builder.h"
+#include "warc/warc_builder.h"
 
 namespace tavrin::test {
 namespace {

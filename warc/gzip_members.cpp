@@ -1,11 +1,11 @@
-#include "web/gzip_members.h"
+#include "warc/gzip_members.h"
 
 #include <zlib.h>
 
 #include <algorithm>
 #include <cstring>
 
-namespace tavrin::web {
+namespace tavrin::warc {
 
 namespace {
 
@@ -52,4 +52,4 @@ std::size_t lastWarcMember(std::string_view bytes) {
   return 0;
 }
 
-}  // namespace tavrin::web
+}  // namespace tavrin::warc

@@ -1,7 +1,7 @@
 // The WARC reader over files written here: every sound record that holds a page comes out, in
 // order, with its payload; every damaged one is reported at its own file offset and the reading
 // goes on.
-#include "web/warc_reader.h"
+#include "warc/warc_reader.h"
 
 #include <gtest/gtest.h>
 
@@ -10,16 +10,16 @@
 #include <vector>
 
 #include "temp_dir.h"
-#include "web/gzip_members.h"
-#include "web/warc_builder.h"
+#include "warc/gzip_members.h"
+#include "warc/warc_builder.h"
 
 namespace tavrin::test {
 namespace {
 
-using web::WarcInput;
-using web::WarcProblem;
-using web::WarcReader;
-using web::WarcRecord;
+using warc::WarcInput;
+using warc::WarcProblem;
+using warc::WarcReader;
+using warc::WarcRecord;
 
 struct Page {
   std::string uri;
@@ -289,11 +289,11 @@ TEST(WarcReader, AFileThatCannotBeOpenedNamesItself) {
 
 TEST(GzipMembers, TheLastMemberStartIsFoundFromTheEnd) {
   const std::string a = gzipMember(record1()), b = gzipMember(record2());
-  EXPECT_EQ(web::lastWarcMember(a + b), a.size());
-  EXPECT_EQ(web::lastWarcMember(a), 0u);  // the only member starts at 0: no cut
+  EXPECT_EQ(warc::lastWarcMember(a + b), a.size());
+  EXPECT_EQ(warc::lastWarcMember(a), 0u);  // the only member starts at 0: no cut
   // A member of something other than a WARC record is no place to cut.
-  EXPECT_EQ(web::lastWarcMember(a + gzipMember("plain text, not a record")), 0u);
-  EXPECT_EQ(web::findWarcMember(a + b, 1, std::string::npos), a.size());
+  EXPECT_EQ(warc::lastWarcMember(a + gzipMember("plain text, not a record")), 0u);
+  EXPECT_EQ(warc::findWarcMember(a + b, 1, std::string::npos), a.size());
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "web/warc_input.h"
+#include "warc/warc_input.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -9,9 +9,9 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "web/gzip_members.h"
+#include "warc/gzip_members.h"
 
-namespace tavrin::web {
+namespace tavrin::warc {
 
 namespace {
 
@@ -221,4 +221,4 @@ void WarcInput::forget(std::uint64_t position) {
   while (members_.size() > 1 && members_[1].position <= position) members_.pop_front();
 }
 
-}  // namespace tavrin::web
+}  // namespace tavrin::warc

@@ -22,7 +22,7 @@
 #include <string>
 #include <string_view>
 
-namespace tavrin::web {
+namespace tavrin::warc {
 
 enum class ReadStatus {
   Data,   // bytes were read
@@ -96,4 +96,4 @@ class WarcInput {
   std::string damage_;
 };
 
-}  // namespace tavrin::web
+}  // namespace tavrin::warc

@@ -1,8 +1,8 @@
-#include "web/payload_document.h"
+#include "warc/payload_document.h"
 
-#include "web/http_response.h"
+#include "warc/http_response.h"
 
-namespace tavrin::web {
+namespace tavrin::warc {
 
 namespace {
 
@@ -61,4 +61,4 @@ PayloadDocument payloadDocument(std::string_view payload, std::string_view conte
   return {payload, gbk ? Encoding::Gbk : Encoding::Utf8};
 }
 
-}  // namespace tavrin::web
+}  // namespace tavrin::warc

@@ -27,9 +27,9 @@
 #include <string>
 #include <string_view>
 
-#include "web/warc_input.h"
+#include "warc/warc_input.h"
 
-namespace tavrin::web {
+namespace tavrin::warc {
 
 // The largest record block that is read; a larger record is reported and passed over unread.
 inline constexpr std::uint64_t kMaxRecordBytes = std::uint64_t{256} << 20;
@@ -82,4 +82,4 @@ class WarcReader {
   std::uint64_t skipped_ = 0;
 };
 
-}  // namespace tavrin::web
+}  // namespace tavrin::warc

@@ -12,7 +12,7 @@
 
 #include "tavrin/encoding.h"
 
-namespace tavrin::web {
+namespace tavrin::warc {
 
 struct PayloadDocument {
   std::string_view bytes;  // what to segment; offsets into it are offsets into the payload
@@ -29,4 +29,4 @@ bool holdsText(std::string_view contentType);
 
 PayloadDocument payloadDocument(std::string_view payload, std::string_view contentType);
 
-}  // namespace tavrin::web
+}  // namespace tavrin::warc

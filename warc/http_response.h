@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-namespace tavrin::web {
+namespace tavrin::warc {
 
 // The most bytes a body may inflate to; a larger one is refused rather than held.
 inline constexpr std::size_t kMaxBodyBytes = std::size_t{256} << 20;
@@ -30,4 +30,4 @@ std::string parseHttpResponse(std::string_view block, HttpResponse& out, std::st
 // Case-insensitive ASCII equality.
 bool equalsIgnoringCase(std::string_view a, std::string_view b);
 
-}  // namespace tavrin::web
+}  // namespace tavrin::warc

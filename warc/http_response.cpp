@@ -1,11 +1,11 @@
-#include "web/http_response.h"
+#include "warc/http_response.h"
 
 #include <zlib.h>
 
 #include <charconv>
 #include <cstdint>
 
-namespace tavrin::web {
+namespace tavrin::warc {
 
 namespace {
 
@@ -168,4 +168,4 @@ std::string parseHttpResponse(std::string_view block, HttpResponse& out, std::st
   return {};
 }
 
-}  // namespace tavrin::web
+}  // namespace tavrin::warc

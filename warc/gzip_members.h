@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <string_view>
 
-namespace tavrin::web {
+namespace tavrin::warc {
 
 // The bytes after a candidate that looksLikeWarcMember() needs to decide, at most: a gzip
 // header with its optional fields and the first deflate block's tables come well within it.
@@ -24,4 +24,4 @@ std::size_t findWarcMember(std::string_view bytes, std::size_t from, std::size_t
 // end; 0 when none does. A range of a gzip WARC file cut there holds whole members.
 std::size_t lastWarcMember(std::string_view bytes);
 
-}  // namespace tavrin::web
+}  // namespace tavrin::warc

@@ -1,13 +1,13 @@
-#include "web/warc_reader.h"
+#include "warc/warc_reader.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cstring>
 
-#include "web/http_response.h"
-#include "web/payload_document.h"
+#include "warc/http_response.h"
+#include "warc/payload_document.h"
 
-namespace tavrin::web {
+namespace tavrin::warc {
 
 namespace {
 
@@ -260,4 +260,4 @@ bool WarcReader::next(WarcRecord& record) {
   }
 }
 
-}  // namespace tavrin::web
+}  // namespace tavrin::warc
