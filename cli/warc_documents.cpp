@@ -15,6 +15,7 @@
 #include "cli/progress_bar.h"
 #include "tavrin/output.h"
 #include "warc/payload_document.h"
+#include "warc/record_json.h"
 #include "warc/warc_reader.h"
 
 namespace tavrin::cli {
@@ -213,38 +214,8 @@ void warnAfterWarc(const WarcRun& run) {
   }
 }
 
-namespace {
-
-// A URI or record id as a JSON string: its bytes as they are when they are UTF-8, else every byte
-// from 0x80 up percent-encoded, so that the line stays valid UTF-8 and the URI the same address.
-void appendJsonIdentifier(std::string& out, const std::string& uri) {
-  if (countInvalidSequences(uri, Encoding::Utf8) == 0) {
-    appendJsonString(out, uri);
-    return;
-  }
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string encoded;
-  for (unsigned char c : uri) {
-    if (c < 0x80) {
-      encoded += static_cast<char>(c);
-    } else {
-      encoded += '%';
-      encoded += kHex[c >> 4];
-      encoded += kHex[c & 15];
-    }
-  }
-  appendJsonString(out, encoded);
-}
-
-}  // namespace
-
 void closeWithRecordFields(std::string& out, const WarcDocument& document) {
-  if (!out.empty() && out.back() == '}') out.pop_back();
-  out += ",\"uri\":";
-  appendJsonIdentifier(out, document.uri);
-  out += ",\"record\":";
-  appendJsonIdentifier(out, document.recordId);
-  out += '}';
+  warc::closeWithRecordFields(out, document.uri, document.recordId);
 }
 
 }  // namespace tavrin::cli

@@ -69,7 +69,7 @@ WarcRun runWarcPipeline(const std::vector<std::string>& files, const Dictionary&
 void warnAfterWarc(const WarcRun& run);
 
 // Appends ,"uri":...,"record":...} in place of the closing brace of the JSON object that `out`
-// ends with, so that each document's object names its record.
+// ends with, so that each document's object names its record (warc/record_json.h).
 void closeWithRecordFields(std::string& out, const WarcDocument& document);
 
 }  // namespace tavrin::cli

@@ -45,11 +45,19 @@ std::size_t findWarcMember(std::string_view bytes, std::size_t from, std::size_t
   return std::string_view::npos;
 }
 
-std::size_t lastWarcMember(std::string_view bytes) {
-  for (std::size_t at = bytes.size(); at-- > 1;) {
+std::size_t lastWarcMember(std::string_view bytes, std::size_t from) {
+  from = std::max<std::size_t>(from, 1);
+  for (std::size_t at = bytes.size(); at-- > from;) {
     if (bytes[at] == '\x1F' && looksLikeWarcMember(bytes.substr(at))) return at;
   }
   return 0;
+}
+
+std::size_t lastWarcRecord(std::string_view bytes, std::size_t from) {
+  constexpr std::string_view kBoundary = "\r\n\r\nWARC/1.";
+  const std::size_t found = bytes.rfind(kBoundary);
+  if (found == std::string_view::npos || found + 4 < std::max<std::size_t>(from, 1)) return 0;
+  return found + 4;
 }
 
 }  // namespace tavrin::warc

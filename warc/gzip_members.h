@@ -20,8 +20,13 @@ bool looksLikeWarcMember(std::string_view bytes);
 // The first offset in [from, to) of `bytes` where such a member begins; npos when none does.
 std::size_t findWarcMember(std::string_view bytes, std::size_t from, std::size_t to);
 
-// The last offset above 0 and below bytes.size() where such a member begins, found from the
+// The last offset at or above `from` (and above 0) where such a member begins, found from the
 // end; 0 when none does. A range of a gzip WARC file cut there holds whole members.
-std::size_t lastWarcMember(std::string_view bytes);
+std::size_t lastWarcMember(std::string_view bytes, std::size_t from = 1);
+
+// The last offset at or above `from` (and above 0) where a record of a plain WARC file begins:
+// a "WARC/1." line after the empty line that ends a record; 0 when none does. A page that
+// itself holds an empty line followed by "WARC/1." would be cut there, as no real page does.
+std::size_t lastWarcRecord(std::string_view bytes, std::size_t from = 1);
 
 }  // namespace tavrin::warc

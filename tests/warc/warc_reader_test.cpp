@@ -294,6 +294,15 @@ TEST(GzipMembers, TheLastMemberStartIsFoundFromTheEnd) {
   // A member of something other than a WARC record is no place to cut.
   EXPECT_EQ(warc::lastWarcMember(a + gzipMember("plain text, not a record")), 0u);
   EXPECT_EQ(warc::findWarcMember(a + b, 1, std::string::npos), a.size());
+  EXPECT_EQ(warc::lastWarcMember(a + b, a.size() + 1), 0u);  // none at or after `from`
+}
+
+TEST(PlainRecords, TheLastRecordStartIsAfterAnEmptyLine) {
+  const std::string a = record1(), b = record2();
+  EXPECT_EQ(warc::lastWarcRecord(a + b), a.size());
+  EXPECT_EQ(warc::lastWarcRecord(a + b + record3()), a.size() + b.size());
+  EXPECT_EQ(warc::lastWarcRecord(a), 0u);
+  EXPECT_EQ(warc::lastWarcRecord(a + b, a.size() + 1), 0u);
 }
 
 }  // namespace
