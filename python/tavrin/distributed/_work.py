@@ -39,6 +39,26 @@ def items_chunk(dictionary, chunk, encoding):
     return _segmenter(dictionary)._packed_items(chunk, encoding)
 
 
+def warc_chunk(dictionary, chunk, output, mode, whole_runs):
+    """(JSON Lines of `tavrin segment|tokenize --json --warc`, documents, documents with bad
+    bytes, [(file offset, problem)]) for a range (file offset, bytes) of a WARC file."""
+    offset, data = chunk
+    out, documents, bad, problems, _ = _segmenter(dictionary)._warc_chunk(
+        data, offset, output, mode, whole_runs
+    )
+    return out, documents, bad, problems
+
+
+def warc_items_chunk(dictionary, chunk):
+    """(item counts per document, the items each followed by LF, documents, documents with bad
+    bytes, [(file offset, problem)]) for a range (file offset, bytes) of a WARC file."""
+    offset, data = chunk
+    out, documents, bad, problems, counts = _segmenter(dictionary)._warc_chunk(
+        data, offset, "items"
+    )
+    return counts, out, documents, bad, problems
+
+
 def dictionary_loads():
     """How many dictionaries this process has loaded (for checking that workers load once)."""
     from .. import _dictionary
