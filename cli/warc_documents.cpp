@@ -14,6 +14,7 @@
 #include "cli/document_reader.h"
 #include "cli/progress_bar.h"
 #include "tavrin/output.h"
+#include "warc/member_ranges.h"
 #include "warc/payload_document.h"
 #include "warc/record_json.h"
 #include "warc/warc_reader.h"
@@ -27,25 +28,47 @@ constexpr std::size_t kBatchBytes = std::size_t{256} << 10;
 constexpr std::size_t kBatchDocuments = 256;
 constexpr std::size_t kTokensPerThread = 2;
 
-// The records of the files in order, one file open at a time.
+// Compressed bytes per range of a gzip file: about a line batch's worth of pages once inflated.
+constexpr std::size_t kRangeBytes = std::size_t{128} << 10;
+
+bool opensWithGzipMagic(const std::string& path) {
+  unsigned char head[2] = {0, 0};
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (f == nullptr) return false;  // the reader's own open reports it
+  const std::size_t n = std::fread(head, 1, 2, f);
+  std::fclose(f);
+  return n == 2 && head[0] == 0x1F && head[1] == 0x8B;
+}
+
+void copyRecord(const warc::WarcRecord& record, WarcDocument& document) {
+  document.uri.assign(record.targetUri);
+  document.recordId.assign(record.recordId);
+  document.payload.assign(record.payload);
+  document.contentType.assign(record.contentType);
+}
+
+// The batches of the files in order, one file open at a time: ranges of a gzip file, records of
+// a plain one.
 class WarcFiles {
  public:
   WarcFiles(const std::vector<std::string>& files, ProgressBar& progress)
       : files_(files), progress_(progress) {}
 
-  // The next record into `document`; false when every file is done.
-  bool next(WarcDocument& document) {
-    warc::WarcRecord record;
+  // Fills `batch`; false when every file is done.
+  bool fill(WarcBatch& batch) {
     for (;;) {
-      if (!reader_) {
+      if (!reader_ && !ranges_) {
         if (nextFile_ == files_.size()) return false;
         name_ = files_[nextFile_++];
         try {
-          reader_ = std::make_unique<warc::WarcReader>(
-              warc::WarcInput::openFile(name_), [this](const warc::WarcProblem& p) {
-                progress_.printLine("tavrin: warning: " + name_ + ": offset " +
-                                    std::to_string(p.offset) + ": " + p.message);
-              });
+          if (opensWithGzipMagic(name_)) {
+            ranges_ = std::make_unique<warc::MemberRanges>(name_, kRangeBytes);
+          } else {
+            reader_ = std::make_unique<warc::WarcReader>(
+                warc::WarcInput::openFile(name_), [this](const warc::WarcProblem& p) {
+                  filling_->problems.push_back({p.offset, p.message});
+                });
+          }
         } catch (const std::exception& e) {
           progress_.printLine(std::string("tavrin: ") + e.what() +
                               "; check the name and its permissions");
@@ -53,43 +76,84 @@ class WarcFiles {
           continue;
         }
       }
-      bool got = false;
+      batch.fileName = name_;
       try {
-        got = reader_->next(record);
+        if (ranges_ ? fillRange(batch) : fillRecords(batch)) return true;
       } catch (const std::exception& e) {
         progress_.printLine("tavrin: " + name_ + ": " + e.what() + "; the rest of it is not read");
         unreadable_ = true;
+        closeFile();
+        if (batch.size != 0 || !batch.problems.empty()) return true;
       }
-      if (got) {
-        document.uri.assign(record.targetUri);
-        document.recordId.assign(record.recordId);
-        document.payload.assign(record.payload);
-        document.contentType.assign(record.contentType);
-        return true;
-      }
-      done_ += reader_->fileBytesRead();
-      damaged_ += reader_->damaged();
-      reader_.reset();
     }
   }
 
-  std::uint64_t bytesRead() const { return done_ + (reader_ ? reader_->fileBytesRead() : 0); }
-  std::uint64_t damaged() const { return damaged_ + (reader_ ? reader_->damaged() : 0); }
+  std::uint64_t bytesRead() const {
+    return done_ + (ranges_ ? ranges_->bytesRead() : reader_ ? reader_->fileBytesRead() : 0);
+  }
   bool unreadable() const { return unreadable_; }
 
  private:
+  bool fillRange(WarcBatch& batch) {
+    if (ranges_->next(batch.range, batch.rangeOffset)) {
+      batch.isRange = true;
+      return true;
+    }
+    closeFile();
+    return false;
+  }
+
+  bool fillRecords(WarcBatch& batch) {
+    filling_ = &batch;
+    std::size_t bytes = 0;
+    warc::WarcRecord record;
+    while (bytes < kBatchBytes && batch.size < kBatchDocuments) {
+      if (!reader_->next(record)) {
+        closeFile();
+        break;
+      }
+      if (batch.documents.size() == batch.size) batch.documents.emplace_back();
+      copyRecord(record, batch.documents[batch.size]);
+      bytes += batch.documents[batch.size++].payload.size();
+    }
+    return batch.size != 0 || !batch.problems.empty();
+  }
+
+  void closeFile() {
+    done_ += ranges_ ? ranges_->bytesRead() : reader_ ? reader_->fileBytesRead() : 0;
+    ranges_.reset();
+    reader_.reset();
+  }
+
   const std::vector<std::string>& files_;
   ProgressBar& progress_;
   std::size_t nextFile_ = 0;
   std::string name_;
   std::unique_ptr<warc::WarcReader> reader_;
+  std::unique_ptr<warc::MemberRanges> ranges_;
+  WarcBatch* filling_ = nullptr;  // the batch that the plain reader's problems go to
   std::uint64_t done_ = 0;
-  std::uint64_t damaged_ = 0;
   bool unreadable_ = false;
 };
 
+// Inflates and reads a batch's range into its documents (on a working thread).
+void readRange(WarcBatch& batch) {
+  warc::WarcReader reader(warc::WarcInput::fromBytes(batch.range, batch.rangeOffset),
+                          [&batch](const warc::WarcProblem& p) {
+                            batch.problems.push_back({p.offset, p.message});
+                          });
+  warc::WarcRecord record;
+  while (reader.next(record)) {
+    if (batch.documents.size() == batch.size) batch.documents.emplace_back();
+    copyRecord(record, batch.documents[batch.size++]);
+  }
+}
+
 void resetBatch(WarcBatch& batch) {
   batch.size = 0;
+  batch.isRange = false;
+  batch.problems.clear();
+  if (batch.range.capacity() > 4 * kRangeBytes) std::string().swap(batch.range);
   batch.documentsWithBadBytes = 0;
   batch.deferred.clear();
   batch.itemsPerDocument.clear();
@@ -141,15 +205,11 @@ WarcRun runWarcPipeline(const std::vector<std::string>& files, const Dictionary&
   WarcRun run;
   std::uint64_t nextDocument = 1;
 
+  std::uint64_t damaged = 0;
+
   auto readBatch = [&]() -> WarcBatch* {
     WarcBatch* batch = pool.take();
-    std::size_t bytes = 0;
-    while (bytes < kBatchBytes && batch->size < kBatchDocuments) {
-      if (batch->documents.size() == batch->size) batch->documents.emplace_back();
-      if (!input.next(batch->documents[batch->size])) break;
-      bytes += batch->documents[batch->size++].payload.size();
-    }
-    if (batch->size == 0) {
+    if (!input.fill(*batch)) {
       pool.give(batch);
       return nullptr;
     }
@@ -157,12 +217,18 @@ WarcRun runWarcPipeline(const std::vector<std::string>& files, const Dictionary&
     return batch;
   };
   auto segment = [&](WarcBatch* batch) -> WarcBatch* {
+    if (batch->isRange) readRange(*batch);
     std::unique_ptr<Segmenter>& segmenter = segmenters.local();
     if (!segmenter) segmenter = std::make_unique<Segmenter>(dictionary);
     work(*segmenter, *batch);
     return batch;
   };
   auto write = [&](WarcBatch* batch) {
+    for (const WarcBatch::Problem& p : batch->problems) {
+      progress.printLine("tavrin: warning: " + batch->fileName + ": offset " +
+                         std::to_string(p.offset) + ": " + p.message);
+    }
+    damaged += batch->problems.size();
     batch->firstDocument = nextDocument;
     nextDocument += batch->size;
     emit(*batch);
@@ -191,7 +257,7 @@ WarcRun runWarcPipeline(const std::vector<std::string>& files, const Dictionary&
   }
   progress.finish();
   run.documents = nextDocument - 1;
-  run.damagedRecords = input.damaged();
+  run.damagedRecords = damaged;
   run.unreadableFile = input.unreadable();
   return run;
 }

@@ -49,6 +49,19 @@ struct WarcBatch {
   std::vector<Deferred> deferred;
   std::vector<uint32_t> itemsPerDocument;
   std::vector<OccurrenceIndex::WordKey> itemKeys;
+
+  // Filled by the pipeline. A gzip file is read in ranges of whole members, each inflated and
+  // read into `documents` on the working thread before `work` runs; a plain file's records are
+  // read on the reading thread. The damage met either way waits here to be warned of in order.
+  bool isRange = false;
+  std::string range;
+  std::uint64_t rangeOffset = 0;
+  std::string fileName;
+  struct Problem {
+    std::uint64_t offset = 0;
+    std::string message;
+  };
+  std::vector<Problem> problems;
 };
 
 using WarcWork = std::function<void(Segmenter&, WarcBatch&)>;

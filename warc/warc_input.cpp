@@ -179,7 +179,7 @@ ReadStatus WarcInput::read(char* to, std::size_t max, std::size_t& count) {
       if (!startMember()) throw std::runtime_error("zlib could not start inflating");
     }
     if (!fillRaw()) {
-      recover("the file ends before this gzip member is complete (it was cut short)");
+      recover("this gzip member is cut short (its data ends before the member does)");
       count = 0;
       return ReadStatus::Break;
     }

@@ -45,6 +45,12 @@ std::string lyingLength(std::string record) {
   return record.replace(at, record.find("\r\n", at) - at, "9");
 }
 
+// The member with a few bytes of its deflate data changed.
+std::string flip(std::string member) {
+  for (std::size_t i = member.size() / 3; i < member.size() / 3 + 6; ++i) member[i] ^= 0x55;
+  return member;
+}
+
 struct FileCase {
   const char* name;
   std::vector<Piece> pieces;  // the good records, in order, with damage between and after
@@ -190,6 +196,44 @@ TEST(WarcCommandLine, RefusesOptionsThatDoNotApply) {
     const ProcessResult r = runTavrin(args(a[0].c_str(), {a.begin() + 1, a.end()}));
     EXPECT_EQ(r.status, 2) << r.err;
     EXPECT_EQ(r.out, "");
+  }
+}
+
+// A gzip file larger than the ranges its members are cut into for the threads: damage inside
+// ranges and at their edges is found as reading the file in one go finds it.
+TEST(WarcCommandLine, ALargeGzipFileGivesEveryGoodRecordOnAnyNumberOfThreads) {
+  TempDir dir;
+  std::string clean;
+  std::vector<Piece> pieces;
+  for (int i = 0; i < 3000; ++i) {
+    const std::string r = pageRecord("http://a.example/" + std::to_string(i), "<urn:uuid:x>",
+                                     "今天天气很好 北京大学 " + std::to_string(i * 7919));
+    const std::string m = gzipMember(r);
+    if (i % 397 == 5) {
+      pieces.push_back({m.substr(0, m.size() / 2), true});  // cut short
+    } else if (i % 397 == 100) {
+      pieces.push_back({flip(m), true});
+    } else {
+      pieces.push_back({m});
+      clean += r;
+    }
+  }
+  const BuiltFile file = join(pieces);
+  ASSERT_GT(file.bytes.size(), 512u << 10);
+  const std::string path = dir.write("large.warc.gz", file.bytes).string();
+  const std::string cleanPath = dir.write("clean.warc", clean).string();
+  const ProcessResult expected = runTavrin(args("tokenize", {"--json", "--warc", cleanPath}));
+  for (const char* jobs : {"1", "4"}) {
+    SCOPED_TRACE(jobs);
+    const ProcessResult r = runTavrin(args("tokenize", {"--json", "--warc", "-j", jobs, path}));
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, expected.out);
+    std::vector<unsigned long long> offsets;
+    for (const std::string& line : lines(r.err)) {
+      const std::size_t at = line.find(": offset ");
+      if (at != std::string::npos) offsets.push_back(std::stoull(line.substr(at + 9)));
+    }
+    EXPECT_EQ(offsets, file.damagedOffsets) << r.err;
   }
 }
 

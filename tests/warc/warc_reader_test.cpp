@@ -11,6 +11,7 @@
 
 #include "temp_dir.h"
 #include "warc/gzip_members.h"
+#include "warc/member_ranges.h"
 #include "warc/warc_builder.h"
 
 namespace tavrin::test {
@@ -295,6 +296,42 @@ TEST(GzipMembers, TheLastMemberStartIsFoundFromTheEnd) {
   EXPECT_EQ(warc::lastWarcMember(a + gzipMember("plain text, not a record")), 0u);
   EXPECT_EQ(warc::findWarcMember(a + b, 1, std::string::npos), a.size());
   EXPECT_EQ(warc::lastWarcMember(a + b, a.size() + 1), 0u);  // none at or after `from`
+}
+
+TEST(MemberRanges, RangesOfWholeMembersReadAsTheWholeFile) {
+  std::vector<Piece> pieces;
+  for (int i = 0; i < 60; ++i) {
+    const std::string m = gzipMember(i % 2 ? record1() : record2());
+    pieces.push_back({i == 31 ? m.substr(0, m.size() - 20) : m, i == 31});
+  }
+  pieces.push_back({gzipMember(
+      pageRecord("http://a.example/big", "<urn:uuid:4>", std::string(50000, 'y') + "北京"))});
+  const BuiltFile file = join(pieces);
+  TempDir dir;
+  const std::string path = dir.write("ranges.warc.gz", file.bytes).string();
+  const ReadResult whole = readAll(WarcInput::openFile(path));
+  warc::MemberRanges ranges(path, 700);
+  std::string range, joined;
+  std::uint64_t offset = 0;
+  ReadResult parts;
+  std::size_t count = 0;
+  while (ranges.next(range, offset)) {
+    ++count;
+    EXPECT_EQ(offset, joined.size());
+    joined += range;
+    ReadResult r = readAll(WarcInput::fromBytes(range, offset));
+    parts.pages.insert(parts.pages.end(), r.pages.begin(), r.pages.end());
+    parts.problemOffsets.insert(parts.problemOffsets.end(), r.problemOffsets.begin(),
+                                r.problemOffsets.end());
+  }
+  EXPECT_GT(count, 10u);
+  EXPECT_EQ(joined, file.bytes);
+  ASSERT_EQ(parts.pages.size(), whole.pages.size());
+  for (std::size_t i = 0; i < whole.pages.size(); ++i) {
+    EXPECT_EQ(parts.pages[i].payload, whole.pages[i].payload);
+  }
+  EXPECT_EQ(parts.problemOffsets, file.damagedOffsets);
+  EXPECT_EQ(whole.problemOffsets, file.damagedOffsets);
 }
 
 TEST(PlainRecords, TheLastRecordStartIsAfterAnEmptyLine) {
