@@ -43,7 +43,7 @@ def test_a_record_s_text_and_fields(tmp_path):
     gbk = "北京大学".encode("gbk")
     path = tmp_path / "one.warc.gz"
     path.write_bytes(
-        gzip.compress(warc_files.page("http://a/", "<urn:uuid:1>", gbk, "text/html; charset=GB2312"))
+        gzip.compress(warc_files.page("http://a/", "<urn:uuid:1>", gbk, "text/html; charset=gbk"))
     )
     (record,) = tavrin.warc_records(path)
     assert (record.offset, record.uri, record.record_id) == (0, "http://a/", "<urn:uuid:1>")
