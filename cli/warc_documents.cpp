@@ -89,7 +89,7 @@ class WarcFiles {
   }
 
   std::uint64_t bytesRead() const {
-    return done_ + (ranges_ ? ranges_->bytesRead() : reader_ ? reader_->fileBytesRead() : 0);
+    return done_ + (ranges_ ? ranges_->bytesRead() : reader_ ? readerBytes() : 0);
   }
   bool unreadable() const { return unreadable_; }
 
@@ -98,6 +98,18 @@ class WarcFiles {
     if (ranges_->next(batch.range, batch.rangeOffset)) {
       batch.isRange = true;
       return true;
+    }
+    if (ranges_->tooLong()) {
+      // One member too long to hold (a file gzipped whole): the rest is read as a stream here.
+      const std::uint64_t from = ranges_->bytesRead();
+      ranges_.reset();
+      done_ += from;
+      readerFrom_ = from;
+      reader_ = std::make_unique<warc::WarcReader>(
+          warc::WarcInput::openFile(name_, from), [this](const warc::WarcProblem& p) {
+            filling_->problems.push_back({p.offset, p.message});
+          });
+      return fillRecords(batch);
     }
     closeFile();
     return false;
@@ -119,8 +131,12 @@ class WarcFiles {
     return batch.size != 0 || !batch.problems.empty();
   }
 
+  // What the plain reader has read of the file, from where it began.
+  std::uint64_t readerBytes() const { return reader_->fileBytesRead() - readerFrom_; }
+
   void closeFile() {
-    done_ += ranges_ ? ranges_->bytesRead() : reader_ ? reader_->fileBytesRead() : 0;
+    done_ += ranges_ ? ranges_->bytesRead() : reader_ ? readerBytes() : 0;
+    readerFrom_ = 0;
     ranges_.reset();
     reader_.reset();
   }
@@ -132,6 +148,7 @@ class WarcFiles {
   std::unique_ptr<warc::WarcReader> reader_;
   std::unique_ptr<warc::MemberRanges> ranges_;
   WarcBatch* filling_ = nullptr;  // the batch that the plain reader's problems go to
+  std::uint64_t readerFrom_ = 0;  // the file offset the plain reader began at
   std::uint64_t done_ = 0;
   bool unreadable_ = false;
 };

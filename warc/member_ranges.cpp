@@ -12,8 +12,11 @@
 
 namespace tavrin::warc {
 
-MemberRanges::MemberRanges(const std::string& path, std::size_t rangeBytes)
-    : path_(path), rangeBytes_(std::max<std::size_t>(rangeBytes, 1)) {
+MemberRanges::MemberRanges(const std::string& path, std::size_t rangeBytes,
+                           std::size_t maxRangeBytes)
+    : path_(path),
+      rangeBytes_(std::max<std::size_t>(rangeBytes, 1)),
+      maxRangeBytes_(std::max(maxRangeBytes, rangeBytes_)) {
   fd_ = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd_ < 0) throw std::runtime_error(path + ": " + std::strerror(errno));
 }
@@ -63,7 +66,14 @@ bool MemberRanges::next(std::string& bytes, std::uint64_t& offset) {
     // the bytes after its start are there.
     const std::size_t from = searched > kMemberProbeBytes ? searched - kMemberProbeBytes : 1;
     const std::size_t cut = lastWarcMember(pending_, from);
-    if (cut == 0) continue;
+    if (cut == 0) {
+      if (pending_.size() >= maxRangeBytes_) {
+        tooLong_ = true;
+        std::string().swap(pending_);
+        return false;
+      }
+      continue;
+    }
     offset = offset_;
     offset_ += cut;
     bytes.assign(pending_, 0, cut);

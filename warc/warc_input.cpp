@@ -33,10 +33,15 @@ WarcInput::~WarcInput() {
   if (fd_ >= 0) close(fd_);
 }
 
-std::unique_ptr<WarcInput> WarcInput::openFile(const std::string& path) {
+std::unique_ptr<WarcInput> WarcInput::openFile(const std::string& path, std::uint64_t from) {
   std::unique_ptr<WarcInput> input(new WarcInput());
   input->fd_ = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (input->fd_ < 0) throw std::runtime_error(path + ": " + std::strerror(errno));
+  if (from != 0 && lseek(input->fd_, static_cast<off_t>(from), SEEK_SET) < 0) {
+    throw std::runtime_error(path + ": " + std::strerror(errno));
+  }
+  input->base_ = from;
+  input->rawOffset_ = from;
   input->fillRaw();
   input->gzip_ = input->inEnd_ >= 2 && static_cast<unsigned char>(input->in_[0]) == 0x1F &&
                  static_cast<unsigned char>(input->in_[1]) == 0x8B;
@@ -92,7 +97,7 @@ bool WarcInput::seekRaw(std::uint64_t offset) {
   }
   inPos_ = inEnd_ = 0;
   atEnd_ = false;
-  if (fd_ >= 0 && lseek(fd_, static_cast<off_t>(offset - base_), SEEK_SET) < 0) {
+  if (fd_ >= 0 && lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0) {
     atEnd_ = true;
     return false;
   }

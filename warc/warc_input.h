@@ -32,9 +32,9 @@ enum class ReadStatus {
 
 class WarcInput {
  public:
-  // Opens the file; throws std::runtime_error naming it and the system's reason when it cannot
-  // be opened or read.
-  static std::unique_ptr<WarcInput> openFile(const std::string& path);
+  // Opens the file, to read it from file offset `from` (a record or gzip member start) on;
+  // throws std::runtime_error naming it and the system's reason when it cannot be opened or read.
+  static std::unique_ptr<WarcInput> openFile(const std::string& path, std::uint64_t from = 0);
   // Reads `bytes`, which held the file's bytes from `baseOffset` on (a range of whole members,
   // or of whole records for a plain file); offsets are reported as the file's.
   static std::unique_ptr<WarcInput> fromBytes(std::string_view bytes, std::uint64_t baseOffset);
@@ -58,7 +58,7 @@ class WarcInput {
   // Positions before `position` will not be asked for again.
   void forget(std::uint64_t position);
 
-  // Bytes of the file consumed so far.
+  // The file offset up to which its bytes have been consumed.
   std::uint64_t fileBytesRead() const { return rawOffset_ - (inEnd_ - inPos_); }
 
  private:

@@ -77,7 +77,10 @@ ReadStatus WarcReader::fill(std::size_t count) {
       start_ = 0;
       input_->forget(bufPosition_);
       if (buf_.size() > kUsualBufferBytes && end_ < kReadBytes && count < kReadBytes) {
-        std::string(kReadBytes, '\0').swap(buf_);  // end_ bytes were moved to the front
+        // After a very large record: the held bytes, now at the front, go to a usual buffer.
+        std::string usual(kReadBytes, '\0');
+        std::memcpy(usual.data(), buf_.data(), end_);
+        buf_.swap(usual);
       }
     }
     if (buf_.size() - end_ < kReadBytes / 2) {

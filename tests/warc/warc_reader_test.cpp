@@ -232,6 +232,14 @@ TEST(WarcReader, GivesEveryGoodRecordAndReportsEachDamagedOne) {
              {gzipMember(record3())}};
        },
        kFirstAndThird},
+      {"plain, a page larger than the usual buffer, then more records",
+       [] {
+         return std::vector<Piece>{
+             {pageRecord("http://a.example/big", "<urn:uuid:4>", std::string(9 << 20, 'z'))},
+             {record1()},
+             {record2()}};
+       },
+       {{"http://a.example/big", std::string(9 << 20, 'z')}, kAllThree[0], kAllThree[1]}},
       {"gzip, a large page",
        [&big] {
          return std::vector<Piece>{
@@ -332,6 +340,31 @@ TEST(MemberRanges, RangesOfWholeMembersReadAsTheWholeFile) {
   }
   EXPECT_EQ(parts.problemOffsets, file.damagedOffsets);
   EXPECT_EQ(whole.problemOffsets, file.damagedOffsets);
+}
+
+// A file in one gzip member cannot be cut: the ranges stop and say so, and the rest is read as a
+// stream from where they stopped. A stream may also begin at any member start.
+TEST(MemberRanges, AMemberTooLongToHoldIsLeftToAStream) {
+  std::string records;
+  for (int i = 0; i < 200; ++i) records += i % 2 ? record1() : record2();
+  const std::string first = gzipMember(record3());
+  TempDir dir;
+  const std::string path = dir.write("whole.warc.gz", first + gzipMember(records)).string();
+  warc::MemberRanges ranges(path, 100, 300);
+  std::string range;
+  std::uint64_t offset = 0;
+  ASSERT_TRUE(ranges.next(range, offset));  // record3's member, cut before the long one
+  EXPECT_EQ(range, first);
+  EXPECT_FALSE(ranges.next(range, offset));
+  EXPECT_TRUE(ranges.tooLong());
+  EXPECT_EQ(ranges.bytesRead(), first.size());
+  const ReadResult rest = readAll(WarcInput::openFile(path, ranges.bytesRead()));
+  EXPECT_EQ(rest.pages.size(), 200u);
+  EXPECT_TRUE(rest.problems.empty());
+  WarcReader reader(WarcInput::openFile(path, first.size()), {});
+  WarcRecord record;
+  ASSERT_TRUE(reader.next(record));
+  EXPECT_EQ(record.offset, first.size());  // offsets stay the file's
 }
 
 TEST(PlainRecords, TheLastRecordStartIsAfterAnEmptyLine) {
