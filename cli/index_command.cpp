@@ -190,7 +190,9 @@ void addIndexCommand(CLI::App& app, int& exitStatus) {
       "once for every time the word was added in it; the list is empty for a word not in the "
       "index). Without -q, print the numbers of documents, entries (distinct words) and postings "
       "(additions), one \"NAME<TAB>NUMBER\" a line. Words are told apart by their hashes only, so "
-      "a different word with the same hashes answers for an indexed one. Exit status 0 when all "
+      "a different word with the same hashes answers for an indexed one. "
+      "With --warc every page of the WARC files is a document, numbered in file order. "
+      "Exit status 0 when all "
       "is done; 1 when an input cannot be read (the others are still indexed) or the output "
       "cannot be written; 2 when the dictionary cannot be loaded or the command line cannot be "
       "understood.");

@@ -91,7 +91,10 @@ void addSegmentCommand(CLI::App& app, int& exitStatus) {
   command->footer(
       "Every input line is one document, and one line is written for it, in input order: the "
       "words found, then the runs, separated by one space. A line ends at CR LF, LF or a lone CR. "
-      "Output is UTF-8. Exit status 0 when all is done; 1 when an input cannot be read (the "
+      "Output is UTF-8. "
+      "With --warc every page of the WARC files is one document, its line led by its URI and a TAB "
+      "(--json: \"uri\" and \"record\" fields); damaged records are warnings. "
+      "Exit status 0 when all is done; 1 when an input cannot be read (the "
       "others are still done) or the output cannot be written; 2 when the dictionary cannot be "
       "loaded or the command line cannot be understood.");
   addDictionaryOption(*command, options->dic);

@@ -107,7 +107,11 @@ void addTokenizeCommand(CLI::App& app, int& exitStatus) {
       "--query gives the pieces only, for what a user types into a search box. Plain output is "
       "the token texts separated by one space; --json gives each token's text, kind (word, "
       "stretch, char, number, latin, run), position and byte offsets into the input line. A line "
-      "ends at CR LF, LF or a lone CR. Exit status 0 when all is done; 1 when an input cannot be "
+      "ends at CR LF, LF or a lone CR. "
+      "With --warc every page of the WARC files is one document, its line led by its URI and a TAB "
+      "(--json: \"uri\" and \"record\" fields, offsets into the record's payload); damaged records "
+      "are warnings. "
+      "Exit status 0 when all is done; 1 when an input cannot be "
       "read (the others are still done) or the output cannot be written; 2 when the dictionary "
       "cannot be loaded or the command line cannot be understood.");
   addDictionaryOption(*command, options->dic);
