@@ -197,7 +197,10 @@ bool WarcReader::next(WarcRecord& record) {
         const std::size_t held = std::min<std::uint64_t>(left, end_ - start_);
         start_ += held;
         left -= held;
-        if (left != 0 && fill(1) != ReadStatus::Data) break;
+        if (left == 0) break;
+        const ReadStatus more = fill(1);
+        if (more == ReadStatus::Break) dropBroken();
+        if (more != ReadStatus::Data) break;
       }
       continue;
     }

@@ -367,6 +367,48 @@ TEST(MemberRanges, AMemberTooLongToHoldIsLeftToAStream) {
   EXPECT_EQ(record.offset, first.size());  // offsets stay the file's
 }
 
+// `head`, then `count` bytes of 'x', then `tail`, as one gzip member, made without holding the
+// bytes of 'x' whole.
+std::string gzipMemberOfRepeats(std::string_view head, std::size_t count, std::string_view tail) {
+  z_stream s{};
+  EXPECT_EQ(deflateInit2(&s, 1, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY), Z_OK);
+  std::string out, piece(1 << 20, 'x');
+  char buffer[1 << 16];
+  auto feed = [&](std::string_view bytes, int flush) {
+    s.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+    s.avail_in = static_cast<uInt>(bytes.size());
+    do {
+      s.next_out = reinterpret_cast<Bytef*>(buffer);
+      s.avail_out = sizeof buffer;
+      deflate(&s, flush);
+      out.append(buffer, sizeof buffer - s.avail_out);
+    } while (s.avail_out == 0);
+  };
+  feed(head, Z_NO_FLUSH);
+  for (std::size_t left = count; left != 0;) {
+    const std::size_t n = std::min(left, piece.size());
+    feed(std::string_view(piece).substr(0, n), Z_NO_FLUSH);
+    left -= n;
+  }
+  feed(tail, Z_FINISH);
+  deflateEnd(&s);
+  return out;
+}
+
+// A record larger than a record may hold is passed over unread, and the next one is read.
+TEST(WarcReader, ARecordTooLargeToHoldIsPassedOver) {
+  const std::size_t size = static_cast<std::size_t>(warc::kMaxRecordBytes) + 1000;
+  const std::string head =
+      "WARC/1.1\r\nWARC-Type: resource\r\nWARC-Target-URI: http://huge/\r\n"
+      "Content-Type: text/plain\r\nContent-Length: " +
+      std::to_string(size) + "\r\n\r\n";
+  const std::string huge = gzipMemberOfRepeats(head, size, "\r\n\r\n");
+  const ReadResult r = readAll(WarcInput::fromBytes(huge + gzipMember(record1()), 0));
+  ASSERT_EQ(r.pages.size(), 1u);
+  EXPECT_EQ(r.pages[0].uri, "http://a.example/1");
+  EXPECT_EQ(r.problemOffsets, std::vector<unsigned long long>{0});
+}
+
 TEST(PlainRecords, TheLastRecordStartIsAfterAnEmptyLine) {
   const std::string a = record1(), b = record2();
   EXPECT_EQ(warc::lastWarcRecord(a + b), a.size());
