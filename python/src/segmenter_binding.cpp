@@ -270,7 +270,7 @@ void bindSegmenter(py::module_& m) {
       .def(
           "_warc_chunk",
           [](PySegmenter& self, py::handle data, uint64_t baseOffset, const std::string& output,
-             const std::string& mode, bool wholeRuns) {
+             const std::string& mode, bool wholeRuns, const std::optional<std::string>& path) {
             const TokenOptions options = tokenOptions(mode, wholeRuns);
             WarcOutput kind = WarcOutput::PackedItems;
             if (output == "segment") {
@@ -280,10 +280,12 @@ void bindSegmenter(py::module_& m) {
             } else if (output != "items") {
               throw py::value_error("output must be \"segment\", \"tokenize\" or \"items\"");
             }
-            const py::bytes chunk = chunkBytes(data);
+            // With a path, the rest of that file from base_offset on, read by the worker itself.
+            const py::bytes chunk = path ? py::bytes() : chunkBytes(data);
             return locked(
                 self,
                 [&](Segmenter& s) {
+                  if (path) return warcFileChunk(s, *path, baseOffset, kind, options);
                   return warcChunk(s, bytesView(chunk), baseOffset, kind, options);
                 },
                 [](WarcChunkResult& r) {
@@ -293,7 +295,7 @@ void bindSegmenter(py::module_& m) {
                 });
           },
           py::arg("chunk"), py::arg("base_offset") = 0, py::arg("output") = "tokenize",
-          py::arg("mode") = "index", py::arg("whole_runs") = false);
+          py::arg("mode") = "index", py::arg("whole_runs") = false, py::arg("path") = py::none());
   // Where the next range of a WARC file's block should begin (0: none in it yet).
   m.def(
       "_warc_cut_point",

@@ -8,13 +8,15 @@
 
 namespace tavrin::python {
 
-WarcChunkResult warcChunk(Segmenter& segmenter, std::string_view bytes, uint64_t baseOffset,
+namespace {
+
+WarcChunkResult readChunk(Segmenter& segmenter, std::unique_ptr<warc::WarcInput> input,
                           WarcOutput output, const TokenOptions& options) {
   WarcChunkResult result;
   ChunkResult& r = result.chunk;
-  warc::WarcReader reader(
-      warc::WarcInput::fromBytes(bytes, baseOffset),
-      [&](const warc::WarcProblem& p) { result.problems.emplace_back(p.offset, p.message); });
+  warc::WarcReader reader(std::move(input), [&](const warc::WarcProblem& p) {
+    result.problems.emplace_back(p.offset, p.message);
+  });
   warc::WarcRecord record;
   Items items;
   Tokens tokens;
@@ -48,6 +50,18 @@ WarcChunkResult warcChunk(Segmenter& segmenter, std::string_view bytes, uint64_t
     if (segmenter.invalidSequences() != 0) ++r.linesWithBadBytes;
   }
   return result;
+}
+
+}  // namespace
+
+WarcChunkResult warcChunk(Segmenter& segmenter, std::string_view bytes, uint64_t baseOffset,
+                          WarcOutput output, const TokenOptions& options) {
+  return readChunk(segmenter, warc::WarcInput::fromBytes(bytes, baseOffset), output, options);
+}
+
+WarcChunkResult warcFileChunk(Segmenter& segmenter, const std::string& path, uint64_t baseOffset,
+                              WarcOutput output, const TokenOptions& options) {
+  return readChunk(segmenter, warc::WarcInput::openFile(path, baseOffset), output, options);
 }
 
 std::size_t warcCutPoint(std::string_view block, bool gzip, std::size_t from) {

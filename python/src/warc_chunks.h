@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -30,6 +31,11 @@ enum class WarcOutput {
 
 WarcChunkResult warcChunk(Segmenter& segmenter, std::string_view bytes, uint64_t baseOffset,
                           WarcOutput output, const TokenOptions& options);
+// The same for the rest of the file at `path`, from `baseOffset` (a member start) on, read as a
+// stream: a member too long to carry in a task (a file gzipped whole). Throws std::runtime_error
+// when the file cannot be read.
+WarcChunkResult warcFileChunk(Segmenter& segmenter, const std::string& path, uint64_t baseOffset,
+                              WarcOutput output, const TokenOptions& options);
 
 // The offset in `block` (a file's bytes from a record or member start) where the next range
 // should begin, for a block of a gzip or plain WARC file: the last record or member start at or

@@ -332,10 +332,10 @@ def test_warc_ranges_hold_whole_records(warc_corpus, tmp_path):
     for f in [*warc_corpus, str(path)]:
         data = open(f, "rb").read()
         ranges = list(job.iter_warc_chunks(f, 1000))
-        assert len(ranges) > 3
-        assert b"".join(r for _, r in ranges) == data
+        assert len(ranges) > 3 and all(p is None for _, _, p in ranges)
+        assert b"".join(r for _, r, _ in ranges) == data
         at = 0
-        for offset, r in ranges:
+        for offset, r, _ in ranges:
             assert offset == at
             at += len(r)
             if f.endswith(".gz"):
@@ -368,3 +368,24 @@ def test_the_command_reads_warc_files(client, warc_corpus, dic_path, run_cli, tm
                 "-q", "中国")
     assert r.returncode == 0, r.stderr
     assert r.stdout == run_cli("index", "--warc", *warc_corpus, "-q", "中国").stdout
+
+
+def test_a_file_gzipped_whole_is_read_by_the_worker(
+    client, dic_path, run_cli, tmp_path, monkeypatch
+):
+    import warc_files
+
+    records = warc_files.pages(corpus_lines(2000))
+    path = tmp_path / "whole.warc.gz"
+    # A first member on its own, then the rest in one member too long to carry.
+    path.write_bytes(gzip.compress(records[0]) + gzip.compress(b"".join(records[1:])))
+    monkeypatch.setattr(job, "MAX_WARC_RANGE_BYTES", 4096)
+    assert path.stat().st_size > 4 * 4096
+    ranges = list(job.iter_warc_chunks(path, 1024))
+    assert ranges[-1][1] is None and ranges[-1][2] == str(path)
+    report = job.tokenize_files(
+        client, [str(path)], tmp_path / "out", dictionary=dic_path, chunk_bytes=1024, warc=True
+    )
+    assert report.ok and not report.damaged_records
+    expected = run_cli("tokenize", "--json", "--warc", str(path)).stdout
+    assert (tmp_path / "out" / "whole.warc.gz.jsonl").read_bytes() == expected

@@ -86,11 +86,18 @@ def iter_chunks(path, chunk_bytes=DEFAULT_CHUNK_BYTES):
         yield b"".join(pending)
 
 
+# A gzip member longer than this (a file gzipped whole) is not carried in a task: the worker reads
+# the rest of the file itself, from where the member starts.
+MAX_WARC_RANGE_BYTES = 64 << 20
+
+
 def iter_warc_chunks(path, chunk_bytes=DEFAULT_WARC_CHUNK_BYTES):
-    """Yields (file offset, bytes) for ranges of a WARC file of about chunk_bytes each (a larger
-    record makes a larger range), each of whole records, or of whole gzip members for a gzip
-    file, so that a worker reads them as the command line reads the whole file. Raises OSError
-    when the file cannot be read."""
+    """Yields (file offset, bytes, None) for ranges of a WARC file of about chunk_bytes each (a
+    larger record makes a larger range), each of whole records, or of whole gzip members for a
+    gzip file, so that a worker reads them as the command line reads the whole file. A gzip
+    member longer than MAX_WARC_RANGE_BYTES ends the ranges with (file offset, None, path): the
+    rest of the file, from that offset, for a worker that can read the path to read as a stream.
+    Raises OSError when the file cannot be read."""
     from .._tavrin import _warc_cut_point
 
     # How far before the end of what was searched a cut may still be found once more bytes
@@ -109,13 +116,16 @@ def iter_warc_chunks(path, chunk_bytes=DEFAULT_WARC_CHUNK_BYTES):
             data = pending + block if pending else block
             cut = _warc_cut_point(data, gzip, max(1, len(pending) - overlap))
             if cut == 0:
+                if gzip and len(data) >= MAX_WARC_RANGE_BYTES:
+                    yield offset, None, os.fspath(path)
+                    return
                 pending = data
                 continue
-            yield offset, data[:cut]
+            yield offset, data[:cut], None
             offset += cut
             pending = data[cut:]
     if pending:
-        yield offset, pending
+        yield offset, pending, None
 
 
 def read_chunks(path, chunk_bytes=DEFAULT_CHUNK_BYTES):
@@ -188,7 +198,14 @@ def _run(client, files, submit, chunk_bytes, report, progress, warc=False):
 
     try:
         for i, chunk in chunks():
-            size = 0 if chunk is None else len(chunk[1] if warc else chunk)
+            if chunk is None:
+                size = 0
+            elif not warc:
+                size = len(chunk)
+            elif chunk[1] is None:  # the rest of the file, read by the worker
+                size = os.path.getsize(chunk[2]) - chunk[0]
+            else:
+                size = len(chunk[1])
             futures.append((i, None if chunk is None else send(chunk), size))
             del chunk
             while len(futures) > ahead:
