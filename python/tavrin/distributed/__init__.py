@@ -13,7 +13,8 @@ input order, so that
 WARC files (warc=True): every record that holds a page is one document, as with `tavrin ...
 --warc`; the outputs carry each record's "uri" and "record", and the index numbers the records
 from 1 across all files. A file is one task, or, when larger than chunk_bytes (8 MB by default
-for WARC), one task per range of whole records (of whole gzip members for a gzip file). Damaged
+for WARC), one task per range of whole records (of whole gzip members for a gzip file; a member
+longer than 64 MiB, as in a file gzipped whole, is read by a worker from the file's path). Damaged
 records are counted in the JobReport with their file offsets, as the command line warns of them;
 the other records are still done.
 
