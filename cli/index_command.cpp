@@ -20,6 +20,7 @@
 #include "cli/document_pipeline.h"
 #include "cli/document_reader.h"
 #include "cli/input_options.h"
+#include "cli/warc_documents.h"
 #include "tavrin/output.h"
 #include "tavrin/tavrin.h"
 
@@ -82,9 +83,59 @@ void appendCounts(std::string& out, const OccurrenceIndex& index, uint64_t docum
   }
 }
 
+// The answers of the index once it is filled: the queries' lines, or the counts.
+void printIndexAnswers(const IndexOptions& options, const OccurrenceIndex& index,
+                       uint64_t documents) {
+  std::string out;
+  if (options.queries.empty()) {
+    appendCounts(out, index, documents, options.json);
+  } else {
+    for (const std::string& query : options.queries) {
+      appendQueryResult(out, index, query, options.json);
+    }
+  }
+  // main() reports output that could not be written.
+  std::fwrite(out.data(), 1, out.size(), stdout);
+}
+
+// --warc: every record that holds a page is a document, numbered from 1 across the files.
+int runWarcIndex(const IndexOptions& options, const Dictionary& dictionary) {
+  OccurrenceIndex index;
+  auto work = [](Segmenter& segmenter, WarcBatch& batch) {
+    for (std::size_t i = 0; i < batch.size; ++i) {
+      const warc::PayloadDocument page = batch.documents[i].page();
+      const std::size_t items =
+          OccurrenceIndex::appendItemKeys(segmenter, page.bytes, page.encoding, batch.itemKeys);
+      if (segmenter.invalidSequences() != 0) ++batch.documentsWithBadBytes;
+      batch.itemsPerDocument.push_back(static_cast<uint32_t>(items));
+    }
+  };
+  std::vector<int32_t> itemDocuments;
+  auto emit = [&](WarcBatch& batch) {
+    itemDocuments.clear();
+    for (std::size_t i = 0; i < batch.size; ++i) {
+      const int32_t pid = documentNumber(batch.firstDocument + i);
+      itemDocuments.insert(itemDocuments.end(), batch.itemsPerDocument[i], pid);
+    }
+    index.add(batch.itemKeys, itemDocuments);
+  };
+  WarcRun run;
+  try {
+    run = runWarcPipeline(options.input.files, dictionary, pipelineOptions(options.input).threads,
+                          work, emit);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "tavrin: index: %s\n", e.what());
+    return 1;
+  }
+  warnAfterWarc(run);
+  printIndexAnswers(options, index, run.documents);
+  return run.unreadableFile ? 1 : 0;
+}
+
 int runIndex(const IndexOptions& options) {
   const std::optional<Dictionary> dictionary = loadCommandDictionary(options.dic);
   if (!dictionary) return kDictionaryExitStatus;
+  if (options.input.warc) return runWarcIndex(options, *dictionary);
   DocumentReader reader(options.input.files);
   OccurrenceIndex index;
   uint64_t documents = 0;
@@ -120,17 +171,7 @@ int runIndex(const IndexOptions& options) {
   }
   reader.finishProgress();
   warnBadLines(badLines, options.input.encoding);
-
-  std::string out;
-  if (options.queries.empty()) {
-    appendCounts(out, index, documents, options.json);
-  } else {
-    for (const std::string& query : options.queries) {
-      appendQueryResult(out, index, query, options.json);
-    }
-  }
-  // main() reports output that could not be written.
-  std::fwrite(out.data(), 1, out.size(), stdout);
+  printIndexAnswers(options, index, documents);
   return reader.failed() ? 1 : 0;
 }
 
@@ -149,7 +190,9 @@ void addIndexCommand(CLI::App& app, int& exitStatus) {
       "once for every time the word was added in it; the list is empty for a word not in the "
       "index). Without -q, print the numbers of documents, entries (distinct words) and postings "
       "(additions), one \"NAME<TAB>NUMBER\" a line. Words are told apart by their hashes only, so "
-      "a different word with the same hashes answers for an indexed one. Exit status 0 when all "
+      "a different word with the same hashes answers for an indexed one. "
+      "With --warc every page of the WARC files is a document, numbered in file order. "
+      "Exit status 0 when all "
       "is done; 1 when an input cannot be read (the others are still indexed) or the output "
       "cannot be written; 2 when the dictionary cannot be loaded or the command line cannot be "
       "understood.");

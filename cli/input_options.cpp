@@ -26,23 +26,29 @@ const CLI::Validator kThreadCount(
 
 }  // namespace
 
-void addInputOptions(CLI::App& command, InputOptions& options, const std::string& jobsHelp) {
-  command
-      .add_option("FILE", options.files,
-                  "Input files, read in order; \"-\" or no file reads standard input")
-      ->type_name("FILE");
-  command
-      .add_option_function<std::string>(
-          "--encoding",
-          [&options](const std::string& name) {
-            options.encoding =
-                CLI::detail::to_lower(name) == "gbk" ? Encoding::Gbk : Encoding::Utf8;
-          },
-          "Encoding of the input: utf-8 (default) or gbk; bytes not valid in it are read as "
-          "U+FFFD and counted in a warning")
-      ->check(CLI::IsMember({"utf-8", "gbk"}, CLI::ignore_case))
-      ->type_name("ENC");
+CLI::Option* addInputOptions(CLI::App& command, InputOptions& options,
+                             const std::string& jobsHelp) {
+  CLI::Option* files = command.add_option(
+      "FILE", options.files, "Input files, read in order; \"-\" or no file reads standard input");
+  files->type_name("FILE");
+  CLI::Option* encoding = command.add_option_function<std::string>(
+      "--encoding",
+      [&options](const std::string& name) {
+        options.encoding = CLI::detail::to_lower(name) == "gbk" ? Encoding::Gbk : Encoding::Utf8;
+      },
+      "Encoding of the input: utf-8 (default) or gbk; bytes not valid in it are read as "
+      "U+FFFD and counted in a warning");
+  encoding->check(CLI::IsMember({"utf-8", "gbk"}, CLI::ignore_case))->type_name("ENC");
+  CLI::Option* warc =
+      command
+          .add_flag("--warc", options.warc,
+                    "The files are WARC files (WARC/1.0 or 1.1, plain or gzip): one document per "
+                    "response or resource record holding a page, read in the charset its "
+                    "Content-Type declares; damaged records are warnings and skipped")
+          ->excludes(encoding)
+          ->needs(files);
   command.add_option("-j,--jobs", options.threads, jobsHelp)->check(kThreadCount)->type_name("N");
+  return warc;
 }
 
 PipelineOptions pipelineOptions(const InputOptions& options) {

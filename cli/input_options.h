@@ -13,7 +13,8 @@
 
 namespace CLI {
 class App;
-}
+class Option;
+}  // namespace CLI
 
 namespace tavrin::cli {
 
@@ -21,10 +22,12 @@ struct InputOptions {
   std::vector<std::string> files;  // empty or "-": standard input
   Encoding encoding = Encoding::Utf8;
   unsigned threads = 0;  // 0: all cores
+  bool warc = false;     // the files are WARC files: one document per record (cli/warc_documents.h)
 };
 
-// Adds FILE..., --encoding ENC and -j,--jobs N to the subcommand; `jobsHelp` describes -j for it.
-void addInputOptions(CLI::App& command, InputOptions& options, const std::string& jobsHelp);
+// Adds FILE..., --encoding ENC, --warc and -j,--jobs N to the subcommand; `jobsHelp` describes -j
+// for it. Returns the --warc option, for the subcommand's options that exclude it.
+CLI::Option* addInputOptions(CLI::App& command, InputOptions& options, const std::string& jobsHelp);
 
 // The pipeline settings that the options ask for.
 PipelineOptions pipelineOptions(const InputOptions& options);

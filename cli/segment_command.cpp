@@ -14,6 +14,7 @@
 #include "cli/document_output.h"
 #include "cli/document_reader.h"
 #include "cli/input_options.h"
+#include "cli/warc_output.h"
 #include "tavrin/output.h"
 #include "tavrin/tavrin.h"
 
@@ -62,6 +63,19 @@ int runSegment(const SegmentOptions& options) {
       appendPlainItems(out, items);
     }
   };
+  if (options.input.warc) {
+    const WarcWriter warcWrite = [json](Segmenter& segmenter, std::string_view text,
+                                        Encoding textEncoding, std::string& out) {
+      thread_local Items items;
+      segmenter.segment(text, items, textEncoding);
+      if (json) {
+        appendJsonItems(out, items);
+      } else {
+        appendPlainItems(out, items);
+      }
+    };
+    return writeEachWarcRecord("segment", options.input, *dictionary, json, warcWrite, nullptr);
+  }
   return runOverInput("segment", options.input, [&](DocumentReader& reader, bool& writeFailed) {
     if (options.classic) return segmentClassic(reader, *dictionary, options, writeFailed);
     if (options.whole) return writeWhole(reader, *dictionary, options.input, write, writeFailed);
@@ -77,21 +91,28 @@ void addSegmentCommand(CLI::App& app, int& exitStatus) {
   command->footer(
       "Every input line is one document, and one line is written for it, in input order: the "
       "words found, then the runs, separated by one space. A line ends at CR LF, LF or a lone CR. "
-      "Output is UTF-8. Exit status 0 when all is done; 1 when an input cannot be read (the "
+      "Output is UTF-8. "
+      "With --warc every page of the WARC files is one document, its line led by its URI and a TAB "
+      "(--json: \"uri\" and \"record\" fields); damaged records are warnings. "
+      "Exit status 0 when all is done; 1 when an input cannot be read (the "
       "others are still done) or the output cannot be written; 2 when the dictionary cannot be "
       "loaded or the command line cannot be understood.");
   addDictionaryOption(*command, options->dic);
   CLI::Option* json =
       command->add_flag("--json", options->json,
                         "Write one JSON object {\"words\":[...],\"runs\":[...]} per document");
-  command->add_flag("--whole", options->whole, "Treat the whole input as one document");
-  command
-      ->add_flag("--classic", options->classic,
-                 "Treat the whole input as one document and print exactly the window's output "
-                 "text (CR LF line breaks) on stdout and its status text on stderr")
-      ->excludes(json);
+  CLI::Option* whole =
+      command->add_flag("--whole", options->whole, "Treat the whole input as one document");
+  CLI::Option* classic =
+      command
+          ->add_flag("--classic", options->classic,
+                     "Treat the whole input as one document and print exactly the window's "
+                     "output text (CR LF line breaks) on stdout and its status text on stderr")
+          ->excludes(json);
   addInputOptions(*command, options->input,
-                  "Number of threads (default: all cores); output order is kept");
+                  "Number of threads (default: all cores); output order is kept")
+      ->excludes(whole)
+      ->excludes(classic);
   command->callback([options, &exitStatus] { exitStatus = runSegment(*options); });
 }
 

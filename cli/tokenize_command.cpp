@@ -14,6 +14,7 @@
 #include "cli/document_output.h"
 #include "cli/document_reader.h"
 #include "cli/input_options.h"
+#include "cli/warc_output.h"
 #include "tavrin/output.h"
 #include "tavrin/tavrin.h"
 
@@ -53,22 +54,40 @@ int runTokenize(const TokenizeOptions& options) {
     }
   };
   // A huge document gives many times its size in tokens: they are written as they are made.
-  const StreamedDocumentWriter streamed = [encoding, json, tokenOptions](
+  const StreamedWarcWriter streamIn =
+      [json, tokenOptions](Segmenter& segmenter, std::string_view document, Encoding encoding,
+                           std::string& out, const DrainOutput& drain) {
+        StreamedTokenOutput output(json);
+        bool drained = true;
+        segmenter.forEachToken(
+            document, tokenOptions,
+            [&](const Token& token) {
+              output.add(out, token);
+              if (out.size() > kDrainBytes) drained = drain(out);
+              return drained;
+            },
+            encoding);
+        output.finish(out);
+        return drained;
+      };
+  const StreamedDocumentWriter streamed = [&streamIn, encoding](
                                               Segmenter& segmenter, std::string_view document,
                                               std::string& out, const DrainOutput& drain) {
-    StreamedTokenOutput output(json);
-    bool drained = true;
-    segmenter.forEachToken(
-        document, tokenOptions,
-        [&](const Token& token) {
-          output.add(out, token);
-          if (out.size() > kDrainBytes) drained = drain(out);
-          return drained;
-        },
-        encoding);
-    output.finish(out);
-    return drained;
+    return streamIn(segmenter, document, encoding, out, drain);
   };
+  if (options.input.warc) {
+    const WarcWriter warcWrite = [json, tokenOptions](Segmenter& segmenter, std::string_view text,
+                                                      Encoding textEncoding, std::string& out) {
+      thread_local Tokens tokens;
+      segmenter.tokenize(text, tokenOptions, tokens, textEncoding);
+      if (json) {
+        appendJsonTokens(out, tokens);
+      } else {
+        appendPlainTokens(out, tokens);
+      }
+    };
+    return writeEachWarcRecord("tokenize", options.input, *dictionary, json, warcWrite, &streamIn);
+  }
   return runOverInput("tokenize", options.input, [&](DocumentReader& reader, bool& writeFailed) {
     if (options.whole) {
       return writeWhole(reader, *dictionary, options.input, write, writeFailed, &streamed);
@@ -91,7 +110,11 @@ void addTokenizeCommand(CLI::App& app, int& exitStatus) {
       "--query gives the pieces only, for what a user types into a search box. Plain output is "
       "the token texts separated by one space; --json gives each token's text, kind (word, "
       "stretch, char, number, latin, run), position and byte offsets into the input line. A line "
-      "ends at CR LF, LF or a lone CR. Exit status 0 when all is done; 1 when an input cannot be "
+      "ends at CR LF, LF or a lone CR. "
+      "With --warc every page of the WARC files is one document, its line led by its URI and a TAB "
+      "(--json: \"uri\" and \"record\" fields, offsets into the record's payload); damaged records "
+      "are warnings. "
+      "Exit status 0 when all is done; 1 when an input cannot be "
       "read (the others are still done) or the output cannot be written; 2 when the dictionary "
       "cannot be loaded or the command line cannot be understood.");
   addDictionaryOption(*command, options->dic);
@@ -108,9 +131,11 @@ void addTokenizeCommand(CLI::App& app, int& exitStatus) {
   command->add_flag("--character-model", options->characterModel,
                     "Join two or more single characters of the path into the words of the "
                     "dictionary folder's character model (chars.dat), as jieba's HMM does");
-  command->add_flag("--whole", options->whole, "Treat the whole input as one document");
+  CLI::Option* whole =
+      command->add_flag("--whole", options->whole, "Treat the whole input as one document");
   addInputOptions(*command, options->input,
-                  "Number of threads (default: all cores); output order is kept");
+                  "Number of threads (default: all cores); output order is kept")
+      ->excludes(whole);
   command->callback([options, &exitStatus] { exitStatus = runTokenize(*options); });
 }
 

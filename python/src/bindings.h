@@ -29,5 +29,6 @@ struct PySegmenter {
 void bindDictionary(pybind11::module_& m);
 void bindSegmenter(pybind11::module_& m);
 void bindOccurrenceIndex(pybind11::module_& m);
+void bindWarcReader(pybind11::module_& m);
 
 }  // namespace tavrin::python

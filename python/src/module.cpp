@@ -24,4 +24,5 @@ PYBIND11_MODULE(_tavrin, m) {
   tavrin::python::bindDictionary(m);
   tavrin::python::bindSegmenter(m);
   tavrin::python::bindOccurrenceIndex(m);
+  tavrin::python::bindWarcReader(m);
 }

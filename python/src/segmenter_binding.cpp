@@ -10,6 +10,7 @@
 #include "json_lines.h"
 #include "results.h"
 #include "text_input.h"
+#include "warc_chunks.h"
 
 namespace py = pybind11;
 
@@ -266,7 +267,48 @@ void bindSegmenter(py::module_& m) {
                                         r.linesWithBadBytes);
                 });
           },
-          py::arg("chunk"), py::arg("encoding") = py::none());
+          py::arg("chunk"), py::arg("encoding") = py::none())
+      // WARC: (output, documents, documents with bad bytes, [(offset, problem)], item counts);
+      // the output is JSON Lines for "segment" and "tokenize", the packed items for "items".
+      .def(
+          "_warc_chunk",
+          [](PySegmenter& self, py::handle data, uint64_t baseOffset, const std::string& output,
+             const std::string& mode, bool wholeRuns, const std::optional<std::string>& path) {
+            const TokenOptions options = tokenOptions(mode, wholeRuns);
+            WarcOutput kind = WarcOutput::PackedItems;
+            if (output == "segment") {
+              kind = WarcOutput::SegmentJson;
+            } else if (output == "tokenize") {
+              kind = WarcOutput::TokenizeJson;
+            } else if (output != "items") {
+              throw py::value_error("output must be \"segment\", \"tokenize\" or \"items\"");
+            }
+            // With a path, the rest of that file from base_offset on, read by the worker itself.
+            const py::bytes chunk = path ? py::bytes() : chunkBytes(data);
+            return locked(
+                self,
+                [&](Segmenter& s) {
+                  if (path) return warcFileChunk(s, *path, baseOffset, kind, options);
+                  return warcChunk(s, bytesView(chunk), baseOffset, kind, options);
+                },
+                [](WarcChunkResult& r) {
+                  return py::make_tuple(py::bytes(r.chunk.output), r.chunk.lines,
+                                        r.chunk.linesWithBadBytes, py::cast(r.problems),
+                                        py::cast(r.chunk.itemCounts));
+                });
+          },
+          py::arg("chunk"), py::arg("base_offset") = 0, py::arg("output") = "tokenize",
+          py::arg("mode") = "index", py::arg("whole_runs") = false, py::arg("path") = py::none());
+  // Where the next range of a WARC file's block should begin (0: none in it yet).
+  m.def(
+      "_warc_cut_point",
+      [](py::handle data, bool gzip, std::size_t from) {
+        const py::bytes block = chunkBytes(data);
+        const std::string_view view = bytesView(block);
+        py::gil_scoped_release release;
+        return warcCutPoint(view, gzip, from);
+      },
+      py::arg("block"), py::arg("gzip"), py::arg("from") = 1);
 }
 
 }  // namespace tavrin::python

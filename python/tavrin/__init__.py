@@ -7,8 +7,9 @@
     seg.segment("中國人民銀行").words               # traditional text gives the same words
 
 Text is normalised before matching (traditional characters become simplified, letters lower
-case); token offsets point at the text as given. See Segmenter for the full API and
-tavrin.distributed for segmenting a corpus on a Dask cluster.
+case); token offsets point at the text as given. See Segmenter for the full API,
+tavrin.warc_records for the pages of a WARC file and tavrin.distributed for segmenting a corpus
+on a Dask cluster.
 
 The dictionary that Dictionary() and Segmenter() load when none is named, in this order: the
 folder in the TAVRIN_DIC environment variable; the dic folder inside this package (a pip install
@@ -30,6 +31,7 @@ from ._tavrin import (
 from ._dictionary import Dictionary, DictionaryWarning, default_folder, shared_dictionary
 from ._segmenter import Segmenter
 from ._shortcuts import cut, cut_for_search, lcut, lcut_for_search, tokenize
+from ._warc import WarcDamageWarning, WarcRecord, warc_records
 
 __all__ = [
     "Dictionary",
@@ -42,6 +44,8 @@ __all__ = [
     "Segmenter",
     "Token",
     "Tokens",
+    "WarcDamageWarning",
+    "WarcRecord",
     "__version__",
     "cut",
     "cut_for_search",
@@ -51,4 +55,5 @@ __all__ = [
     "normalise",
     "shared_dictionary",
     "tokenize",
+    "warc_records",
 ]

@@ -1,6 +1,8 @@
 """The cluster engine on a real Dask cluster: a scheduler and three worker processes on
 127.0.0.1. Its outputs must equal the command line's for the same files."""
 
+import gzip
+import io
 import logging
 import os
 import subprocess
@@ -253,3 +255,143 @@ def test_workers_without_the_package(dic_path, corpus, tmp_path):
         "'tavrin'); run them with a Python that has it installed"
     ], r.stderr
     assert b"Traceback" not in r.stderr
+
+
+@pytest.fixture(scope="module")
+def warc_corpus(tmp_path_factory):
+    """A gzip WARC file with two damaged members, a plain one with a lying Content-Length, and a
+    small gzip one."""
+    import warc_files
+
+    d = tmp_path_factory.mktemp("warc")
+    lines = corpus_lines(900)
+    records = warc_files.pages(lines[:600])
+    files = {
+        "crawl.warc.gz": warc_files.damaged_gzip(records),
+        "crawl.warc": warc_files.damaged_plain(warc_files.pages(lines[600:890])),
+        "small.warc.gz": b"".join(gzip.compress(r) for r in warc_files.pages(lines[890:])),
+    }
+    paths = []
+    for name, body in files.items():
+        (d / name).write_bytes(body)
+        paths.append(str(d / name))
+    return paths
+
+
+def _damage_offsets(stderr):
+    """(file, offset) of every damaged record that the command line warned of."""
+    found = []
+    for line in stderr.decode().splitlines():
+        if line.startswith("tavrin: warning: ") and ": offset " in line:
+            name, rest = line[len("tavrin: warning: "):].split(": offset ", 1)
+            found.append((name, int(rest.split(":", 1)[0])))
+    return found
+
+
+def test_warc_files_equal_the_command_line(client, warc_corpus, dic_path, run_cli, tmp_path):
+    # Small ranges: many tasks per file, cut at record and member starts.
+    seg = job.segment_files(
+        client, warc_corpus, tmp_path / "s", dictionary=dic_path, chunk_bytes=CHUNK, warc=True
+    )
+    tok = job.tokenize_files(
+        client,
+        warc_corpus,
+        tmp_path / "t",
+        dictionary=dic_path,
+        mode="query",
+        chunk_bytes=CHUNK,
+        warc=True,
+    )
+    damage = []
+    pages = 0
+    for f in warc_corpus:
+        name = os.path.basename(f) + ".jsonl"
+        expected = run_cli("segment", "--json", "--warc", f)
+        assert (tmp_path / "s" / name).read_bytes() == expected.stdout
+        assert (tmp_path / "t" / name).read_bytes() == run_cli(
+            "tokenize", "--json", "--query", "--warc", f
+        ).stdout
+        damage += _damage_offsets(expected.stderr)
+        pages += expected.stdout.count(b"\n")
+    assert len(damage) == 3 and pages > 880
+    for report in (seg, tok):
+        assert report.ok
+        assert [(n, o) for n, o, _ in report.damaged_records] == damage
+        assert report.lines == pages
+
+    index, documents, report = job.index_files(
+        client, warc_corpus, dictionary=dic_path, chunk_bytes=CHUNK, warc=True
+    )
+    assert documents == report.lines == pages
+    for query in ([], ["银行"], ["中国"]):
+        flags = [a for q in query for a in ("-q", q)]
+        expected = run_cli("index", "--warc", *warc_corpus, *flags).stdout
+        assert index_output(index, documents, [q.encode() for q in query], False) == expected
+
+
+def test_warc_ranges_hold_whole_records(warc_corpus, tmp_path):
+    import warc_files
+
+    big = warc_files.page("http://big.example/", "<urn:uuid:big>", "北京" * 20000)
+    path = tmp_path / "big.warc"
+    path.write_bytes(b"".join([warc_files.page("http://a/", "<urn:uuid:a>", "x"), big] * 3))
+    for f in [*warc_corpus, str(path)]:
+        data = open(f, "rb").read()
+        ranges = list(job.iter_warc_chunks(f, 1000))
+        assert len(ranges) > 3 and all(p is None for _, _, p in ranges)
+        assert b"".join(r for _, r, _ in ranges) == data
+        at = 0
+        for offset, r, _ in ranges:
+            assert offset == at
+            at += len(r)
+            if f.endswith(".gz"):
+                # Damaged members aside, a range opens with a member holding a record.
+                if offset == 0 or r[:2] == b"\x1f\x8b":
+                    head = gzip.GzipFile(fileobj=io.BytesIO(r)).read(7)
+                    assert head == b"WARC/1."
+            else:
+                assert r.startswith(b"WARC/1.")
+
+
+def test_the_command_reads_warc_files(client, warc_corpus, dic_path, run_cli, tmp_path):
+    scheduler = client.scheduler.address
+    out = tmp_path / "out"
+    r = command("--scheduler", scheduler, "--dic", dic_path, "--warc", "--chunk-mb", "0.01",
+                "tokenize", *warc_corpus, "--out", str(out))
+    assert r.returncode == 0, r.stderr
+    expected_err = b""
+    for f in warc_corpus:
+        expected = run_cli("tokenize", "--json", "--warc", f)
+        assert (out / (os.path.basename(f) + ".jsonl")).read_bytes() == expected.stdout
+        expected_err += b"".join(
+            line + b"\n" for line in expected.stderr.splitlines() if b": offset " in line
+        )
+    # The same warnings as the command line's, then their count.
+    assert r.stderr.startswith(expected_err)
+    assert b"3 damaged WARC records were skipped" in r.stderr
+
+    r = command("--scheduler", scheduler, "--dic", dic_path, "--warc", "index", *warc_corpus,
+                "-q", "中国")
+    assert r.returncode == 0, r.stderr
+    assert r.stdout == run_cli("index", "--warc", *warc_corpus, "-q", "中国").stdout
+
+
+def test_a_file_gzipped_whole_is_read_by_the_worker(
+    client, dic_path, run_cli, tmp_path, monkeypatch
+):
+    import warc_files
+
+    records = warc_files.pages(corpus_lines(2000))
+    path = tmp_path / "whole.warc.gz"
+    # A first member on its own, then the rest in one member too long to carry.
+    path.write_bytes(gzip.compress(records[0]) + gzip.compress(b"".join(records[1:])))
+    monkeypatch.setattr(job, "MAX_WARC_RANGE_BYTES", 4096)
+    assert path.stat().st_size > 4 * 4096
+    ranges = list(job.iter_warc_chunks(path, 1024))
+    assert ranges[-1][1] is None and ranges[-1][2] == str(path)
+    report = job.tokenize_files(
+        client, [str(path)], tmp_path / "out", dictionary=dic_path, chunk_bytes=1024, warc=True
+    )
+    assert report.ok and not report.damaged_records
+    expected = run_cli("tokenize", "--json", "--warc", str(path)).stdout
+    assert (tmp_path / "out" / "whole.warc.gz.jsonl").read_bytes() == expected

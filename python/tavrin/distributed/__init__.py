@@ -10,6 +10,14 @@ input order, so that
     index_files(client, files)          builds the word-occurrence index of `tavrin index`:
                                         documents numbered from 1 across all files in order.
 
+WARC files (warc=True): every record that holds a page is one document, as with `tavrin ...
+--warc`; the outputs carry each record's "uri" and "record", and the index numbers the records
+from 1 across all files. A file is one task, or, when larger than chunk_bytes (8 MB by default
+for WARC), one task per range of whole records (of whole gzip members for a gzip file; a member
+longer than 64 MiB, as in a file gzipped whole, is read by a worker from the file's path). Damaged
+records are counted in the JobReport with their file offsets, as the command line warns of them;
+the other records are still done.
+
 Workers load the dictionary once per process: name it by a path that the workers can read
 (default: each worker's own default dictionary, see tavrin.default_folder()). A worker that
 cannot load it fails the job with tavrin.DictionaryError and the dictionary's message. An input
@@ -30,6 +38,7 @@ from .._tavrin import OccurrenceIndex
 from . import _work
 
 DEFAULT_CHUNK_BYTES = 1 << 20
+DEFAULT_WARC_CHUNK_BYTES = 8 << 20
 # How often a task is run again after it failed (e.g. its worker was lost while it ran).
 TASK_RETRIES = 3
 
@@ -41,6 +50,8 @@ class JobReport:
     failed_files: List[Tuple[str, str]] = dataclasses.field(default_factory=list)  # (name, why)
     lines: int = 0  # documents done
     lines_with_bad_bytes: int = 0  # documents holding bytes not valid in the encoding
+    # WARC input: the damaged records skipped, as (file, offset, what was wrong).
+    damaged_records: List[Tuple[str, int, str]] = dataclasses.field(default_factory=list)
 
     @property
     def ok(self):
@@ -76,6 +87,48 @@ def iter_chunks(path, chunk_bytes=DEFAULT_CHUNK_BYTES):
         yield b"".join(pending)
 
 
+# A gzip member longer than this (a file gzipped whole) is not carried in a task: the worker reads
+# the rest of the file itself, from where the member starts.
+MAX_WARC_RANGE_BYTES = 64 << 20
+
+
+def iter_warc_chunks(path, chunk_bytes=DEFAULT_WARC_CHUNK_BYTES):
+    """Yields (file offset, bytes, None) for ranges of a WARC file of about chunk_bytes each (a
+    larger record makes a larger range), each of whole records, or of whole gzip members for a
+    gzip file, so that a worker reads them as the command line reads the whole file. A gzip
+    member longer than MAX_WARC_RANGE_BYTES ends the ranges with (file offset, None, path): the
+    rest of the file, from that offset, for a worker that can read the path to read as a stream.
+    Raises OSError when the file cannot be read."""
+    from .._tavrin import _warc_cut_point
+
+    # How far before the end of what was searched a cut may still be found once more bytes
+    # come: a gzip member is recognised by the bytes after its start.
+    overlap = 8192
+    with open(path, "rb") as f:
+        gzip = f.read(2) == b"\x1f\x8b"
+        f.seek(0)
+        offset = 0
+        pending = b""
+        while True:
+            # Reads grow with a large record, so that each byte is searched a few times only.
+            block = f.read(max(chunk_bytes, len(pending)))
+            if not block:
+                break
+            data = pending + block if pending else block
+            cut = _warc_cut_point(data, gzip, max(1, len(pending) - overlap))
+            if cut == 0:
+                if gzip and len(data) >= MAX_WARC_RANGE_BYTES:
+                    yield offset, None, os.fspath(path)
+                    return
+                pending = data
+                continue
+            yield offset, data[:cut], None
+            offset += cut
+            pending = data[cut:]
+    if pending:
+        yield offset, pending, None
+
+
 def read_chunks(path, chunk_bytes=DEFAULT_CHUNK_BYTES):
     """iter_chunks() as a list."""
     return list(iter_chunks(path, chunk_bytes))
@@ -101,7 +154,7 @@ def _tasks_ahead(client):
     return max(4, 4 * sum(client.nthreads().values()))
 
 
-def _run(client, files, submit, chunk_bytes, report, progress):
+def _run(client, files, submit, chunk_bytes, report, progress, warc=False):
     """Submits submit(chunk) for every chunk of every file, reading the files as it goes, and
     yields (file index, result) in input order. A file that cannot be read part way goes into
     the report as failed, and yields nothing more.
@@ -115,10 +168,12 @@ def _run(client, files, submit, chunk_bytes, report, progress):
     ahead = _tasks_ahead(client)
     futures = deque()
 
+    chunker = iter_warc_chunks if warc else iter_chunks
+
     def chunks():
         for i, name in enumerate(files):
             try:
-                for chunk in iter_chunks(name, chunk_bytes):
+                for chunk in chunker(name, chunk_bytes):
                     yield i, chunk
             except OSError as e:
                 report.failed_files.append((name, e.strerror or str(e)))
@@ -144,7 +199,14 @@ def _run(client, files, submit, chunk_bytes, report, progress):
 
     try:
         for i, chunk in chunks():
-            size = 0 if chunk is None else len(chunk)
+            if chunk is None:
+                size = 0
+            elif not warc:
+                size = len(chunk)
+            elif chunk[1] is None:  # the rest of the file, read by the worker
+                size = os.path.getsize(chunk[2]) - chunk[0]
+            else:
+                size = len(chunk[1])
             futures.append((i, None if chunk is None else send(chunk), size))
             del chunk
             while len(futures) > ahead:
@@ -173,7 +235,18 @@ def output_names(files, out_dir):
     return names
 
 
-def _write_files(client, files, out_dir, submit, chunk_bytes, progress):
+def _chunk_bytes(chunk_bytes, warc):
+    if chunk_bytes is not None:
+        return chunk_bytes
+    return DEFAULT_WARC_CHUNK_BYTES if warc else DEFAULT_CHUNK_BYTES
+
+
+def _note_damage(report, name, problems):
+    for offset, message in problems:
+        report.damaged_records.append((name, offset, message))
+
+
+def _write_files(client, files, out_dir, submit, chunk_bytes, progress, warc=False):
     """Writes each output as NAME.jsonl.part and renames it when the job has succeeded, so that
     a failed job leaves no output that looks complete. An input that cannot be read has its
     output from an earlier run removed: an output beside an input always came from it."""
@@ -188,11 +261,13 @@ def _write_files(client, files, out_dir, submit, chunk_bytes, progress):
     try:
         for name in readable:
             handles.append(open(targets[name] + ".part", "wb"))
-        for i, result in _run(client, readable, submit, chunk_bytes, report, progress):
+        for i, result in _run(client, readable, submit, chunk_bytes, report, progress, warc):
             if result is None:
                 failed.add(i)
                 continue
-            out, lines, bad = result
+            out, lines, bad = result[:3]
+            if warc:
+                _note_damage(report, readable[i], result[3])
             handles[i].write(out)
             report.lines += lines
             report.lines_with_bad_bytes += bad
@@ -222,19 +297,34 @@ def segment_files(
     out_dir,
     dictionary=None,
     encoding="utf-8",
-    chunk_bytes=DEFAULT_CHUNK_BYTES,
+    chunk_bytes=None,
     progress=False,
+    warc=False,
 ):
-    """Segments every line of every file on the cluster; writes out_dir/NAME.jsonl per file as
-    `tavrin segment --json` prints it. Returns a JobReport."""
+    """Segments every line of every file on the cluster (every page of every WARC file with
+    warc=True); writes out_dir/NAME.jsonl per file as `tavrin segment --json` prints it.
+    Returns a JobReport."""
     key = _dictionary_key(dictionary)
 
     def submit(chunk):
+        if warc:
+            return client.submit(
+                _work.warc_chunk,
+                key,
+                chunk,
+                "segment",
+                "index",
+                False,
+                pure=False,
+                retries=TASK_RETRIES,
+            )
         return client.submit(
             _work.segment_chunk, key, chunk, encoding, pure=False, retries=TASK_RETRIES
         )
 
-    return _write_files(client, files, out_dir, submit, chunk_bytes, progress)
+    return _write_files(
+        client, files, out_dir, submit, _chunk_bytes(chunk_bytes, warc), progress, warc
+    )
 
 
 def tokenize_files(
@@ -246,15 +336,27 @@ def tokenize_files(
     whole_runs=False,
     character_model=False,
     encoding="utf-8",
-    chunk_bytes=DEFAULT_CHUNK_BYTES,
+    chunk_bytes=None,
     progress=False,
+    warc=False,
 ):
-    """Tokenises every line of every file on the cluster; writes out_dir/NAME.jsonl per file as
-    `tavrin tokenize --json` prints it (mode="query": --query; whole_runs: --whole-runs;
-    character_model: --character-model)."""
+    """Tokenises every line of every file on the cluster (every page of every WARC file with
+    warc=True); writes out_dir/NAME.jsonl per file as `tavrin tokenize --json` prints it
+    (mode="query": --query; whole_runs: --whole-runs; character_model: --character-model)."""
     key = _dictionary_key(dictionary)
 
     def submit(chunk):
+        if warc:
+            return client.submit(
+                _work.warc_chunk,
+                key,
+                chunk,
+                "tokenize",
+                mode,
+                whole_runs,
+                pure=False,
+                retries=TASK_RETRIES,
+            )
         return client.submit(
             _work.tokenize_chunk,
             key,
@@ -267,7 +369,9 @@ def tokenize_files(
             retries=TASK_RETRIES,
         )
 
-    return _write_files(client, files, out_dir, submit, chunk_bytes, progress)
+    return _write_files(
+        client, files, out_dir, submit, _chunk_bytes(chunk_bytes, warc), progress, warc
+    )
 
 
 def index_files(
@@ -275,29 +379,38 @@ def index_files(
     files,
     dictionary=None,
     encoding="utf-8",
-    chunk_bytes=DEFAULT_CHUNK_BYTES,
+    chunk_bytes=None,
     progress=False,
     index: Optional[OccurrenceIndex] = None,
+    warc=False,
 ):
     """Builds the word-occurrence index of `tavrin index` over the files: every line a
     document, numbered from 1 across all files in order; the workers segment, the client adds
-    every item (the words, then the runs) under its document's number, in order.
-    Returns (index, documents, JobReport)."""
+    every item (the words, then the runs) under its document's number, in order; with
+    warc=True every page of every WARC file is a document. Returns (index, documents,
+    JobReport)."""
     key = _dictionary_key(dictionary)
     report = JobReport()
     index = OccurrenceIndex() if index is None else index
     readable = _readable(files, report)
 
     def submit(chunk):
+        if warc:
+            return client.submit(
+                _work.warc_items_chunk, key, chunk, pure=False, retries=TASK_RETRIES
+            )
         return client.submit(
             _work.items_chunk, key, chunk, encoding, pure=False, retries=TASK_RETRIES
         )
 
     documents = 0
-    for _, result in _run(client, readable, submit, chunk_bytes, report, progress):
+    chunk_bytes = _chunk_bytes(chunk_bytes, warc)
+    for i, result in _run(client, readable, submit, chunk_bytes, report, progress, warc):
         if result is None:
             continue  # a file that failed part way: its lines so far are indexed
-        counts, packed, lines, bad = result
+        counts, packed, lines, bad = result[:4]
+        if warc:
+            _note_damage(report, readable[i], result[4])
         index._add_packed(documents + 1, counts, packed)
         documents += lines
         report.lines_with_bad_bytes += bad

@@ -109,7 +109,16 @@ def _parser():
     )
     p.add_argument("--encoding", choices=["utf-8", "gbk"], default="utf-8", type=str.lower)
     p.add_argument(
-        "--chunk-mb", type=float, default=1.0, metavar="MB", help="input per task (default 1)"
+        "--chunk-mb",
+        type=float,
+        metavar="MB",
+        help="input per task (default 1; 8 for WARC files)",
+    )
+    p.add_argument(
+        "--warc",
+        action="store_true",
+        help="the files are WARC files: one document per record that holds a page, as "
+        "`tavrin ... --warc` reads them",
     )
     sub = p.add_subparsers(dest="command", required=True, metavar="segment|tokenize|index")
 
@@ -168,10 +177,14 @@ def main(argv=None):
     if args.command == "tokenize" and args.query and args.whole_runs:
         print("tavrin: --whole-runs applies without --query only", file=sys.stderr)
         return EXIT_DICTIONARY
-    chunk_bytes = max(1, int(args.chunk_mb * (1 << 20)))
+    chunk_bytes = None if args.chunk_mb is None else max(1, int(args.chunk_mb * (1 << 20)))
     progress = sys.stdout.isatty()
     common = dict(
-        dictionary=args.dic, encoding=args.encoding, chunk_bytes=chunk_bytes, progress=progress
+        dictionary=args.dic,
+        encoding=args.encoding,
+        chunk_bytes=chunk_bytes,
+        progress=progress,
+        warc=args.warc,
     )
     status = 0
     with contextlib.ExitStack() as stack:
@@ -215,7 +228,23 @@ def main(argv=None):
     for name, why in report.failed_files:
         print(f"tavrin: {name}: {why}", file=sys.stderr)
         status = EXIT_INPUT
-    if report.lines_with_bad_bytes:
+    for name, offset, why in report.damaged_records:
+        print(f"tavrin: warning: {name}: offset {offset}: {why}", file=sys.stderr)
+    if report.damaged_records:
+        n = len(report.damaged_records)
+        print(
+            f"tavrin: warning: {n} damaged WARC record{' was' if n == 1 else 's were'} skipped "
+            "(each is named above by its file offset); the other records were read",
+            file=sys.stderr,
+        )
+    if report.lines_with_bad_bytes and args.warc:
+        n = report.lines_with_bad_bytes
+        print(
+            f"tavrin: warning: {n} WARC record{'' if n == 1 else 's'} had bytes not valid in "
+            f"{'its' if n == 1 else 'their'} charset; they were read as U+FFFD",
+            file=sys.stderr,
+        )
+    elif report.lines_with_bad_bytes:
         n = report.lines_with_bad_bytes
         enc = "UTF-8" if args.encoding == "utf-8" else "GBK"
         print(

@@ -41,6 +41,27 @@ def items_chunk(dictionary, chunk, encoding):
     return _segmenter(dictionary)._packed_items(chunk, encoding)
 
 
+def warc_chunk(dictionary, chunk, output, mode, whole_runs):
+    """(JSON Lines of `tavrin segment|tokenize --json --warc`, documents, documents with bad
+    bytes, [(file offset, problem)]) for a range (file offset, bytes, None) of a WARC file, or
+    (file offset, None, path) for the rest of the file at path, read here."""
+    offset, data, path = chunk
+    out, documents, bad, problems, _ = _segmenter(dictionary)._warc_chunk(
+        data, offset, output, mode, whole_runs, path
+    )
+    return out, documents, bad, problems
+
+
+def warc_items_chunk(dictionary, chunk):
+    """(item counts per document, the items each followed by LF, documents, documents with bad
+    bytes, [(file offset, problem)]) for a range of a WARC file (as warc_chunk takes it)."""
+    offset, data, path = chunk
+    out, documents, bad, problems, counts = _segmenter(dictionary)._warc_chunk(
+        data, offset, "items", path=path
+    )
+    return counts, out, documents, bad, problems
+
+
 def dictionary_loads():
     """How many dictionaries this process has loaded (for checking that workers load once)."""
     from .. import _dictionary
