@@ -121,65 +121,61 @@ class TokenWriter {
     }
   }
 
-  static bool isHigh(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
-  static bool isLow(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
-
-  // pathMasks_ and weights_ for a run that pathWords may not be asked about (one that holds a
-  // space, which a Han run never does): the lookups one by one.
-  void pathWordsOneByOne(std::u16string_view run) {
-    const WordWeights& weights = dictionary_.weights;
-    for (std::size_t q = 0; q < run.size(); ++q) {
-      pathMasks_[q] = 0;
-      for (std::size_t len = 1; len <= std::min(kMaxHashedPrefix, run.size() - q); ++len) {
-        const int32_t node = dictionary_.findNode(run.substr(q, len), wordTag);
-        if (node <= 0) continue;
-        pathMasks_[q] |= static_cast<uint16_t>(1u << len);
-        weights_[q][len] = weights.ofNode(dictionary_, node);
-      }
-    }
-  }
-
-  // The pieces of a Han run by the most probable path through its words: route[i] is the largest
-  // sum of word weights (log probabilities, dictionary/word_weights.h) over the ways to cut
-  // run[i..n) into words, each step a word that starts at i or a single character, which counts
-  // when it is a dictionary word or when no longer word starts at i (with the weight of frequency
-  // 1). Equal sums go to the longer word. A piece of one character is a Character, a longer one a
-  // Word, and a run of two characters kept whole a Run.
-  // pathMasks_ and weights_ hold the run's words (segmenter/word_masks.h, pathWords).
-  std::size_t cutByPath(std::u16string_view run) {
+  // The pieces of a Han run by the most probable path through its words, with, in index mode,
+  // every dictionary word that occurs in the run (addLongHanRun). route_[i] is the largest sum of
+  // word weights (log probabilities, dictionary/word_weights.h) over the ways to cut run[i..n) into
+  // words, each step a word that starts at i or a single character, which counts when it is a
+  // dictionary word or when no longer word starts at i (with the weight of frequency 1). Equal sums
+  // go to the longer word. A piece of one character is a Character, a longer one a Word, and a run
+  // of two characters kept whole a Run.
+  // A Han run is of the Basic Multilingual Plane (segmenter/token_runs.h), so each character is one
+  // code unit. pathMasks_ and weights_ hold the run's words (segmenter/word_masks.h, pathWords).
+  void addByPath(std::size_t n, std::size_t base) {
     const double unknown = dictionary_.weights.unknown();
-    const std::size_t n = run.size();
     route_[n] = 0;
     for (std::size_t i = n; i-- > 0;) {
-      const std::size_t unit = isHigh(run[i]) && i + 1 < n && isLow(run[i + 1]) ? 2 : 1;
       const uint32_t all = pathMasks_[i];
-      uint32_t lengths = all & ~((2u << unit) - 1);
-      const bool isWord = (all >> unit & 1) != 0;
-      double best = -std::numeric_limits<double>::infinity();
-      std::size_t bestEnd = i + unit;
-      if (isWord || lengths == 0) best = (isWord ? weights_[i][unit] : unknown) + route_[i + unit];
-      for (; lengths != 0; lengths &= lengths - 1) {
-        const auto length = static_cast<std::size_t>(__builtin_ctz(lengths));
-        const std::size_t end = i + length;
-        if (end < n && isLow(run[end]) && isHigh(run[end - 1])) continue;  // inside a pair
-        const double w = weights_[i][length] + route_[end];
+      uint32_t longer = all & ~3u;
+      const double* weights = weights_[i];
+      double best = (all & 2u) != 0 ? weights[1] + route_[i + 1]
+                    : longer == 0   ? unknown + route_[i + 1]
+                                    : -std::numeric_limits<double>::infinity();
+      std::size_t bestEnd = i + 1;
+      for (; longer != 0; longer &= longer - 1) {
+        const auto length = static_cast<std::size_t>(__builtin_ctz(longer));
+        const double w = weights[length] + route_[i + length];
         if (w >= best) {
           best = w;
-          bestEnd = end;
+          bestEnd = i + length;
         }
       }
       route_[i] = best;
       next_[i] = static_cast<uint8_t>(bestEnd);
     }
-    std::size_t count = 0;
-    for (std::size_t i = 0; i < n; i = next_[i]) {
+    for (std::size_t i = 0; i < n;) {
       const std::size_t end = next_[i];
-      const bool one = end - i == 1 || (end - i == 2 && isHigh(run[i]) && isLow(run[i + 1]));
-      const TokenKind kind =
-          one ? TokenKind::Character : (end - i == n && n == 2 ? TokenKind::Run : TokenKind::Word);
-      pieces_[count++] = Piece{static_cast<uint8_t>(i), static_cast<uint8_t>(end), kind};
+      addPiece(i, end, end - i == 1 ? TokenKind::Character : TokenKind::Word, n, base);
+      i = end;
     }
-    return count;
+  }
+
+  // The piece run[start, end) of a run of n characters, and in index mode the words at its
+  // characters but the piece itself (bits of pathMasks_), longest first, as the words inside a
+  // long word have always been listed.
+  void addPiece(std::size_t start, std::size_t end, TokenKind kind, std::size_t n,
+                std::size_t base) {
+    if (end - start == n && n == 2) kind = TokenKind::Run;
+    const uint32_t position = position_;
+    piece(base + start, base + end, kind);
+    if (!index_) return;
+    for (std::size_t q = start; q < end; ++q) {
+      for (uint32_t lengths = pathMasks_[q] & ~3u; lengths != 0;) {
+        const std::size_t length = 31 - static_cast<std::size_t>(__builtin_clz(lengths));
+        lengths &= ~(1u << length);
+        if (q == start && q + length == end) continue;  // the piece itself
+        colocated(base + q, base + q + length, TokenKind::Word, position);
+      }
+    }
   }
 
   // Index mode gives every dictionary word that occurs in the run, each at the position of the
@@ -188,30 +184,23 @@ class TokenWriter {
     if (wholeRuns_ && run.size() > 2) {
       colocated(base, base + run.size(), TokenKind::Run, position_);
     }
-    longWords_.clear();
-    const bool masked = byPath_ && maskable(run);
-    if (masked) {
+    if (byPath_) {
       // One lookup of every prefix, single characters included, gives both the words the index
-      // lists and the path's weights.
+      // lists and the path's weights. A Han run is maskable: it holds no space and is short.
       pathWords(dictionary_, run, pathMasks_, weights_);
-      for (std::size_t q = 0; q < run.size(); ++q) masks_[q] = pathMasks_[q] & ~uint16_t{2};
-    } else if (byPath_) {
-      pathWordsOneByOne(run);
+      if (!index_ && run.size() <= kMaxCandidateLength && (pathMasks_[0] >> run.size() & 1) != 0) {
+        // A query that is a dictionary word as a whole stays one piece, which the index holds
+        // wherever the word occurs, though the path may cut the word itself into more probable
+        // parts (学人 as 学 人), which a document that holds it inside other pieces lacks.
+        addPiece(0, run.size(), TokenKind::Word, run.size(), base);
+      } else {
+        addByPath(run.size(), base);
+      }
+      return;
     }
-    const RunWords words = masked ? RunWords(dictionary_, run, masks_) : RunWords(dictionary_, run);
-    std::size_t count = 0;
-    if (!byPath_) {
-      count = cutPieces(words, run);
-    } else if (!index_ && run.size() <= kMaxCandidateLength &&
-               (words.lengthsAt(0) >> run.size() & 1) != 0) {
-      // A query that is a dictionary word as a whole stays one piece, which the index holds
-      // wherever the word occurs, though the path may cut the word itself into more probable
-      // parts (学人 as 学 人), which a document that holds it inside other pieces lacks.
-      pieces_[count++] = Piece{0, static_cast<uint8_t>(run.size()),
-                               run.size() == 2 ? TokenKind::Run : TokenKind::Word};
-    } else {
-      count = cutByPath(run);
-    }
+    longWords_.clear();
+    const RunWords words(dictionary_, run);
+    const std::size_t count = cutPieces(words, run);
     for (std::size_t i = 0; i < count; ++i) {
       const Piece& p = pieces_[i];
       const uint32_t position = position_;
@@ -246,14 +235,12 @@ class TokenWriter {
   std::vector<TokenSpan>& out_;
   std::vector<std::u16string_view>& longWords_;
   uint32_t& position_;
-  Piece pieces_[kMaxRunLength];  // of the current Han run
+  Piece pieces_[kMaxRunLength];  // of the current Han run, by longest match
   double route_[kMaxRunLength + 1];
   uint8_t next_[kMaxRunLength];  // where the best step from each position ends
   // The words of the current run for the path: bit len of pathMasks_[q] and weights_[q][len] for
-  // the word of len characters at q, single characters included (segmenter/word_masks.h); masks_
-  // the same without single characters, as RunWords takes them.
+  // the word of len characters at q, single characters included (segmenter/word_masks.h).
   uint16_t pathMasks_[kMaxRunLength];
-  uint16_t masks_[kMaxRunLength];
   double weights_[kMaxRunLength][kMaxHashedPrefix + 1];
 };
 
