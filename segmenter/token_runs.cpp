@@ -58,7 +58,7 @@ inline bool goesOn(uint8_t cls, const Char& c, TokenChar previous, char16_t unit
 
 }  // namespace
 
-RunSpan nextTokenRun(std::u16string_view text, std::size_t from) {
+RunSpan nextTokenRunByProperties(std::u16string_view text, std::size_t from) {
   const uint16_t* const map = tokenCharMap();
   const std::size_t n = text.size();
   std::size_t i = from;

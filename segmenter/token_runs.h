@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "segmenter/classes.h"
 #include "segmenter/splitter.h"
 
 namespace tavrin {
@@ -31,6 +32,33 @@ inline constexpr uint8_t CLASS_WIDE_HAN = 6;
 
 // The first run that starts at or after `from`; a span with start == end == text.size() when there
 // is none. A longer stretch of one kind goes on as a further run.
-RunSpan nextTokenRun(std::u16string_view text, std::size_t from);
+RunSpan nextTokenRunByProperties(std::u16string_view text, std::size_t from);
+
+// The same run. Inline for what most text is made of, ASCII and the common Han block (the classic
+// splitter's classes, segmenter/classes.h), so that a run of those costs no call and no lookup in
+// the character map; at any other character it leaves the run to nextTokenRunByProperties.
+inline RunSpan nextTokenRun(std::u16string_view text, std::size_t from) {
+  const std::size_t n = text.size();
+  std::size_t i = from;
+  for (; i < n; ++i) {
+    const char16_t u = text[i];
+    if (u >= 0x80 && !isHanUnit(u)) return nextTokenRunByProperties(text, i);
+    if (isHanUnit(u) || isDigitUnit(u) || isLowerLatinUnit(u)) break;
+  }
+  if (i >= n) return RunSpan{n, n, CLASS_OTHER};
+  const std::size_t limit = n - i > kMaxRunLength ? i + kMaxRunLength : n;
+  std::size_t j = i + 1;
+  if (isHanUnit(text[i])) {
+    while (j < limit && isHanUnit(text[j])) ++j;
+    // An ASCII character ends a Han run; another may go on with it (〇, Han of other blocks).
+    if (j < limit && text[j] >= 0x80) return nextTokenRunByProperties(text, i);
+    return RunSpan{i, j, CLASS_HAN};
+  }
+  // Digits and lower-case letters go on either run; a full stop (3.14) or a character outside ASCII
+  // may too.
+  while (j < limit && (isDigitUnit(text[j]) || isLowerLatinUnit(text[j]))) ++j;
+  if (j < limit && (text[j] == u'.' || text[j] >= 0x80)) return nextTokenRunByProperties(text, i);
+  return RunSpan{i, j, isDigitUnit(text[i]) ? CLASS_NUMBER : CLASS_LATIN};
+}
 
 }  // namespace tavrin
