@@ -162,7 +162,7 @@ class TokenWriter {
   // The piece run[start, end) of a run of n characters, and in index mode the words at its
   // characters but the piece itself (bits of pathMasks_), longest first, as the words inside a
   // long word have always been listed.
-  void addPiece(std::size_t start, std::size_t end, TokenKind kind, std::size_t n,
+  [[gnu::always_inline]] void addPiece(std::size_t start, std::size_t end, TokenKind kind, std::size_t n,
                 std::size_t base) {
     if (end - start == n && n == 2) kind = TokenKind::Run;
     const uint32_t position = position_;
