@@ -162,8 +162,8 @@ class TokenWriter {
   // The piece run[start, end) of a run of n characters, and in index mode the words at its
   // characters but the piece itself (bits of pathMasks_), longest first, as the words inside a
   // long word have always been listed.
-  [[gnu::always_inline]] void addPiece(std::size_t start, std::size_t end, TokenKind kind, std::size_t n,
-                std::size_t base) {
+  [[gnu::always_inline]] void addPiece(std::size_t start, std::size_t end, TokenKind kind,
+                                       std::size_t n, std::size_t base) {
     if (end - start == n && n == 2) kind = TokenKind::Run;
     const uint32_t position = position_;
     piece(base + start, base + end, kind);
@@ -261,8 +261,9 @@ TokenStream::TokenStream(const DictionaryTable& dictionary, std::u16string_view 
 bool TokenStream::next(std::vector<TokenSpan>& out, std::size_t atLeast) {
   if (done()) return false;
   TokenWriter writer(dictionary_, options_, out, longWords_, position_);
-  RunSpan r = nextTokenRun(text_, from_);
-  for (; r.start < text_.size(); r = nextTokenRun(text_, r.end)) {
+  for (;;) {
+    const RunSpan r = nextTokenRun(text_, from_);
+    if (r.start >= text_.size()) break;
     writer.addRun(text_, r);
     from_ = r.end;
     if (out.size() >= atLeast) return true;
