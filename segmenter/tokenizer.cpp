@@ -222,10 +222,11 @@ class TokenWriter {
     }
   }
 
+  // No initial values: the writer is made for each text, and pieces_ is written before it is read.
   struct Piece {
-    uint8_t start = 0;  // characters into the run
-    uint8_t end = 0;
-    TokenKind kind = TokenKind::Word;
+    uint8_t start;  // characters into the run
+    uint8_t end;
+    TokenKind kind;
   };
 
   const DictionaryTable& dictionary_;
