@@ -111,6 +111,14 @@ class PackedKeys {
     return false;
   }
 
+  // Where the numbers of the values of the bucket's group lie, for callers of find() that want to
+  // prefetch them (the set must be built with values).
+  const void* numbersOf(uint32_t bucket) const {
+    const uint32_t e = groupStart_[bucket >> kGroupBitsLog2];
+    return wide_.empty() ? static_cast<const void*>(narrow_.data() + e)
+                         : static_cast<const void*>(wide_.data() + e);
+  }
+
   // The first entry of the bucket's group, for callers that want to prefetch it.
   const uint32_t* groupOf(uint32_t bucket) const {
     return entries_.data() + groupStart_[bucket >> kGroupBitsLog2];
