@@ -126,8 +126,8 @@ class TokenWriter {
   // word weights (log probabilities, dictionary/word_weights.h) over the ways to cut run[i..n) into
   // words, each step a word that starts at i or a single character, which counts when it is a
   // dictionary word or when no longer word starts at i (with the weight of frequency 1). Equal sums
-  // go to the longer word. A piece of one character is a Character, a longer one a Word, and a run
-  // of two characters kept whole a Run.
+  // go to the longer word. A piece of one character is a Character, a longer one a Word (the run
+  // has three or more characters; addRun cuts shorter ones).
   // A Han run is of the Basic Multilingual Plane (segmenter/token_runs.h), so each character is one
   // code unit. pathMasks_ and weights_ hold the run's words (segmenter/word_masks.h, pathWords).
   void addByPath(std::size_t n, std::size_t base) {
@@ -154,17 +154,15 @@ class TokenWriter {
     }
     for (std::size_t i = 0; i < n;) {
       const std::size_t end = next_[i];
-      addPiece(i, end, end - i == 1 ? TokenKind::Character : TokenKind::Word, n, base);
+      addPiece(i, end, end - i == 1 ? TokenKind::Character : TokenKind::Word, base);
       i = end;
     }
   }
 
-  // The piece run[start, end) of a run of n characters, and in index mode the words at its
-  // characters but the piece itself (bits of pathMasks_), longest first, as the words inside a
-  // long word have always been listed.
+  // The piece run[start, end), and in index mode the words at its characters but the piece itself
+  // (bits of pathMasks_), longest first, as the words inside a long word have always been listed.
   [[gnu::always_inline]] void addPiece(std::size_t start, std::size_t end, TokenKind kind,
-                                       std::size_t n, std::size_t base) {
-    if (end - start == n && n == 2) kind = TokenKind::Run;
+                                       std::size_t base) {
     const uint32_t position = position_;
     piece(base + start, base + end, kind);
     if (!index_) return;
@@ -180,8 +178,9 @@ class TokenWriter {
 
   // Index mode gives every dictionary word that occurs in the run, each at the position of the
   // piece that holds its first character, so that a word is found whichever way the pieces fell.
+  // The run has three or more characters.
   void addLongHanRun(std::u16string_view run, std::size_t base) {
-    if (wholeRuns_ && run.size() > 2) {
+    if (wholeRuns_) {
       colocated(base, base + run.size(), TokenKind::Run, position_);
     }
     if (byPath_) {
@@ -192,7 +191,7 @@ class TokenWriter {
         // A query that is a dictionary word as a whole stays one piece, which the index holds
         // wherever the word occurs, though the path may cut the word itself into more probable
         // parts (学人 as 学 人), which a document that holds it inside other pieces lacks.
-        addPiece(0, run.size(), TokenKind::Word, run.size(), base);
+        addPiece(0, run.size(), TokenKind::Word, base);
       } else {
         addByPath(run.size(), base);
       }
