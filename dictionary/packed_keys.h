@@ -12,10 +12,11 @@
 //
 // Each pair may carry a value (the path weight of the word, dictionary/word_weights.h): the number
 // of its value among the distinct values, in an array parallel to the entries, 16 bits each when
-// every number fits (0.9 MB, where the doubles themselves took 3.4 MB and a cache miss of their own
-// on most words found), and the distinct values in a table of their own, a few thousand doubles
-// that stay in cache. find() gives the value with the same lookup, where the chains would need a
-// head, a node and then the node's weight, each read waiting for the one before.
+// every number fits (0.9 MB, where a double per pair took 3.4 MB), and the distinct values in a
+// table of their own, a few thousand doubles that stay in cache. find() gives the value with the
+// same lookup, where the chains would need a head, a node and then the node's weight, each read
+// waiting for the one before; a caller that reads the numbers ahead with the entries (numbersOf)
+// keeps the read of a found word's number from waiting for that of its entry.
 //
 // Ownership: owned by the DictionaryTable it describes; built once after the table's last change.
 // Thread safety: once built, any number of threads may call holds() at the same time.
