@@ -10,16 +10,20 @@
 // of at most 13 code units plus a tag is always below 2^24 (see kMaxPackedKey), so a stored key of
 // 2^24 or more, or a negative one, can never be matched by a lookup and is left out.
 //
-// Each pair may carry a value beside it (the path weight of the word, dictionary/word_weights.h),
-// in an array parallel to the entries: find() gives the weight with the same lookup, where the
-// chains would need a head, a node and then the node's weight, each read waiting for the one
-// before.
+// Each pair may carry a value (the path weight of the word, dictionary/word_weights.h): the number
+// of its value among the distinct values, in an array parallel to the entries, 16 bits each when
+// every number fits (0.9 MB, where a double per pair took 3.4 MB), and the distinct values in a
+// table of their own, a few thousand doubles that stay in cache. find() gives the value with the
+// same lookup, where the chains would need a head, a node and then the node's weight, each read
+// waiting for the one before; a caller that reads the numbers ahead with the entries (numbersOf)
+// keeps the read of a found word's number from waiting for that of its entry.
 //
 // Ownership: owned by the DictionaryTable it describes; built once after the table's last change.
 // Thread safety: once built, any number of threads may call holds() at the same time.
 #pragma once
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -39,15 +43,18 @@ class PackedKeys {
   void clear() {
     groupStart_.clear();
     entries_.clear();
+    narrow_.clear();
+    wide_.clear();
     values_.clear();
   }
 
   // Builds from the pairs that visit(add) hands to add(bucket, key, id), in any order; visit is
   // called twice, once to count and once to store. bucketCount is the highest bucket number. When
-  // withValues is true, each pair keeps valueOf(id) beside it (asked once per pair); a pair held
-  // twice gives find() the value of the first one visited.
-  template <typename Visit, typename ValueOf>
-  void build(uint32_t bucketCount, Visit visit, bool withValues, ValueOf valueOf);
+  // `values` is not empty, each pair keeps the value values[numberOf(id)] (numberOf is asked once
+  // per pair and must answer below values.size()); a pair held twice gives find() the value of the
+  // first one visited.
+  template <typename Visit, typename NumberOf>
+  void build(uint32_t bucketCount, Visit visit, std::vector<double> values, NumberOf numberOf);
 
   bool hasValues() const { return !values_.empty(); }
 
@@ -92,12 +99,12 @@ class PackedKeys {
       found = bits != 0 && found == kNotFound ? at : found;
     }
     if (found == kNotFound) return false;
-    value = values_[found];
+    value = valueOf(found);
     return true;
 #else
     for (uint32_t e = begin; e != end; ++e) {
       if (entries_[e] == wanted) {
-        value = values_[e];
+        value = valueOf(e);
         return true;
       }
     }
@@ -105,9 +112,12 @@ class PackedKeys {
     return false;
   }
 
-  // The values of the bucket's group, for callers that want to prefetch them.
-  const double* valuesOf(uint32_t bucket) const {
-    return values_.data() + groupStart_[bucket >> kGroupBitsLog2];
+  // Where the numbers of the values of the bucket's group lie, for callers of find() that want to
+  // prefetch them (the set must be built with values).
+  const void* numbersOf(uint32_t bucket) const {
+    const uint32_t e = groupStart_[bucket >> kGroupBitsLog2];
+    return wide_.empty() ? static_cast<const void*>(narrow_.data() + e)
+                         : static_cast<const void*>(wide_.data() + e);
   }
 
   // The first entry of the bucket's group, for callers that want to prefetch it.
@@ -127,12 +137,24 @@ class PackedKeys {
   }
 
   std::vector<uint32_t> groupStart_;  // entries of group g: [groupStart_[g], groupStart_[g + 1])
+  // The value of entry e, which holds a pair.
+  double valueOf(uint32_t e) const {
+    return values_[wide_.empty() ? narrow_[e] : wide_[e]];
+  }
+
   std::vector<uint32_t> entries_;
-  std::vector<double> values_;  // by entry when built with values, else empty
+  // With values: the number in values_ of entry e's value, as narrow_[e] when every number fits in
+  // 16 bits, else as wide_[e]; the other array is empty (both are without values).
+  std::vector<uint16_t> narrow_;
+  std::vector<uint32_t> wide_;
+  std::vector<double> values_;
 };
 
-template <typename Visit, typename ValueOf>
-void PackedKeys::build(uint32_t bucketCount, Visit visit, bool withValues, ValueOf valueOf) {
+template <typename Visit, typename NumberOf>
+void PackedKeys::build(uint32_t bucketCount, Visit visit, std::vector<double> values,
+                       NumberOf numberOf) {
+  const bool withValues = !values.empty();
+  const bool narrow = values.size() <= 0x10000;
   const uint32_t groups = (bucketCount >> kGroupBitsLog2) + 1;
   // groupStart_[g + 1] counts group g's pairs first, then becomes the end of its padded stretch.
   groupStart_.assign(groups + 1, 0);
@@ -145,17 +167,21 @@ void PackedKeys::build(uint32_t bucketCount, Visit visit, bool withValues, Value
     groupStart_[g] = end;
   }
   entries_.assign(end, kPad);
-  if (withValues) {
-    values_.assign(end, 0);
-  } else {
-    values_.clear();
-  }
+  narrow_.assign(withValues && narrow ? end : 0, 0);
+  wide_.assign(withValues && !narrow ? end : 0, 0);
+  values_ = std::move(values);
   std::vector<uint32_t> fill(groupStart_.begin(), groupStart_.end() - 1);
   visit([&](uint32_t bucket, int32_t key, uint32_t id) {
     if (key >= 0 && key < kMaxPackedKey) {
       const uint32_t e = fill[bucket >> kGroupBitsLog2]++;
       entries_[e] = pack(bucket, key);
-      if (withValues) values_[e] = valueOf(id);
+      if (withValues) {
+        if (narrow) {
+          narrow_[e] = static_cast<uint16_t>(numberOf(id));
+        } else {
+          wide_[e] = numberOf(id);
+        }
+      }
     }
   });
 }

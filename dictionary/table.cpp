@@ -159,20 +159,11 @@ void DictionaryTable::buildFastLookupNow() {
   for (int32_t n = 1; n <= count; ++n) {
     if (bucketOf[n] != 0) filter_.add(bucketOf[n], keyNodes[n].key);
   }
-  // The packed keys carry the words' path weights when the table has frequencies. Most words are
-  // rare, so the weights of small frequencies are worked out once rather than once per word.
+  // The packed keys carry the words' path weights, by number, when the table has frequencies.
   const bool withWeights =
       !weights.empty() && frequencies.size() == static_cast<std::size_t>(count) + 1;
-  constexpr uint32_t kSmall = 4096;
-  std::vector<double> small;
-  if (withWeights) {
-    small.resize(kSmall);
-    for (uint32_t f = 0; f < kSmall; ++f) small[f] = weights.of(f);
-  }
-  const auto weightOf = [&](uint32_t n) {
-    const uint32_t f = frequencies[n];
-    return f < kSmall ? small[f] : weights.of(f);
-  };
+  WeightNumbers numbers;
+  if (withWeights) numbers.build(weights, frequencies);
   packed_.build(
       kBucketCount,
       [&](auto add) {
@@ -180,7 +171,7 @@ void DictionaryTable::buildFastLookupNow() {
           if (bucketOf[n] != 0) add(bucketOf[n], keyNodes[n].key, static_cast<uint32_t>(n));
         }
       },
-      withWeights, weightOf);
+      numbers.takeWeights(), [&](uint32_t n) { return numbers.numberOf(frequencies[n]); });
   if (withWeights) {
     characters_.build(packed_);
   } else {

@@ -22,6 +22,17 @@ double WordWeights::ofNode(const DictionaryTable& table, int32_t n) const {
   return i < table.frequencies.size() ? of(table.frequencies[i]) : unknown_;
 }
 
+void WeightNumbers::build(const WordWeights& weights, const std::vector<uint32_t>& frequencies) {
+  weights_.resize(kDirect);
+  for (uint32_t f = 0; f < kDirect; ++f) weights_[f] = weights.of(f);
+  larger_.clear();
+  for (const uint32_t f : frequencies) {
+    if (f >= kDirect && larger_.try_emplace(f, static_cast<uint32_t>(weights_.size())).second) {
+      weights_.push_back(weights.of(f));
+    }
+  }
+}
+
 void CharacterWeights::build(const PackedKeys& packed) {
   weights_.assign(static_cast<std::size_t>(kLast - kFirst) + 1,
                   std::numeric_limits<double>::quiet_NaN());

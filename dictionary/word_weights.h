@@ -21,6 +21,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace tavrin {
@@ -48,6 +50,28 @@ class WordWeights {
   bool ready_ = false;
   double logTotal_ = 0;
   double unknown_ = 0;
+};
+
+// The distinct weights of a table's frequencies, numbered, so that the packed keys keep a short
+// number beside each key rather than a double (dictionary/packed_keys.h). A frequency below kDirect
+// is its own number, which is nearly every word's (most words are rare) and asks nothing of a map;
+// each larger frequency gets a number of its own after those.
+class WeightNumbers {
+ public:
+  // Numbers every frequency of `frequencies`.
+  void build(const WordWeights& weights, const std::vector<uint32_t>& frequencies);
+  // The number of a frequency of the list given to build().
+  uint32_t numberOf(uint32_t frequency) const {
+    return frequency < kDirect ? frequency : larger_.find(frequency)->second;
+  }
+  // The weight of each number, moved out (empty before build()).
+  std::vector<double> takeWeights() { return std::move(weights_); }
+
+  static constexpr uint32_t kDirect = 4096;
+
+ private:
+  std::vector<double> weights_;
+  std::unordered_map<uint32_t, uint32_t> larger_;
 };
 
 class PackedKeys;

@@ -58,7 +58,7 @@ inline bool goesOn(uint8_t cls, const Char& c, TokenChar previous, char16_t unit
 
 }  // namespace
 
-RunSpan nextTokenRun(std::u16string_view text, std::size_t from) {
+RunSpan nextTokenRunByProperties(std::u16string_view text, std::size_t from) {
   const uint16_t* const map = tokenCharMap();
   const std::size_t n = text.size();
   std::size_t i = from;
@@ -66,15 +66,17 @@ RunSpan nextTokenRun(std::u16string_view text, std::size_t from) {
   uint8_t cls = CLASS_OTHER;
   for (; i < n; i += first.units) {
     // The common Han block and ASCII, most of any text, as the classic splitter judges them, and
-    // the other separators in the Basic Multilingual Plane with one lookup.
+    // the other separators in the Basic Multilingual Plane with one lookup. The map is not read
+    // for the common Han block (128 KB, which a text of many characters does not keep in cache).
     const char16_t u = text[i];
-    first = Char{map[u], 1};
     if (isHanUnit(u)) {
+      first = Char{};
       cls = CLASS_HAN;
       break;
     }
+    first = Char{map[u], 1};
     if (u < 0x80) {
-      cls = banUnit(u);
+      cls = isDigitUnit(u) ? CLASS_NUMBER : isLowerLatinUnit(u) ? CLASS_LATIN : CLASS_OTHER;
       if (cls == CLASS_OTHER) continue;
       break;
     }

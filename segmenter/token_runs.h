@@ -19,10 +19,14 @@
 // Ownership: none; pure functions. Thread safety: may be called from any thread.
 #pragma once
 
+#include <unicode/utf16.h>
+
 #include <cstdint>
 #include <string_view>
 
+#include "segmenter/classes.h"
 #include "segmenter/splitter.h"
+#include "text/token_chars.h"
 
 namespace tavrin {
 
@@ -31,6 +35,39 @@ inline constexpr uint8_t CLASS_WIDE_HAN = 6;
 
 // The first run that starts at or after `from`; a span with start == end == text.size() when there
 // is none. A longer stretch of one kind goes on as a further run.
-RunSpan nextTokenRun(std::u16string_view text, std::size_t from);
+RunSpan nextTokenRunByProperties(std::u16string_view text, std::size_t from);
+
+// The same run. Inline for what most text is made of, ASCII and the common Han block (the classic
+// splitter's classes, segmenter/classes.h), and the separators between them, so that a run of
+// those costs no call and no lookup in the character map but at the character after it; a run
+// that starts or may go on with any other character is left to nextTokenRunByProperties.
+[[gnu::always_inline]] inline RunSpan nextTokenRun(std::u16string_view text, std::size_t from) {
+  const std::size_t n = text.size();
+  std::size_t i = from;
+  for (; i < n; ++i) {
+    const char16_t u = text[i];
+    if (isHanUnit(u) || isDigitUnit(u) || isLowerLatinUnit(u)) break;
+    if (u >= 0x80 && (tokenCharKind(tokenCharMap()[u]) != TokenChar::Other || U16_IS_LEAD(u))) {
+      return nextTokenRunByProperties(text, i);
+    }
+  }
+  if (i >= n) return RunSpan{n, n, CLASS_OTHER};
+  const std::size_t limit = n - i > kMaxRunLength ? i + kMaxRunLength : n;
+  std::size_t j = i + 1;
+  if (isHanUnit(text[i])) {
+    while (j < limit && isHanUnit(text[j])) ++j;
+    // An ASCII character or a separator ends a Han run; a Han character of another block goes on
+    // with it (〇, U+3400).
+    if (j < limit && text[j] >= 0x80 && tokenCharKind(tokenCharMap()[text[j]]) == TokenChar::Han) {
+      return nextTokenRunByProperties(text, i);
+    }
+    return RunSpan{i, j, CLASS_HAN};
+  }
+  // Digits and lower-case letters go on either run; a full stop (3.14) or a character outside ASCII
+  // may too.
+  while (j < limit && (isDigitUnit(text[j]) || isLowerLatinUnit(text[j]))) ++j;
+  if (j < limit && (text[j] == u'.' || text[j] >= 0x80)) return nextTokenRunByProperties(text, i);
+  return RunSpan{i, j, isDigitUnit(text[i]) ? CLASS_NUMBER : CLASS_LATIN};
+}
 
 }  // namespace tavrin

@@ -131,72 +131,91 @@ class TokenWriter {
     }
   }
 
-  static bool isHigh(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
-  static bool isLow(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
-
-  // pathMasks_ and weights_ for a run that pathWords may not be asked about (one that holds a
-  // space, which a Han run never does): the lookups one by one.
-  void pathWordsOneByOne(std::u16string_view run) {
-    const WordWeights& weights = dictionary_.weights;
-    for (std::size_t q = 0; q < run.size(); ++q) {
-      pathMasks_[q] = 0;
-      for (std::size_t len = 1; len <= std::min(kMaxHashedPrefix, run.size() - q); ++len) {
-        const int32_t node = dictionary_.findNode(run.substr(q, len), wordTag);
-        if (node <= 0) continue;
-        pathMasks_[q] |= static_cast<uint16_t>(1u << len);
-        weights_[q][len] = weights.ofNode(dictionary_, node);
-      }
-    }
-  }
-
-  // The pieces of a Han run by the most probable path through its words: route[i] is the largest
-  // sum of word weights (log probabilities, dictionary/word_weights.h) over the ways to cut
-  // run[i..n) into words, each step a word that starts at i or a single character, which counts
-  // when it is a dictionary word or when no longer word starts at i (with the weight of frequency
-  // 1). Equal sums go to the longer word. A piece of one character is a Character, a longer one a
-  // Word, and a run of two characters kept whole a Run.
-  // pathMasks_ and weights_ hold the run's words (segmenter/word_masks.h, pathWords).
-  std::size_t cutByPath(std::u16string_view run) {
-    const double unknown = dictionary_.weights.unknown();
+  // The pieces of a Han run by the most probable path through its words, with, in index mode,
+  // every dictionary word that occurs in the run (addLongHanRun). route_[i] is the largest sum of
+  // word weights (log probabilities, dictionary/word_weights.h) over the ways to cut run[i..n) into
+  // words, each step a word that starts at i or a single character, which counts when it is a
+  // dictionary word or when no longer word starts at i (with the weight of frequency 1). Equal sums
+  // go to the longer word. A piece of one character is a Character, a longer one a Word (the run
+  // has three or more characters; addRun cuts shorter ones).
+  // A Han run is of the Basic Multilingual Plane (segmenter/token_runs.h), so each character is one
+  // code unit. pathMasks_ and weights_ hold the run's words (segmenter/word_masks.h, pathWords).
+  void addByPath(std::u16string_view run, std::size_t base) {
     const std::size_t n = run.size();
+    const double unknown = dictionary_.weights.unknown();
     route_[n] = 0;
     for (std::size_t i = n; i-- > 0;) {
-      const std::size_t unit = isHigh(run[i]) && i + 1 < n && isLow(run[i + 1]) ? 2 : 1;
       const uint32_t all = pathMasks_[i];
-      uint32_t lengths = all & ~((2u << unit) - 1);
-      const bool isWord = (all >> unit & 1) != 0;
-      double best = -std::numeric_limits<double>::infinity();
-      std::size_t bestEnd = i + unit;
-      if (isWord || lengths == 0) best = (isWord ? weights_[i][unit] : unknown) + route_[i + unit];
-      for (; lengths != 0; lengths &= lengths - 1) {
-        const auto length = static_cast<std::size_t>(__builtin_ctz(lengths));
-        const std::size_t end = i + length;
-        if (end < n && isLow(run[end]) && isHigh(run[end - 1])) continue;  // inside a pair
-        const double w = weights_[i][length] + route_[end];
+      uint32_t longer = all & ~3u;
+      const double* weights = weights_[i];
+      double best = (all & 2u) != 0 ? weights[1] + route_[i + 1]
+                    : longer == 0   ? unknown + route_[i + 1]
+                                    : -std::numeric_limits<double>::infinity();
+      std::size_t bestEnd = i + 1;
+      for (; longer != 0; longer &= longer - 1) {
+        const auto length = static_cast<std::size_t>(__builtin_ctz(longer));
+        const double w = weights[length] + route_[i + length];
         if (w >= best) {
           best = w;
-          bestEnd = end;
+          bestEnd = i + length;
         }
       }
       route_[i] = best;
       next_[i] = static_cast<uint8_t>(bestEnd);
     }
-    std::size_t count = 0;
-    for (std::size_t i = 0; i < n; i = next_[i]) {
-      const std::size_t end = next_[i];
-      const bool one = end - i == 1 || (end - i == 2 && isHigh(run[i]) && isLow(run[i + 1]));
-      const TokenKind kind =
-          one ? TokenKind::Character : (end - i == n && n == 2 ? TokenKind::Run : TokenKind::Word);
-      pieces_[count++] = Piece{static_cast<uint8_t>(i), static_cast<uint8_t>(end), kind};
+    if (model_ != nullptr) {
+      addModelledPath(run, base);
+      return;
     }
-    return model_ == nullptr ? count : joinByCharModel(run, count);
+    for (std::size_t i = 0; i < n;) {
+      const std::size_t end = next_[i];
+      addPiece(i, end, end - i == 1 ? TokenKind::Character : TokenKind::Word, base);
+      i = end;
+    }
   }
 
-  // The character model over the path's single characters, as jieba's cut(HMM=True) takes them:
-  // each stretch of two or more Character pieces in a row, unless the stretch is a dictionary word
-  // itself, is cut into the model's words, each part of the stretch within the model's characters
-  // (U+4E00..U+9FD5) by itself. A word of two or more characters becomes a Stretch piece. Rewrites
-  // pieces_[0..count) in place, since it only ever joins pieces; returns the new count.
+  // The piece run[start, end), and in index mode the words at its characters but the piece itself
+  // (bits of pathMasks_), longest first, as the words inside a long word have always been listed;
+  // with `characters`, each character too, after the words that start there.
+  [[gnu::always_inline]] void addPiece(std::size_t start, std::size_t end, TokenKind kind,
+                                       std::size_t base, bool characters = false) {
+    const uint32_t position = position_;
+    piece(base + start, base + end, kind, end - start);
+    if (!index_) return;
+    for (std::size_t q = start; q < end; ++q) {
+      const uint32_t at = position + static_cast<uint32_t>(q - start);
+      for (uint32_t lengths = pathMasks_[q] & ~3u; lengths != 0;) {
+        const std::size_t length = 31 - static_cast<std::size_t>(__builtin_clz(lengths));
+        lengths &= ~(1u << length);
+        if (q == start && q + length == end) continue;  // the piece itself
+        colocated(base + q, base + q + length, TokenKind::Word, at);
+      }
+      if (characters) colocated(base + q, base + q + 1, TokenKind::Character, at);
+    }
+  }
+
+  // The path's pieces (next_) with the character model over its single characters, as jieba's
+  // cut(HMM=True) takes them: each stretch of two or more Character pieces in a row, unless the
+  // stretch is a dictionary word itself, is cut into the model's words, each part of the stretch
+  // within the model's characters (U+4E00..U+9FD5) by itself. A word of two or more characters
+  // becomes a Stretch piece, whose characters index mode gives one by one as well, so that each
+  // stays findable by itself.
+  void addModelledPath(std::u16string_view run, std::size_t base) {
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < run.size(); i = next_[i]) {
+      const std::size_t end = next_[i];
+      pieces_[count++] = Piece{static_cast<uint8_t>(i), static_cast<uint8_t>(end),
+                               end - i == 1 ? TokenKind::Character : TokenKind::Word};
+    }
+    count = joinByCharModel(run, count);
+    for (std::size_t i = 0; i < count; ++i) {
+      const Piece& p = pieces_[i];
+      addPiece(p.start, p.end, p.kind, base, p.kind == TokenKind::Stretch);
+    }
+  }
+
+  // Rewrites pieces_[0..count) in place, joining single characters by the character model as
+  // addModelledPath says; returns the new count.
   std::size_t joinByCharModel(std::u16string_view run, std::size_t count) {
     std::size_t written = 0;
     for (std::size_t i = 0; i < count;) {
@@ -238,45 +257,36 @@ class TokenWriter {
   }
 
   // Index mode gives every dictionary word that occurs in the run, each at the position of its
-  // first character, so that a word is found whichever way the pieces fell.
+  // first character, so that a word is found whichever way the pieces fell. The run has three or
+  // more characters.
   void addLongHanRun(std::u16string_view run, std::size_t base) {
-    if (wholeRuns_ && run.size() > 2) {
+    if (wholeRuns_) {
       colocated(base, base + run.size(), TokenKind::Run, position_);
     }
-    longWords_.clear();
-    const bool masked = byPath_ && maskable(run);
-    if (masked) {
+    if (byPath_) {
       // One lookup of every prefix, single characters included, gives both the words the index
-      // lists and the path's weights.
+      // lists and the path's weights. A Han run is maskable: it holds no space and is short.
       pathWords(dictionary_, run, pathMasks_, weights_);
-      for (std::size_t q = 0; q < run.size(); ++q) masks_[q] = pathMasks_[q] & ~uint16_t{2};
-    } else if (byPath_) {
-      pathWordsOneByOne(run);
+      if (!index_ && run.size() <= kMaxCandidateLength && (pathMasks_[0] >> run.size() & 1) != 0) {
+        // A query that is a dictionary word as a whole stays one piece, which the index holds
+        // wherever the word occurs, though the path may cut the word itself into more probable
+        // parts (学人 as 学 人), which a document that holds it inside other pieces lacks.
+        addPiece(0, run.size(), TokenKind::Word, base);
+      } else {
+        addByPath(run, base);
+      }
+      return;
     }
-    const RunWords words = masked ? RunWords(dictionary_, run, masks_) : RunWords(dictionary_, run);
-    std::size_t count = 0;
-    if (!byPath_) {
-      count = cutPieces(words, run);
-    } else if (!index_ && run.size() <= kMaxCandidateLength &&
-               (words.lengthsAt(0) >> run.size() & 1) != 0) {
-      // A query that is a dictionary word as a whole stays one piece, which the index holds
-      // wherever the word occurs, though the path may cut the word itself into more probable
-      // parts (学人 as 学 人), which a document that holds it inside other pieces lacks.
-      pieces_[count++] = Piece{0, static_cast<uint8_t>(run.size()),
-                               run.size() == 2 ? TokenKind::Run : TokenKind::Word};
-    } else {
-      count = cutByPath(run);
-    }
+    // Longest match: a stretch holds no word, and index mode gives its characters one by one.
+    longWords_.clear();
+    const RunWords words(dictionary_, run);
+    const std::size_t count = cutPieces(words, run);
     for (std::size_t i = 0; i < count; ++i) {
       const Piece& p = pieces_[i];
       const uint32_t position = position_;
       piece(base + p.start, base + p.end, p.kind, p.end - p.start);
       if (!index_) continue;
-      // A stretch of longest match holds no word. One that the character model joined on the
-      // path may hold words and overlap them, which are listed as a word's are; and each of its
-      // characters follows the words that start there, so that it stays findable by itself.
-      const bool joined = p.kind == TokenKind::Stretch && byPath_;
-      if (p.kind == TokenKind::Stretch && !joined) {
+      if (p.kind == TokenKind::Stretch) {
         characters(base + p.start, base + p.end, position);
         continue;
       }
@@ -289,18 +299,15 @@ class TokenWriter {
           colocated(base + q, base + q + length, TokenKind::Word,
                     position + static_cast<uint32_t>(q - p.start));
         }
-        if (joined) {
-          colocated(base + q, base + q + 1, TokenKind::Character,
-                    position + static_cast<uint32_t>(q - p.start));
-        }
       }
     }
   }
 
+  // No initial values: the writer is made for each text, and pieces_ is written before it is read.
   struct Piece {
-    uint8_t start = 0;  // characters into the run
-    uint8_t end = 0;
-    TokenKind kind = TokenKind::Word;
+    uint8_t start;  // characters into the run
+    uint8_t end;
+    TokenKind kind;
   };
 
   const DictionaryTable& dictionary_;
@@ -311,14 +318,12 @@ class TokenWriter {
   std::vector<TokenSpan>& out_;
   std::vector<std::u16string_view>& longWords_;
   uint32_t& position_;
-  Piece pieces_[kMaxRunLength];  // of the current Han run
+  Piece pieces_[kMaxRunLength];  // of the current Han run, by longest match or the character model
   double route_[kMaxRunLength + 1];
   uint8_t next_[kMaxRunLength];  // where the best step from each position ends
   // The words of the current run for the path: bit len of pathMasks_[q] and weights_[q][len] for
-  // the word of len characters at q, single characters included (segmenter/word_masks.h); masks_
-  // the same without single characters, as RunWords takes them.
+  // the word of len characters at q, single characters included (segmenter/word_masks.h).
   uint16_t pathMasks_[kMaxRunLength];
-  uint16_t masks_[kMaxRunLength];
   double weights_[kMaxRunLength][kMaxHashedPrefix + 1];
   CharModelScratch modelScratch_;
   uint8_t modelEnds_[kMaxRunLength];
@@ -341,8 +346,9 @@ TokenStream::TokenStream(const DictionaryTable& dictionary, std::u16string_view 
 bool TokenStream::next(std::vector<TokenSpan>& out, std::size_t atLeast) {
   if (done()) return false;
   TokenWriter writer(dictionary_, options_, out, longWords_, position_);
-  RunSpan r = nextTokenRun(text_, from_);
-  for (; r.start < text_.size(); r = nextTokenRun(text_, r.end)) {
+  for (;;) {
+    const RunSpan r = nextTokenRun(text_, from_);
+    if (r.start >= text_.size()) break;
     writer.addRun(text_, r);
     from_ = r.end;
     if (out.size() >= atLeast) return true;

@@ -40,7 +40,9 @@ template <bool kWeights>
                                                      uint16_t* masks, WeightRows weights) {
   for (std::size_t k = 0; k < count; ++k) {
     __builtin_prefetch(packed.groupOf(candidates[k].bucket));
-
+    // The number of a word's weight is read once its entry is found; asked for now, the two reads
+    // overlap instead of following each other.
+    if constexpr (kWeights) __builtin_prefetch(packed.numbersOf(candidates[k].bucket));
   }
   for (std::size_t k = 0; k < count; ++k) {
     const Candidate& c = candidates[k];

@@ -7,6 +7,7 @@
 // compiled in. Thread safety: may be called from any thread.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 namespace tavrin {
@@ -32,7 +33,11 @@ inline constexpr uint8_t tokenCharScript(uint16_t entry) {
   return static_cast<uint8_t>(entry >> kScriptShift);
 }
 
-// The entries of the Basic Multilingual Plane, one per code unit.
-const uint16_t* tokenCharMap();
+// The entries of the Basic Multilingual Plane, one per code unit (text/token_chars.cpp); inline, as
+// the run splitter asks it at every run.
+extern const std::array<uint16_t, 0x10000> kTokenCharMap;
+inline const uint16_t* tokenCharMap() {
+  return kTokenCharMap.data();
+}
 
 }  // namespace tavrin

@@ -34,21 +34,33 @@ bool circleIsZero(std::u16string_view folded, std::u16string_view input, std::si
   return k < input.size() && isHanNumeral(kTokenFoldMap[input[k]]);
 }
 
-// Writes the folded form of input into out (which may be input itself, or as long as it).
+// The unit at i, a lead surrogate or one that folds to ○, whose map entry fold() has written: a
+// pair is folded as one character, and a ○ that stands for 〇 becomes it. Returns the last unit
+// written. Out of the loop in fold(), which then keeps little in registers.
+[[gnu::noinline]] std::size_t foldRare(std::u16string_view input, char16_t* out, std::size_t i) {
+  const char16_t c = input[i];
+  if (U16_IS_LEAD(c)) {
+    if (i + 1 < input.size() && U16_IS_TRAIL(input[i + 1])) {
+      const UChar32 folded = foldSupplementary(U16_GET_SUPPLEMENTARY(c, input[i + 1]));
+      out[i] = U16_LEAD(folded);
+      out[i + 1] = U16_TRAIL(folded);
+      return i + 1;
+    }
+  } else if (circleIsZero(std::u16string_view(out, i), input, i)) {
+    out[i] = kHanZero;
+  }
+  return i;
+}
+
+// Writes the folded form of input into out (which may be input itself, or as long as it): every
+// unit through the map, and the rare ones once more through foldRare.
 void fold(std::u16string_view input, char16_t* out) {
   const std::size_t n = input.size();
   for (std::size_t i = 0; i < n; ++i) {
     const char16_t c = input[i];
-    if (U16_IS_LEAD(c) && i + 1 < n && U16_IS_TRAIL(input[i + 1])) {
-      const UChar32 folded = foldSupplementary(U16_GET_SUPPLEMENTARY(c, input[i + 1]));
-      out[i] = U16_LEAD(folded);
-      out[i + 1] = U16_TRAIL(folded);
-      ++i;
-      continue;
-    }
-    char16_t f = kTokenFoldMap[c];
-    if (f == kWhiteCircle && circleIsZero(std::u16string_view(out, i), input, i)) f = kHanZero;
+    const char16_t f = kTokenFoldMap[c];
     out[i] = f;
+    if (U16_IS_LEAD(c) | (f == kWhiteCircle)) i = foldRare(input, out, i);
   }
 }
 

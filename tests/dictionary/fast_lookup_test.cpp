@@ -11,6 +11,7 @@
 
 #include "dictionary/files.h"
 #include "dictionary/hash.h"
+#include "dictionary/packed_keys.h"
 #include "dictionary/paths.h"
 #include "dictionary/prefix_hashes.h"
 #include "dictionary/prefix_hashes_x8.h"
@@ -126,6 +127,39 @@ TEST(FastLookup, AgreesWithHmxOnARandomDictionary) {
   d.hm(u"中国", wordTag);
   EXPECT_TRUE(d.lookupFilter().empty());
   EXPECT_TRUE(d.packedKeys().empty());
+}
+
+// The packed keys give each pair's value by its number: in 16 bits while every number fits, in 32
+// past that (a number cut to 16 bits would give another pair's value). Each pair has a value of its
+// own, so a value taken from the wrong entry or the wrong number shows; the pair visited twice
+// keeps the first value.
+TEST(PackedKeys, FindGivesTheValueOfEachPairWhateverTheCountOfValues) {
+  for (const uint32_t distinct : {uint32_t{3000}, uint32_t{0x10000}, uint32_t{70000}}) {
+    SCOPED_TRACE(distinct);
+    const uint32_t pairs = distinct + 1000;
+    std::vector<double> values(distinct);
+    for (uint32_t v = 0; v < distinct; ++v) values[v] = -0.5 * v;
+    const auto bucketOf = [](uint32_t id) { return 1 + id * 2654435761u % 500000u; };
+    const auto keyOf = [](uint32_t id) { return static_cast<int32_t>(id * 7u); };
+    const auto numberOf = [&](uint32_t id) { return (id * 40503u) % distinct; };
+    PackedKeys packed;
+    packed.build(
+        500000,
+        [&](auto add) {
+          for (uint32_t id = 0; id < pairs; ++id) add(bucketOf(id), keyOf(id), id);
+          add(bucketOf(5), keyOf(5), pairs);  // held twice: the first value stays
+        },
+        values, [&](uint32_t id) { return id < pairs ? numberOf(id) : numberOf(6); });
+    ASSERT_TRUE(packed.hasValues());
+    for (uint32_t id = 0; id < pairs; ++id) {
+      double value = 1;
+      ASSERT_TRUE(packed.find(bucketOf(id), keyOf(id), value)) << id;
+      ASSERT_EQ(value, values[numberOf(id)]) << id;
+    }
+    double untouched = 1;
+    EXPECT_FALSE(packed.find(bucketOf(3), keyOf(3) + 1, untouched));
+    EXPECT_EQ(untouched, 1);
+  }
 }
 
 // Tables read from files need not have been made by hm: links may point back to earlier nodes, a

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -90,6 +92,32 @@ TEST(TokenRuns, NeverEndInsideAPair) {
     EXPECT_FALSE(r.end < text.size() && (text[r.end] & 0xFC00) == 0xDC00) << r.end;
   }
   EXPECT_EQ(runsOf(text).size(), 4u);  // 19 + 1 wide, then a and the 𝐚 letters in two
+}
+
+// The inline scan leaves every run that is not plain ASCII or common Han to the scan by
+// properties: the two give the same run from every position of texts that mix them at random
+// (fixed seed), including runs cut at the longest length and runs that go on past a full stop, a
+// Han character of another block or a letter of another script.
+TEST(TokenRuns, InlineScanAgreesWithTheScanByProperties) {
+  const std::u16string_view units[] = {u"中", u"国", u"〇",         u"\u3400", u"a",  u"z",
+                                       u"7",  u".",  u" ",          u",",      u"。", u"é",
+                                       u"ж",  u"٣",  u"\U00020BB7", u"ー"};
+  std::mt19937 rng(41);
+  for (int round = 0; round < 3000; ++round) {
+    std::u16string text;
+    const std::size_t length = rng() % 90;
+    // Long stretches of one kind reach the longest run.
+    const bool uniform = round % 4 == 0;
+    const std::size_t only = rng() % 6;
+    while (text.size() < length) text += units[uniform ? only : rng() % std::size(units)];
+    for (std::size_t from = 0; from <= text.size(); ++from) {
+      const RunSpan fast = nextTokenRun(text, from);
+      const RunSpan full = nextTokenRunByProperties(text, from);
+      ASSERT_EQ(fast.start, full.start) << u8(text) << " from " << from;
+      ASSERT_EQ(fast.end, full.end) << u8(text) << " from " << from;
+      ASSERT_EQ(fast.cls, full.cls) << u8(text) << " from " << from;
+    }
+  }
 }
 
 }  // namespace

@@ -56,6 +56,28 @@ TEST(TokenFold, FoldsWidthCaseAndVariantsOneUnitForOne) {
   }
 }
 
+// A lone surrogate is kept as it is, and the units after it are folded as ever: a lead surrogate
+// at the end, before a unit that is no trail, before a ○ that is 〇, and a trail by itself.
+TEST(TokenFold, KeepsLoneSurrogates) {
+  const struct {
+    std::u16string text, folded;
+  } cases[] = {
+      {{u'Ａ', char16_t{0xD800}}, {u'a', char16_t{0xD800}}},
+      {{char16_t{0xD83D}, u'Ｂ', u'二', u'○'}, {char16_t{0xD83D}, u'b', u'二', u'〇'}},
+      {{u'二', char16_t{0xDBFF}, u'○'}, {u'二', char16_t{0xDBFF}, u'○'}},
+      {{char16_t{0xDC00}, u'Ｃ', char16_t{0xD840}, char16_t{0xDFB7}},
+       {char16_t{0xDC00}, u'c', char16_t{0xD840}, char16_t{0xDFB7}}},
+  };
+  for (const auto& c : cases) {
+    std::u16string text = c.text;
+    foldForTokens(text);
+    EXPECT_EQ(text, c.folded);
+    std::u16string into;
+    foldForTokensInto(c.text, into);
+    EXPECT_EQ(into, c.folded);
+  }
+}
+
 TEST(TokenChars, JudgeByScriptAndProperty) {
   const struct {
     char32_t c;
