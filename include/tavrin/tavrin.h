@@ -247,6 +247,8 @@ class Tokens {
   friend class Segmenter;
 };
 
+class PageText;  // tavrin/page.h
+
 // Called with each token in order by the streaming tokenize(); `token.text` is valid only during
 // the call. Return false to stop: tokenize() then returns false.
 using TokenCallback = bool (*)(void* context, const Token& token);
@@ -290,6 +292,12 @@ class Segmenter {
   Tokens tokenize(std::string_view input, const TokenOptions& options = {},
                   Encoding encoding = Encoding::Utf8);
   Tokens tokenize(std::u16string_view input, const TokenOptions& options = {});
+
+  // The tokens of a page that readPage() read (tavrin/page.h): its text tokenised, each token's
+  // start/end in the page's bytes and charStart/charEnd in characters of the decoded page.
+  void tokenize(const PageText& page, const TokenOptions& options, Tokens& out);
+  bool tokenize(const PageText& page, const TokenOptions& options, TokenCallback callback,
+                void* context);
 
   // The same tokens, handed to `callback` one by one as they are made (the shape of a search
   // engine's tokenizer hook). A long document is worked through in slices, so however many tokens
