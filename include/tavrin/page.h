@@ -15,10 +15,10 @@
 // The encoding: a name given is used as it is ("auto" aside). With "auto", the first rule that
 // answers wins: a byte order mark (UTF-8, UTF-16LE/BE, UTF-32LE/BE, GB18030); then, for HTML, the
 // charset of the Content-Type header, then the charset that the page declares in its first 1024
-// bytes (<meta charset=...> or <meta http-equiv="Content-Type" content="...; charset=...">, found as
-// browsers prescan a page); then ICU's charset detector over the bytes (a guess); then UTF-8 when
-// the bytes hold no character beyond ASCII. Declared names are read as browsers read them: GB2312
-// and GBK are read as GBK (code page 936), Big5 as Big5-HKSCS, ISO-8859-1 as windows-1252.
+// bytes (<meta charset=...> or <meta http-equiv="Content-Type" content="...; charset=...">, found
+// as browsers prescan a page); then ICU's charset detector over the bytes (a guess); then UTF-8
+// when the bytes hold no character beyond ASCII. Declared names are read as browsers read them:
+// GB2312 and GBK are read as GBK (code page 936), Big5 as Big5-HKSCS, ISO-8859-1 as windows-1252.
 //
 // HTML: the text is extracted with an HTML5 parser (gumbo), entities decoded; script, style,
 // template and noscript elements and comments give no text. Block elements (p, div, h1..., li, tr,
@@ -75,7 +75,7 @@ struct PageOptions {
 
 // Where a stretch of a PageText's text lies in the page.
 struct PageSpan {
-  std::size_t start = 0;      // the page's bytes
+  std::size_t start = 0;  // the page's bytes
   std::size_t end = 0;
   std::size_t charStart = 0;  // characters (code points) of the decoded page
   std::size_t charEnd = 0;

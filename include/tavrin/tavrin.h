@@ -91,8 +91,9 @@
 // UTF-8 and GBK input, code units for UTF-16 input. `charStart`/`charEnd` count code points
 // (Unicode characters) of the decoded input, as Python and JavaScript-free callers count
 // characters. They point at the source text even where folding changed it (中國 gives the token
-// 中国 with the offsets of 中國, ＡＢＣ the token abc with the offsets of ＡＢＣ). Bytes that are not valid in the input's encoding count as one
-// character each (they become U+FFFD, which separates runs, so no token covers them).
+// 中国 with the offsets of 中國, ＡＢＣ the token abc with the offsets of ＡＢＣ). Bytes that are
+// not valid in the input's encoding count as one character each (they become U+FFFD, which
+// separates runs, so no token covers them).
 //
 // Threads: a Dictionary is immutable once loaded and may be shared by any number of threads
 // (copies share one table). A Segmenter holds the scratch state of one thread: it may move
