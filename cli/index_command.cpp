@@ -86,17 +86,26 @@ int runIndex(const IndexOptions& options) {
   const std::optional<Dictionary> dictionary = loadCommandDictionary(options.dic);
   if (!dictionary) return kDictionaryExitStatus;
   DocumentReader reader(options.input.files);
+  InputOptions input = options.input;
+  if (!settleEncoding("index", input, reader, input.html)) return 2;
   OccurrenceIndex index;
   uint64_t documents = 0;
   uint64_t badLines = 0;
+  std::string firstBadLine;
 
-  const PipelineOptions pipeline = pipelineOptions(options.input);
-  const Encoding encoding = options.input.encoding;
-  auto work = [encoding](Segmenter& segmenter, DocumentBatch& batch) {
+  const PipelineOptions pipeline = pipelineOptions(input);
+  auto work = [&input](Segmenter& segmenter, DocumentBatch& batch) {
+    thread_local PageText page;
     for (std::size_t i = 0; i < batch.size(); ++i) {
-      const std::size_t items =
-          OccurrenceIndex::appendItemKeys(segmenter, batch.line(i), encoding, batch.itemKeys);
-      countBadLine(segmenter, batch);
+      std::size_t items = 0;
+      if (input.pagePath()) {
+        readPage(batch.line(i), input.pageOptions(), page);
+        items = segmenter.appendItemKeys(page, batch.itemKeys);
+      } else {
+        items = OccurrenceIndex::appendItemKeys(segmenter, batch.line(i), input.encoding,
+                                                batch.itemKeys);
+      }
+      countBadLine(segmenter, batch, batch.line(i));
       batch.itemsPerDocument.push_back(static_cast<uint32_t>(items));
     }
   };
@@ -111,15 +120,41 @@ int runIndex(const IndexOptions& options) {
     index.add(batch.itemKeys, itemDocuments);
     documents = batch.firstDocument + batch.size() - 1;
   };
+  // --html: every input is one page, numbered in input order.
+  auto indexPages = [&] {
+    Segmenter segmenter(*dictionary);
+    std::string bytes, name;
+    PageText page;
+    std::vector<OccurrenceIndex::WordKey> keys;
+    while (reader.readWholeInput(bytes, name)) {
+      try {
+        readPage(bytes, input.pageOptions(), page);
+      } catch (const PageError& e) {
+        std::fprintf(stderr, "tavrin: %s: %s\n", name.c_str(), e.what());
+        reader.markFailed();
+        continue;
+      }
+      warnAboutPage(page, name);
+      keys.clear();
+      segmenter.appendItemKeys(page, keys);
+      const int32_t pid = documentNumber(++documents);
+      itemDocuments.assign(keys.size(), pid);
+      index.add(keys, itemDocuments);
+    }
+  };
   try {
-    badLines = runDocumentPipeline(reader, *dictionary, pipeline, work, emit);
+    if (input.html) {
+      indexPages();
+    } else {
+      badLines = runDocumentPipeline(reader, *dictionary, pipeline, work, emit, &firstBadLine);
+    }
   } catch (const std::exception& e) {
     reader.finishProgress();
     std::fprintf(stderr, "tavrin: index: %s\n", e.what());
     return 1;
   }
   reader.finishProgress();
-  warnBadLines(badLines, options.input.encoding);
+  warnBadLines(badLines, input, firstBadLine);
 
   std::string out;
   if (options.queries.empty()) {

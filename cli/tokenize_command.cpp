@@ -33,25 +33,38 @@ struct TokenizeOptions {
 int runTokenize(const TokenizeOptions& options) {
   const std::optional<Dictionary> dictionary = loadCommandDictionary(options.dic);
   if (!dictionary) return kDictionaryExitStatus;
-  const Encoding encoding = options.input.encoding;
+  InputOptions input = options.input;  // settled by runOverInput before any document is read
   const bool json = options.json;
   TokenOptions tokenOptions;
   tokenOptions.mode = options.query ? TokenMode::Query : TokenMode::Index;
   tokenOptions.wholeRuns = options.wholeRuns;
-  const DocumentWriter write = [encoding, json, tokenOptions](Segmenter& segmenter,
-                                                              std::string_view document,
-                                                              std::string& out) {
+  const DocumentWriter write = [&input, json, tokenOptions](Segmenter& segmenter,
+                                                            std::string_view document,
+                                                            std::string& out) {
     // One result object per worker thread, reused for every document it tokenises.
     thread_local Tokens tokens;
-    segmenter.tokenize(document, tokenOptions, tokens, encoding);
+    segmenter.tokenize(document, tokenOptions, tokens, input.encoding);
     if (json) {
       appendJsonTokens(out, tokens);
+      if (input.reportsEncoding()) appendPageFields(out, input, nullptr, {});
+    } else {
+      appendPlainTokens(out, tokens);
+    }
+  };
+  const PageWriter writePage = [&input, json, tokenOptions](
+                                   Segmenter& segmenter, const PageText& page,
+                                   std::string_view file, std::string& out) {
+    thread_local Tokens tokens;
+    segmenter.tokenize(page, tokenOptions, tokens);
+    if (json) {
+      appendJsonTokens(out, tokens);
+      if (input.reportsEncoding()) appendPageFields(out, input, &page, file);
     } else {
       appendPlainTokens(out, tokens);
     }
   };
   // A huge document gives many times its size in tokens: they are written as they are made.
-  const StreamedDocumentWriter streamed = [encoding, json, tokenOptions](
+  const StreamedDocumentWriter streamed = [&input, json, tokenOptions](
                                               Segmenter& segmenter, std::string_view document,
                                               std::string& out, const DrainOutput& drain) {
     StreamedTokenOutput output(json);
@@ -63,16 +76,23 @@ int runTokenize(const TokenizeOptions& options) {
           if (out.size() > kDrainBytes) drained = drain(out);
           return drained;
         },
-        encoding);
+        input.encoding);
     output.finish(out);
+    if (json && input.reportsEncoding()) appendPageFields(out, input, nullptr, {});
     return drained;
   };
-  return runOverInput("tokenize", options.input, [&](DocumentReader& reader, bool& writeFailed) {
-    if (options.whole) {
-      return writeWhole(reader, *dictionary, options.input, write, writeFailed, &streamed);
-    }
-    return writeEachLine(reader, *dictionary, options.input, write, writeFailed, &streamed);
-  });
+  const DocumentWriters writers{write, writePage, &streamed};
+  return runOverInput("tokenize", input, options.whole,
+                      [&](DocumentReader& reader, bool& writeFailed, std::string& firstBadLine) {
+                        if (input.html) {
+                          return writeEachPage(reader, *dictionary, input, writePage, writeFailed);
+                        }
+                        if (options.whole) {
+                          return writeWhole(reader, *dictionary, input, writers, writeFailed);
+                        }
+                        return writeEachLine(reader, *dictionary, input, writers, writeFailed,
+                                             firstBadLine);
+                      });
 }
 
 }  // namespace
@@ -94,7 +114,9 @@ void addTokenizeCommand(CLI::App& app, int& exitStatus) {
   addDictionaryOption(*command, options->dic);
   command->add_flag("--json", options->json,
                     "Write one JSON object {\"tokens\":[{\"text\":..,\"kind\":..,\"pos\":..,"
-                    "\"start\":..,\"end\":..},...]} per document");
+                    "\"start\":..,\"end\":..},...]} per document (with --encoding auto or "
+                    "--html also \"encoding\" and \"encoding_source\"; with --html \"file\", "
+                    "\"title\" and \"description\")");
   CLI::Option* query = command->add_flag("--query", options->query,
                                          "Query mode: the pieces only, no colocated words");
   command

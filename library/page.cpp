@@ -33,6 +33,31 @@ bool isWellFormedUtf8(std::string_view bytes) {
   return true;
 }
 
+// Whether (the first 64 KiB of) `bytes` decode in the encoding without a bad sequence; one at the
+// end of a sample cut off is a character cut in two.
+bool decodesCleanly(std::string_view bytes, const std::string& canonical) {
+  constexpr std::size_t kSample = std::size_t{64} << 10;
+  thread_local web::DecodedPage scratch;
+  web::decodePage(bytes.substr(0, std::min(bytes.size(), kSample)), 0, canonical, scratch);
+  return scratch.invalidSequences <= (bytes.size() > kSample ? 1u : 0u);
+}
+
+// ICU's detector's answer (a canonical name) when it is fairly sure; else, since it is seldom sure
+// of a short text, GB18030 or Big5-HKSCS when the bytes are valid in it (GB18030 first: it reads
+// GBK and GB2312, the most common, and nearly every Big5 text too); else the detector's answer
+// when it is not far off; else empty.
+std::string guessEncoding(std::string_view bytes, bool html) {
+  const web::Detection detected = web::detectCharset(bytes, html);
+  const std::string best =
+      detected.label.empty() ? std::string() : web::canonicalEncoding(detected.label, true);
+  if (!best.empty() && detected.confidence >= 50) return best;
+  for (const char* label : {"gb18030", "big5-hkscs"}) {
+    const std::string canonical = web::canonicalEncoding(label, false);
+    if (decodesCleanly(bytes, canonical)) return canonical;
+  }
+  return detected.confidence >= 25 ? best : std::string();
+}
+
 // The converter to read the page with, and why.
 struct Choice {
   std::string canonical;
@@ -83,11 +108,11 @@ Choice chooseEncoding(std::string_view bytes, const PageOptions& options) {
     choice.canonical = "UTF-8";
     return choice;
   }
-  const web::Detection guess = web::detectCharset(bytes, options.html);
-  choice.canonical =
-      guess.label.empty() ? std::string() : web::canonicalEncoding(guess.label, true);
+  choice.canonical = guessEncoding(bytes, options.html);
   if (choice.canonical.empty()) {
-    choice.canonical = "UTF-8";
+    // Too little text for the detector, and not UTF-8: the most common encoding of Chinese pages
+    // that are not UTF-8, and the one that reads every GBK and GB2312 page.
+    choice.canonical = web::canonicalEncoding("gb18030", false);
     choice.source = EncodingSource::Default;
   }
   return choice;
@@ -119,10 +144,16 @@ bool isKnownEncoding(std::string_view name, std::string* canonical) {
   return !found.empty();
 }
 
+bool isLineEncoding(std::string_view name) {
+  const std::string canonical = web::canonicalEncoding(name, false);
+  return !canonical.empty() && web::cutsAtLineEnds(canonical);
+}
+
 std::string detectEncoding(std::string_view bytes, int* confidence) {
   const web::Detection guess = web::detectCharset(bytes, false);
-  if (confidence) *confidence = guess.confidence;
-  return guess.label;
+  const std::string canonical = guessEncoding(bytes, false);
+  if (confidence) *confidence = canonical.empty() ? 0 : guess.confidence;
+  return canonical.empty() ? std::string() : web::displayEncoding(canonical);
 }
 
 void PageText::clear() {
@@ -223,8 +254,7 @@ void readPage(std::string_view bytes, const PageOptions& options, PageText& out)
   }
   // Bytes that many sequences are not valid in were probably written in another encoding.
   if (out.invalidSequences >= 2 && out.invalidSequences * 50 >= bytes.size()) {
-    const web::Detection guess = web::detectCharset(bytes, options.html);
-    const std::string likely = web::canonicalEncoding(guess.label, true);
+    const std::string likely = guessEncoding(bytes, options.html);
     if (!likely.empty() && likely != choice.canonical)
       out.likelyEncoding = web::displayEncoding(likely);
   }

@@ -1,5 +1,6 @@
-// Segmenter::tokenize of a PageText (tavrin/page.h): the page's text tokenised as UTF-8, each
-// token's offsets then taken back into the page.
+// The Segmenter's calls on a PageText (tavrin/page.h): the page's text segmented or tokenised as
+// UTF-8, each token's offsets then taken back into the page; the page's count of bad byte
+// sequences stands as the input's.
 #include "library/segmenter_state.h"
 #include "tavrin/page.h"
 #include "tavrin/tavrin.h"
@@ -42,6 +43,17 @@ bool Segmenter::tokenize(const PageText& page, const TokenOptions& options, Toke
       &forward);
   state_->invalidSequences = page.invalidSequences;
   return finished;
+}
+
+void Segmenter::segment(const PageText& page, Items& out) {
+  segment(page.text, out, Encoding::Utf8);
+  state_->invalidSequences = page.invalidSequences;
+}
+
+std::size_t Segmenter::appendItemKeys(const PageText& page, std::vector<WordKey>& keys) {
+  const std::size_t added = appendItemKeys(page.text, Encoding::Utf8, keys);
+  state_->invalidSequences = page.invalidSequences;
+  return added;
 }
 
 }  // namespace tavrin

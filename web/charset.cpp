@@ -245,17 +245,33 @@ Detection detectCharset(std::string_view bytes, bool html) {
   const std::size_t size = std::min<std::size_t>(bytes.size(), std::size_t{64} << 10);
   ucsdet_setText(detector, bytes.data(), static_cast<int32_t>(size), &status);
   ucsdet_enableInputFilter(detector, html);
-  const UCharsetMatch* match = ucsdet_detect(detector, &status);
-  if (U_SUCCESS(status) && match != nullptr) {
-    const char* name = ucsdet_getName(match, &status);
-    const int32_t confidence = ucsdet_getConfidence(match, &status);
-    if (U_SUCCESS(status) && name != nullptr) {
-      result.label = name;
-      result.confidence = confidence;
-    }
+  int32_t count = 0;
+  const UCharsetMatch** matches = ucsdet_detectAll(detector, &count, &status);
+  // The best match, passing over the EBCDIC code pages for Arabic and Hebrew that the detector
+  // offers for short texts of any kind (no web page is written in them).
+  for (int32_t i = 0; U_SUCCESS(status) && i < count; ++i) {
+    const char* name = ucsdet_getName(matches[i], &status);
+    const int32_t confidence = ucsdet_getConfidence(matches[i], &status);
+    if (U_FAILURE(status) || name == nullptr) break;
+    if (std::strncmp(name, "IBM42", 5) == 0) continue;
+    result.label = name;
+    result.confidence = confidence;
+    break;
   }
   ucsdet_close(detector);
   return result;
+}
+
+bool cutsAtLineEnds(const std::string& canonical) {
+  UErrorCode status = U_ZERO_ERROR;
+  UConverter* converter = ucnv_open(canonical.c_str(), &status);
+  if (U_FAILURE(status)) return false;
+  const bool single = ucnv_getMinCharSize(converter) == 1;
+  char out[8];
+  const UChar ends[] = {u'\n', u'\r'};
+  const int32_t n = ucnv_fromUChars(converter, out, sizeof out, ends, 2, &status);
+  ucnv_close(converter);
+  return single && U_SUCCESS(status) && n == 2 && out[0] == '\n' && out[1] == '\r';
 }
 
 bool isAscii(std::string_view bytes) {

@@ -40,8 +40,13 @@ struct Detection {
   int confidence = 0;  // 0..100
 };
 
-// ICU's detector over (at most the first 64 KiB of) `bytes`; `html` has it pass over markup.
+// ICU's detector's best match over (at most the first 64 KiB of) `bytes`, however unsure; `html`
+// has it pass over markup.
 Detection detectCharset(std::string_view bytes, bool html);
+
+// Whether LF and CR are single bytes of their own in the encoding (a canonical name), never parts
+// of other characters: UTF-8, GBK, Big5, GB18030 yes; UTF-16 and UTF-32 no.
+bool cutsAtLineEnds(const std::string& canonical);
 
 // Whether every byte is ASCII.
 bool isAscii(std::string_view bytes);

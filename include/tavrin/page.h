@@ -13,12 +13,14 @@
 //   // page.title, page.description, page.encoding and page.encodingSource describe the page.
 //
 // The encoding: a name given is used as it is ("auto" aside). With "auto", the first rule that
-// answers wins: a byte order mark (UTF-8, UTF-16LE/BE, UTF-32LE/BE, GB18030); then, for HTML, the
-// charset of the Content-Type header, then the charset that the page declares in its first 1024
-// bytes (<meta charset=...> or <meta http-equiv="Content-Type" content="...; charset=...">, found
-// as browsers prescan a page); then ICU's charset detector over the bytes (a guess); then UTF-8
-// when the bytes hold no character beyond ASCII. Declared names are read as browsers read them:
-// GB2312 and GBK are read as GBK (code page 936), Big5 as Big5-HKSCS, ISO-8859-1 as windows-1252.
+// answers wins: a byte order mark (UTF-8, UTF-16LE/BE, UTF-32LE/BE, GB18030), which is skipped;
+// then the charset of the Content-Type header; then, for HTML, the charset that the page declares
+// in its first 1024 bytes (<meta charset=...> or <meta http-equiv="Content-Type"
+// content="...; charset=...">, found as browsers prescan a page); then UTF-8 for bytes that are
+// all ASCII (EncodingSource::Default) or well-formed UTF-8 throughout (Detected); then ICU's
+// charset detector (Detected: a guess; see detectEncoding()); then GB18030 (Default). Declared names are read as
+// browsers read them: GB2312 and GBK as GBK (code page 936), Big5 as Big5-HKSCS, ISO-8859-1 as
+// windows-1252.
 //
 // HTML: the text is extracted with an HTML5 parser (gumbo), entities decoded; script, style,
 // template and noscript elements and comments give no text. Block elements (p, div, h1..., li, tr,
@@ -28,7 +30,9 @@
 // Offsets: PageText::pageSpan() gives, for a stretch of `text`, the bytes and the characters of
 // the page it came from; a character from an entity (&amp;, &#x4E2D;) spans the whole entity.
 // Segmenter::tokenize(const PageText&, ...) gives tokens whose offsets are already the page's:
-// start/end in the page's bytes, charStart/charEnd in characters of the decoded page.
+// start/end in the page's bytes, charStart/charEnd in characters of the decoded page (after the
+// byte order mark, when "auto" found one; a mark in a page read in a named encoding is read as the
+// converter reads it).
 //
 // Errors: readPage throws PageError for an encoding name that ICU does not know (naming it) and for
 // a page of 2 GiB or more (offsets are 32-bit); bytes not valid in the encoding become U+FFFD and
@@ -61,7 +65,7 @@ enum class EncodingSource {
   HttpHeader,      // the charset of the Content-Type header given with the page
   DeclaredInPage,  // <meta charset> or <meta http-equiv="Content-Type"> near the page's start
   Detected,        // ICU's charset detector: a guess
-  Default,         // nothing to go by and no byte beyond ASCII: UTF-8
+  Default,         // nothing to go by: UTF-8 for ASCII; GB18030 when the detector has no answer
 };
 
 // "given", "bom", "http-header", "meta", "detected" or "default", as --json output names it.
@@ -119,8 +123,15 @@ PageText readPage(std::string_view bytes, const PageOptions& options = {});
 // `canonical` when given.
 bool isKnownEncoding(std::string_view name, std::string* canonical = nullptr);
 
-// ICU's detector's best guess for `bytes` ("GB18030", "Big5", "UTF-8", ...) and its confidence
-// (0..100); empty with confidence 0 when it has none.
+// Whether text in the encoding can be cut into lines at its LF and CR bytes: they are the line ends
+// of UTF-8, GBK, GB18030, Big5 and the like, but bytes of other characters in UTF-16 and UTF-32.
+// False for a name ICU does not know.
+bool isLineEncoding(std::string_view name);
+
+// The encoding that "auto" would guess for `bytes` ("GB18030", "Big5", "UTF-8", ...): ICU's
+// detector when it is fairly sure; for a short text, which it seldom is sure of, GB18030 or
+// Big5-HKSCS when the bytes are valid in it. `confidence`: the detector's (0..100). Empty, with
+// confidence 0, when there is no guess.
 std::string detectEncoding(std::string_view bytes, int* confidence = nullptr);
 
 }  // namespace tavrin

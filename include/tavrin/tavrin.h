@@ -286,6 +286,9 @@ class Segmenter {
   Items segment(std::string_view input, Encoding encoding = Encoding::Utf8);
   Items segment(std::u16string_view input);
 
+  // The classic items of a page that readPage() read (tavrin/page.h): those of its text.
+  void segment(const PageText& page, Items& out);
+
   // The tokens of one document (see the rules at the top of this header), into `out`.
   void tokenize(std::string_view input, const TokenOptions& options, Tokens& out,
                 Encoding encoding = Encoding::Utf8);
@@ -325,7 +328,11 @@ class Segmenter {
   std::size_t appendItemKeys(std::string_view document, Encoding encoding,
                              std::vector<WordKey>& keys);
 
-  // The number of byte sequences of the last input that were not valid in its encoding.
+  // The same for the text of a page that readPage() read.
+  std::size_t appendItemKeys(const PageText& page, std::vector<WordKey>& keys);
+
+  // The number of byte sequences of the last input that were not valid in its encoding (for a
+  // page, those of the page: PageText::invalidSequences).
   std::size_t invalidSequences() const;
 
   struct State;  // opaque
