@@ -147,12 +147,16 @@ const std::string& decodedReference(const std::string& reference) {
   return known.emplace(reference, std::move(decoded)).first->second;
 }
 
+// Runs of white space, no-break spaces (U+00A0) among them, become one space; none at the ends.
 std::string collapsedSpaces(std::string_view s) {
   std::string out;
   bool space = false;
-  for (char c : s) {
-    if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f') {
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const char c = s[i];
+    const bool noBreak = c == '\xC2' && i + 1 < s.size() && s[i + 1] == '\xA0';
+    if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || noBreak) {
       space = true;
+      if (noBreak) ++i;
       continue;
     }
     if (space && !out.empty()) out += ' ';
