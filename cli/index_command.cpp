@@ -176,7 +176,8 @@ void addIndexCommand(CLI::App& app, int& exitStatus) {
   CLI::App* command =
       app.add_subcommand("index", "Index documents, then count them or look words up");
   command->footer(
-      "Every input line is a document, numbered from 1 across all inputs, and "
+      "Every input line (with --html, every input file) is a document, numbered from 1 across all "
+      "inputs, and "
       "every item that `tavrin segment` gives for it (the words found, then the runs) is added "
       "to a word-occurrence index under its number. Then, for each -q WORD, print one line "
       "\"WORD<TAB>OCCURRENCES<TAB>DOCUMENTS\": how many times the word was added, and the number "

@@ -102,7 +102,8 @@ void addSegmentCommand(CLI::App& app, int& exitStatus) {
   CLI::App* command = app.add_subcommand("segment", "Segment text, one document per input line");
   command->footer(
       "Every input line is one document, and one line is written for it, in input order: the "
-      "words found, then the runs, separated by one space. A line ends at CR LF, LF or a lone CR. "
+      "words found, then the runs, separated by one space. A line ends at CR LF, LF or a lone CR; "
+      "with --html, every input file is one page. "
       "Output is UTF-8. Exit status 0 when all is done; 1 when an input cannot be read (the "
       "others are still done) or the output cannot be written; 2 when the dictionary cannot be "
       "loaded or the command line cannot be understood.");

@@ -1,7 +1,8 @@
 // `tavrin tokenize [FILE...]`: every input line is one document; one output line per input line, in
 // input order, holding the document's tokens: plain, the token texts separated by one space;
 // --json, {"tokens":[{"text","kind","pos","start","end"},...]} with start and end as byte offsets
-// into the input line as given (UTF-8 or GBK). --query gives query-mode tokens, --whole-runs adds
+// into the input line as given (in its own encoding; with --html, every file is one page and the
+// offsets are into its bytes). --query gives query-mode tokens, --whole-runs adds
 // the whole Han runs.
 #include <CLI/CLI.hpp>
 #include <cstdio>
@@ -108,7 +109,8 @@ void addTokenizeCommand(CLI::App& app, int& exitStatus) {
       "--query gives the pieces only, for what a user types into a search box. Plain output is "
       "the token texts separated by one space; --json gives each token's text, kind (word, "
       "stretch, char, number, latin, run), position and byte offsets into the input line. A line "
-      "ends at CR LF, LF or a lone CR. Exit status 0 when all is done; 1 when an input cannot be "
+      "ends at CR LF, LF or a lone CR; with --html, every input file is one page. Exit status 0 "
+      "when all is done; 1 when an input cannot be "
       "read (the others are still done) or the output cannot be written; 2 when the dictionary "
       "cannot be loaded or the command line cannot be understood.");
   addDictionaryOption(*command, options->dic);
