@@ -106,6 +106,7 @@ Choice chooseEncoding(std::string_view bytes, const PageOptions& options) {
   // the detector is asked only about the rest.
   if (isWellFormedUtf8(bytes)) {
     choice.canonical = "UTF-8";
+    choice.source = EncodingSource::WellFormedUtf8;
     return choice;
   }
   choice.canonical = guessEncoding(bytes, options.html);
@@ -130,6 +131,8 @@ const char* encodingSourceName(EncodingSource source) {
       return "http-header";
     case EncodingSource::DeclaredInPage:
       return "meta";
+    case EncodingSource::WellFormedUtf8:
+      return "utf-8-valid";
     case EncodingSource::Detected:
       return "detected";
     case EncodingSource::Default:

@@ -2,6 +2,7 @@
 
 #include <gumbo.h>
 
+#include <algorithm>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
@@ -222,9 +223,16 @@ class Extractor {
         }
         case GUMBO_NODE_TEXT:
         case GUMBO_NODE_WHITESPACE:
-        case GUMBO_NODE_CDATA:
-          appendText(node->v.text);
+        case GUMBO_NODE_CDATA: {
+          // The text of xmp and plaintext is raw: their & is a character, never a reference.
+          const GumboNode* parent = node->parent;
+          const bool raw = node->type == GUMBO_NODE_CDATA ||
+                           (parent != nullptr && parent->type == GUMBO_NODE_ELEMENT &&
+                            (parent->v.element.tag == GUMBO_TAG_XMP ||
+                             parent->v.element.tag == GUMBO_TAG_PLAINTEXT));
+          appendText(node->v.text, raw);
           break;
+        }
         default:  // comments, templates
           break;
       }
@@ -266,10 +274,20 @@ class Extractor {
     if (out_.text.empty() || out_.text.back() == '\n') return;
     const uint32_t at = static_cast<uint32_t>(
         utf8Offset < page_.utf8.size() ? page_.charAtUtf8(utf8Offset) : page_.chars());
-    emit("\n", 1, at, at);
+    // The line end takes no page character: no token holds it.
+    out_.text += '\n';
+    out_.charFrom.push_back(at);
+    out_.charTo.push_back(at);
   }
 
+  // A character of the text from page characters [from, to); one that could not be traced
+  // (to == from) stands for the page character where it was found, so that every token spans
+  // some of the page.
   void emit(const char* bytes, std::size_t n, uint32_t from, uint32_t to) {
+    if (to <= from && page_.chars() > 0) {
+      from = std::min<uint32_t>(from, static_cast<uint32_t>(page_.chars() - 1));
+      to = from + 1;
+    }
     out_.text.append(bytes, n);
     out_.charFrom.push_back(from);
     out_.charTo.push_back(to);
@@ -278,7 +296,7 @@ class Extractor {
   // Appends a text node's decoded text, tracing each of its characters back to the node's source
   // (original_text, in the decoded page): the two agree but where the source has a character
   // reference, a CR (CR LF and CR become LF), or a tag that the parser dropped.
-  void appendText(const GumboText& node) {
+  void appendText(const GumboText& node, bool raw) {
     const std::string_view decoded(node.text);
     const std::string& src = page_.utf8;
     std::size_t o = node.start_pos.offset;
@@ -305,7 +323,7 @@ class Extractor {
         return;
       }
       const char c = src[o];
-      if (c == '&') {
+      if (c == '&' && !raw) {
         const std::size_t taken = matchReference(decoded, d, o, ch, oEnd);
         if (taken != 0) {
           d = taken;
@@ -337,7 +355,7 @@ class Extractor {
         continue;
       }
       // Not traced: the character stands where the source is.
-      emit(decoded.data() + d, len, ch, ch + 1 <= page_.chars() ? ch + 1 : ch);
+      emit(decoded.data() + d, len, ch, ch);
       d += len;
       advance(o + utf8Length(c));
     }

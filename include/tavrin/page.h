@@ -17,10 +17,10 @@
 // then the charset of the Content-Type header; then, for HTML, the charset that the page declares
 // in its first 1024 bytes (<meta charset=...> or <meta http-equiv="Content-Type"
 // content="...; charset=...">, found as browsers prescan a page); then UTF-8 for bytes that are
-// all ASCII (EncodingSource::Default) or well-formed UTF-8 throughout (Detected); then ICU's
-// charset detector (Detected: a guess; see detectEncoding()); then GB18030 (Default). Declared names are read as
-// browsers read them: GB2312 and GBK as GBK (code page 936), Big5 as Big5-HKSCS, ISO-8859-1 as
-// windows-1252.
+// all ASCII (EncodingSource::Default) or well-formed UTF-8 throughout (WellFormedUtf8); then ICU's
+// charset detector (Detected: a guess; see detectEncoding()); then GB18030 (Default). Declared
+// names are read as browsers read them: GB2312 and GBK as GBK (code page 936), Big5 as Big5-HKSCS,
+// ISO-8859-1 as windows-1252.
 //
 // HTML: the text is extracted with an HTML5 parser (gumbo), entities decoded; script, style,
 // template and noscript elements and comments give no text. Block elements (p, div, h1..., li, tr,
@@ -64,11 +64,13 @@ enum class EncodingSource {
   ByteOrderMark,   // the page opens with a byte order mark
   HttpHeader,      // the charset of the Content-Type header given with the page
   DeclaredInPage,  // <meta charset> or <meta http-equiv="Content-Type"> near the page's start
+  WellFormedUtf8,  // nothing declared, and the bytes beyond ASCII are well-formed UTF-8 throughout
   Detected,        // ICU's charset detector: a guess
   Default,         // nothing to go by: UTF-8 for ASCII; GB18030 when the detector has no answer
 };
 
-// "given", "bom", "http-header", "meta", "detected" or "default", as --json output names it.
+// "given", "bom", "http-header", "meta", "utf-8-valid", "detected" or "default", as --json
+// output names it.
 const char* encodingSourceName(EncodingSource source);
 
 struct PageOptions {

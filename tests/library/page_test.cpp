@@ -58,11 +58,11 @@ TEST(PageEncoding, IsChosenByTheFirstRuleThatAnswers) {
        "", "Big5-HKSCS", EncodingSource::DeclaredInPage, "中文"},
       {"meta in a comment is passed over",
        "<!-- <meta charset=big5> --><p>\xE4\xB8\xAD\xE6\x96\x87", true, "auto", "", "UTF-8",
-       EncodingSource::Detected, "中文"},
+       EncodingSource::WellFormedUtf8, "中文"},
       {"meta of a plain text is not read", "<meta charset=big5> 中文", false, "auto", "", "UTF-8",
-       EncodingSource::Detected, "<meta charset=big5> 中文"},
-      {"well-formed utf-8", "中文和英文", false, "auto", "", "UTF-8", EncodingSource::Detected,
-       "中文和英文"},
+       EncodingSource::WellFormedUtf8, "<meta charset=big5> 中文"},
+      {"well-formed utf-8", "中文和英文", false, "auto", "", "UTF-8",
+       EncodingSource::WellFormedUtf8, "中文和英文"},
       {"ascii", "plain words", false, "auto", "", "UTF-8", EncodingSource::Default, "plain words"},
   };
   for (const ChoiceCase& c : cases) {
@@ -156,6 +156,7 @@ TEST(PageHtml, ExtractsTheTextOfThePage) {
        "</head><body><p>正文</p></body></html>",
        "正文", "中国 新闻", "今天 天气"},
       {"CR LF in text", "<pre>中国\r\n人民</pre>", "中国\n人民"},
+      {"plaintext keeps the rest as it is", "<p>中</p><plaintext>&amp;<b>国", "中\n&amp;<b>国"},
   };
   for (const HtmlCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -209,6 +210,12 @@ TEST(PageTokens, OffsetsLandOnThePageBytes) {
        "utf-8",
        true,
        {{"中国", "&#x4E2D;&#22269;"}, {"x", "x"}, {"银行", "&#x94F6;行"}}},
+      {"text after plaintext, its & no reference",
+       "<plaintext>中国</p>&amp;国",
+       "utf-8",
+       true,
+       {{"中国", "中国"}, {"p", "p"}, {"amp", "amp"}, {"国", "国"}}},
+      {"double escaped", "<p>&amp;amp;中国</p>", "utf-8", true, {{"amp", "amp"}, {"中国", "中国"}}},
       {"gbk html",
        "<title>\xB9\xAB\xB8\xE6</title><p>\xD6\xD0\xB9\xFA<br>\xC8\xCB\xC3\xF1</p>",
        "gbk",
