@@ -1,6 +1,7 @@
 #include "web/html_text.h"
 
 #include <gumbo.h>
+#include <unicode/utf8.h>
 
 #include <algorithm>
 #include <string_view>
@@ -149,6 +150,15 @@ const std::string& decodedReference(const std::string& reference) {
 }
 
 // Runs of white space, no-break spaces (U+00A0) among them, become one space; none at the ends.
+bool isOneCharacter(const char* bytes, std::size_t n) {
+  if (n == 0 || n > 4) return false;
+  const auto* s = reinterpret_cast<const uint8_t*>(bytes);
+  int32_t i = 0;
+  UChar32 c;
+  U8_NEXT(s, i, static_cast<int32_t>(n), c);
+  return c >= 0 && static_cast<std::size_t>(i) == n;
+}
+
 std::string collapsedSpaces(std::string_view s) {
   std::string out;
   bool space = false;
@@ -283,12 +293,18 @@ class Extractor {
   // A character of the text from page characters [from, to); one that could not be traced
   // (to == from) stands for the page character where it was found, so that every token spans
   // some of the page.
+  // Bytes that are not one well-formed character (gumbo writes such for a numeric reference
+  // beyond U+10FFFF) become U+FFFD.
   void emit(const char* bytes, std::size_t n, uint32_t from, uint32_t to) {
     if (to <= from && page_.chars() > 0) {
       from = std::min<uint32_t>(from, static_cast<uint32_t>(page_.chars() - 1));
       to = from + 1;
     }
-    out_.text.append(bytes, n);
+    if (isOneCharacter(bytes, n)) {
+      out_.text.append(bytes, n);
+    } else {
+      out_.text += "\xEF\xBF\xBD";
+    }
     out_.charFrom.push_back(from);
     out_.charTo.push_back(to);
   }
@@ -384,9 +400,29 @@ class Extractor {
       const std::size_t digitsFrom = i;
       while (i < oEnd && (hex ? isHexDigit(src[i]) : isDigit(src[i]))) ++i;
       if (i == digitsFrom) return 0;
+      // Beyond U+10FFFF (a number of more than six hex or seven decimal digits, leading zeros
+      // aside, is): U+FFFD, though gumbo writes the low bits instead, in up to four bytes.
+      std::size_t digits = i - digitsFrom;
+      for (std::size_t k = digitsFrom; k < i && src[k] == '0'; ++k) --digits;
+      uint64_t value = 0;
+      for (std::size_t k = digitsFrom; k < i && digits <= 8; ++k) {
+        const char h = src[k];
+        value = value * (hex ? 16 : 10) +
+                static_cast<uint64_t>(isDigit(h) ? h - '0' : (h | 0x20) - 'a' + 10);
+      }
+      const bool beyond = digits > 8 || value > 0x10FFFF;
       if (i < oEnd && src[i] == ';') ++i;
       // Always one character, U+FFFD for a number that is none.
-      const std::size_t len = utf8Length(decoded[d]);
+      std::size_t len = utf8Length(decoded[d]);
+      if (beyond) {
+        // Where the decoded text takes up the source again after gumbo's bytes.
+        len = 1;
+        while (len < 4 && d + len < decoded.size() && i < oEnd && decoded[d + len] != src[i]) ++len;
+        emit("\xEF\xBF\xBD", 3, from, from + static_cast<uint32_t>(i - o));
+        ch += static_cast<uint32_t>(i - o);
+        o = i;
+        return d + len;
+      }
       emit(decoded.data() + d, len, from, from + static_cast<uint32_t>(i - o));
       ch += static_cast<uint32_t>(i - o);
       o = i;

@@ -155,6 +155,8 @@ TEST(PageHtml, ExtractsTheTextOfThePage) {
        "<html><head><title> 中国\n 新闻 </title><meta name=Description content=' 今天 天气 '>"
        "</head><body><p>正文</p></body></html>",
        "正文", "中国 新闻", "今天 天气"},
+      {"numeric references beyond U+10FFFF", "<p>a&#x6ee94e9db;b&#99999999999c&#x0000004E2D;</p>",
+       "a\uFFFDb\uFFFDc中"},
       {"CR LF in text", "<pre>中国\r\n人民</pre>", "中国\n人民"},
       {"plaintext keeps the rest as it is", "<p>中</p><plaintext>&amp;<b>国", "中\n&amp;<b>国"},
   };
