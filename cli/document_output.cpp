@@ -3,7 +3,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <tbb/enumerable_thread_specific.h>
-#include <tbb/parallel_for.h>
+#include <tbb/parallel_pipeline.h>
 #include <tbb/task_arena.h>
 #include <unistd.h>
 
@@ -175,62 +175,59 @@ std::uint64_t writeWhole(DocumentReader& reader, const Dictionary& dictionary,
 
 std::uint64_t writeEachPage(DocumentReader& reader, const Dictionary& dictionary,
                             const InputOptions& input, const PageWriter& write, bool& writeFailed) {
-  // Pages are read on this thread in groups (as many as there are threads, or fewer when they are
-  // large), worked on at once, and written in order.
-  constexpr std::size_t kGroupBytes = std::size_t{64} << 20;
+  // Pages are read on one thread, worked on by any of the -j threads and written in input order,
+  // through oneTBB's pipeline: pages of very different sizes keep every thread busy. A few pages
+  // per thread are in flight, each held whole.
   const unsigned threads = pipelineOptions(input).threads;
   struct Page {
     std::string name;
     std::string bytes;
-    PageText text;
     std::string out;
     std::string error;
+    PageText text;
   };
-  std::vector<Page> group;
   tbb::enumerable_thread_specific<std::unique_ptr<Segmenter>> segmenters;
-  tbb::task_arena arena(static_cast<int>(threads));
   const PageOptions options = input.pageOptions();
-  for (bool more = true; more;) {
-    group.clear();
-    std::size_t groupBytes = 0;
-    while (group.size() < 2 * threads && groupBytes < kGroupBytes) {
-      Page page;
-      if (!reader.readWholeInput(page.bytes, page.name)) {
-        more = false;
-        break;
-      }
-      groupBytes += page.bytes.size();
-      group.push_back(std::move(page));
+  auto read = [&](tbb::flow_control& control) -> std::unique_ptr<Page> {
+    auto page = std::make_unique<Page>();
+    if (!reader.readWholeInput(page->bytes, page->name)) {
+      control.stop();
+      return nullptr;
     }
-    const auto work = [&](std::size_t i) {
-      Page& page = group[i];
-      std::unique_ptr<Segmenter>& segmenter = segmenters.local();
-      if (!segmenter) segmenter = std::make_unique<Segmenter>(dictionary);
-      try {
-        readPage(page.bytes, options, page.text);
-        write(*segmenter, page.text, page.name, page.out);
-      } catch (const std::exception& e) {
-        page.error = e.what();
-      }
-      std::string().swap(page.bytes);
-    };
-    if (threads == 1 || group.size() == 1) {
-      for (std::size_t i = 0; i < group.size(); ++i) work(i);
-    } else {
-      arena.execute([&] { tbb::parallel_for(std::size_t{0}, group.size(), work); });
+    return page;
+  };
+  auto work = [&](std::unique_ptr<Page> page) -> std::unique_ptr<Page> {
+    std::unique_ptr<Segmenter>& segmenter = segmenters.local();
+    if (!segmenter) segmenter = std::make_unique<Segmenter>(dictionary);
+    try {
+      readPage(page->bytes, options, page->text);
+      write(*segmenter, page->text, page->name, page->out);
+    } catch (const std::exception& e) {
+      page->error = e.what();
     }
-    for (Page& page : group) {
-      if (!page.error.empty()) {
-        // One page that cannot be read does not stop the others.
-        std::fprintf(stderr, "tavrin: %s: %s\n", page.name.c_str(), page.error.c_str());
-        reader.markFailed();
-        continue;
-      }
-      warnAboutPage(page.text, page.name);
-      page.out += '\n';
-      if (!writeFailed && !writeOut(page.out)) writeFailed = true;
+    std::string().swap(page->bytes);
+    return page;
+  };
+  auto emit = [&](std::unique_ptr<Page> page) {
+    if (!page->error.empty()) {
+      // One page that cannot be read does not stop the others.
+      std::fprintf(stderr, "tavrin: %s: %s\n", page->name.c_str(), page->error.c_str());
+      reader.markFailed();
+      return;
     }
-  }
+    warnAboutPage(page->text, page->name);
+    page->out += '\n';
+    if (!writeFailed && !writeOut(page->out)) writeFailed = true;
+  };
+  tbb::task_arena arena(static_cast<int>(threads));
+  arena.execute([&] {
+    tbb::parallel_pipeline(
+        std::size_t{threads} * 2,
+        tbb::make_filter<void, std::unique_ptr<Page>>(tbb::filter_mode::serial_in_order, read) &
+            tbb::make_filter<std::unique_ptr<Page>, std::unique_ptr<Page>>(
+                tbb::filter_mode::parallel, work) &
+            tbb::make_filter<std::unique_ptr<Page>, void>(tbb::filter_mode::serial_in_order, emit));
+  });
   return 0;
 }
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <string>
 
 #include "web/charset.h"
 #include "web/html_text.h"
@@ -203,6 +204,13 @@ void readPage(std::string_view bytes, const PageOptions& options, PageText& out)
     throw PageError(
         "a page of 2 GiB or more is not read (its offsets are 32-bit); cut it into "
         "smaller documents");
+  }
+  // The parser's tree of a page takes some twenty times the page's size.
+  constexpr std::size_t kMostHtmlBytes = std::size_t{256} << 20;
+  if (options.html && bytes.size() > kMostHtmlBytes) {
+    throw PageError("an HTML page of " + std::to_string(bytes.size() >> 20) +
+                    " MiB is not parsed (at most 256 MiB; its tree would take some twenty times "
+                    "that in memory); read it as plain text, without html, or cut it up");
   }
   const Choice choice = chooseEncoding(bytes, options);
   out.encoding = web::displayEncoding(choice.canonical);

@@ -34,9 +34,10 @@
 // byte order mark, when "auto" found one; a mark in a page read in a named encoding is read as the
 // converter reads it).
 //
-// Errors: readPage throws PageError for an encoding name that ICU does not know (naming it) and for
-// a page of 2 GiB or more (offsets are 32-bit); bytes not valid in the encoding become U+FFFD and
-// are counted.
+// Errors: readPage throws PageError for an encoding name that ICU does not know (naming it), for
+// a page of 2 GiB or more (offsets are 32-bit) and for an HTML page over 256 MiB (the parser's tree
+// takes some twenty times the page); bytes not valid in the encoding become U+FFFD and are
+// counted.
 //
 // Ownership: a PageText owns its text and its map; reusing one reuses their memory. Thread safety:
 // readPage may run on any number of threads at once, each with its own PageText.
