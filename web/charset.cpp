@@ -31,19 +31,21 @@ std::string lowerTrimmed(std::string_view s) {
   return out;
 }
 
-// Labels that pages and headers give, read as browsers read them.
+// Labels that pages and headers give, read as browsers read them. The GB2312 family is read as
+// GBK even when a person names it: text said to be GB2312 is written in GBK, its superset.
 struct Reading {
   const char* label;
   const char* encoding;
+  bool always = false;
 };
 constexpr std::array kBrowserReadings{
-    Reading{"gb2312", "windows-936"},
+    Reading{"gb2312", "windows-936", true},
     Reading{"gbk", "windows-936"},
-    Reading{"x-gbk", "windows-936"},
-    Reading{"csgb2312", "windows-936"},
-    Reading{"chinese", "windows-936"},
-    Reading{"gb_2312-80", "windows-936"},
-    Reading{"iso-ir-58", "windows-936"},
+    Reading{"x-gbk", "windows-936", true},
+    Reading{"csgb2312", "windows-936", true},
+    Reading{"chinese", "windows-936", true},
+    Reading{"gb_2312-80", "windows-936", true},
+    Reading{"iso-ir-58", "windows-936", true},
     Reading{"cp936", "windows-936"},
     Reading{"big5", "Big5-HKSCS"},
     Reading{"cn-big5", "Big5-HKSCS"},
@@ -101,7 +103,7 @@ std::string canonicalEncoding(std::string_view label, bool asBrowsers) {
   if (key.empty()) return {};
   const char* name = key.c_str();
   for (const Reading& r : kBrowserReadings) {
-    if (asBrowsers && key == r.label) name = r.encoding;
+    if ((asBrowsers || r.always) && key == r.label) name = r.encoding;
   }
   // Opening the converter resolves every alias ICU knows, case and punctuation aside.
   UErrorCode status = U_ZERO_ERROR;

@@ -13,8 +13,8 @@
 namespace tavrin::web {
 
 // ICU's canonical name of the converter for `label` ("gbk" -> "windows-936-2000"), after the
-// browser readings above when `asBrowsers` (for labels that pages and headers declare); empty when
-// ICU knows no such encoding.
+// browser readings above when `asBrowsers` (for labels that pages and headers declare; the GB2312
+// family is read as GBK always); empty when ICU knows no such encoding.
 std::string canonicalEncoding(std::string_view label, bool asBrowsers);
 
 // The name messages and --json output give for a canonical converter name: the usual one

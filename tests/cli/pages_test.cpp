@@ -48,6 +48,12 @@ TEST(PagesCommandLine, ReadsAnyEncodingByName) {
        std::string("\x17\x53\xAC\x4E\x27\x59\x66\x5B", 8),
        "北京大学\n"},
       {{"--encoding", "gbk", "--query"}, kGbk + "\n", "北京大学\n"},
+      {{"--encoding", "gb2312", "--query"}, kGbk + "\n", "北京大学\n"},
+      // The mark chooses UTF-16LE and is skipped; offsets still count it.
+      {{"--encoding", "auto", "--whole", "--json", "--query"},
+       std::string("\xFF\xFE\x17\x53\xAC\x4E\x27\x59\x66\x5B", 10),
+       "{\"tokens\":[{\"text\":\"北京大学\",\"kind\":\"word\",\"pos\":0,\"start\":2,\"end\":10}],"
+       "\"encoding\":\"UTF-16LE\",\"encoding_source\":\"bom\"}\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.options[1]);

@@ -80,12 +80,19 @@ TEST(CanonicalEncoding, ReadsDeclaredLabelsAsBrowsersDo) {
     bool asBrowsers;
     const char* shown;  // displayEncoding of the canonical name; "" for unknown
   } cases[] = {
-      {"gb2312", true, "GBK"},         {"GBK", false, "GBK"},
-      {"cp936", false, "GBK"},         {"big5", true, "Big5-HKSCS"},
-      {"big5", false, "Big5"},         {"Big5-HKSCS", false, "Big5-HKSCS"},
-      {"gb18030", false, "GB18030"},   {"utf8", true, "UTF-8"},
-      {"UTF-16LE", false, "UTF-16LE"}, {"iso-8859-1", true, "windows-1252"},
-      {"nonesuch", false, ""},         {"", false, ""},
+      {"gb2312", true, "GBK"},
+      {"GB2312", false, "GBK"},
+      {"GBK", false, "GBK"},
+      {"cp936", false, "GBK"},
+      {"big5", true, "Big5-HKSCS"},
+      {"big5", false, "Big5"},
+      {"Big5-HKSCS", false, "Big5-HKSCS"},
+      {"gb18030", false, "GB18030"},
+      {"utf8", true, "UTF-8"},
+      {"UTF-16LE", false, "UTF-16LE"},
+      {"iso-8859-1", true, "windows-1252"},
+      {"nonesuch", false, ""},
+      {"", false, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
