@@ -31,7 +31,9 @@ std::size_t utf8Length(char lead) {
   return c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
 }
 
-// The characters of a text node that gumbo gives no node of their own: what the elements hold.
+// Elements whose content is no text of the page: scripts, styles, templates, what shows only
+// without scripts or frames, embedded documents, and the head (whose title and meta description
+// are taken apart).
 bool givesNoText(GumboTag tag) {
   switch (tag) {
     case GUMBO_TAG_SCRIPT:
@@ -83,7 +85,6 @@ bool endsALine(GumboTag tag) {
     case GUMBO_TAG_HGROUP:
     case GUMBO_TAG_HR:
     case GUMBO_TAG_HTML:
-    case GUMBO_TAG_IMG:
     case GUMBO_TAG_INPUT:
     case GUMBO_TAG_LEGEND:
     case GUMBO_TAG_LI:
@@ -110,7 +111,6 @@ bool endsALine(GumboTag tag) {
     case GUMBO_TAG_UL:
     case GUMBO_TAG_XMP:
     case GUMBO_TAG_PLAINTEXT:
-    case GUMBO_TAG_TITLE:
       return true;
     default:
       return false;
@@ -202,7 +202,8 @@ class Extractor {
           break;
         case GUMBO_NODE_ELEMENT: {
           const GumboTag tag = node->v.element.tag;
-          if (tag == GUMBO_TAG_TITLE) {
+          // An SVG title is text of the page; the page's title is HTML's.
+          if (tag == GUMBO_TAG_TITLE && node->v.element.tag_namespace == GUMBO_NAMESPACE_HTML) {
             if (out_.title.empty()) out_.title = collapsedSpaces(textOf(node));
             break;
           }

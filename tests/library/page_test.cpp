@@ -157,6 +157,7 @@ TEST(PageHtml, ExtractsTheTextOfThePage) {
        "正文", "中国 新闻", "今天 天气"},
       {"numeric references beyond U+10FFFF", "<p>a&#x6ee94e9db;b&#99999999999c&#x0000004E2D;</p>",
        "a\uFFFDb\uFFFDc中"},
+      {"an svg title is text", "<p>中<svg><title>国</title></svg></p>", "中国"},
       {"CR LF in text", "<pre>中国\r\n人民</pre>", "中国\n人民"},
       {"plaintext keeps the rest as it is", "<p>中</p><plaintext>&amp;<b>国", "中\n&amp;<b>国"},
   };
