@@ -12,7 +12,8 @@
 //   segmenter.tokenize(page, tokenOptions, tokens);   // offsets into `bytes`, not into page.text
 //   // page.title, page.description, page.encoding and page.encodingSource describe the page.
 //
-// The encoding: a name given is used as it is ("auto" aside). With "auto", the first rule that
+// The encoding: a name given is read as ICU reads it (but GB2312, which people and pages say of GBK
+// text, is read as GBK, its superset). With "auto", the first rule that
 // answers wins: a byte order mark (UTF-8, UTF-16LE/BE, UTF-32LE/BE, GB18030), which is skipped;
 // then the charset of the Content-Type header; then, for HTML, the charset that the page declares
 // in its first 1024 bytes (<meta charset=...> or <meta http-equiv="Content-Type"
@@ -28,7 +29,8 @@
 // meta description are kept apart, in `title` and `description`, and are not part of `text`.
 //
 // Offsets: PageText::pageSpan() gives, for a stretch of `text`, the bytes and the characters of
-// the page it came from; a character from an entity (&amp;, &#x4E2D;) spans the whole entity.
+// the page it came from; a character from an entity (&amp;, &#x4E2D;) spans the whole entity, and
+// a token whose characters lie on both sides of an inline tag (中<b>国</b>) spans the tag too.
 // Segmenter::tokenize(const PageText&, ...) gives tokens whose offsets are already the page's:
 // start/end in the page's bytes, charStart/charEnd in characters of the decoded page (after the
 // byte order mark, when "auto" found one; a mark in a page read in a named encoding is read as the
