@@ -13,15 +13,14 @@
 //   // page.title, page.description, page.encoding and page.encodingSource describe the page.
 //
 // The encoding: a name given is read as ICU reads it (but GB2312, which people and pages say of GBK
-// text, is read as GBK, its superset). With "auto", the first rule that
-// answers wins: a byte order mark (UTF-8, UTF-16LE/BE, UTF-32LE/BE, GB18030), which is skipped;
-// then the charset of the Content-Type header; then, for HTML, the charset that the page declares
-// in its first 1024 bytes (<meta charset=...> or <meta http-equiv="Content-Type"
-// content="...; charset=...">, found as browsers prescan a page); then UTF-8 for bytes that are
-// all ASCII (EncodingSource::Default) or well-formed UTF-8 throughout (WellFormedUtf8); then ICU's
-// charset detector (Detected: a guess; see detectEncoding()); then GB18030 (Default). Declared
-// names are read as browsers read them: GB2312 and GBK as GBK (code page 936), Big5 as Big5-HKSCS,
-// ISO-8859-1 as windows-1252.
+// text, is read as GBK, its superset). With "auto", the first rule that answers wins: a byte order
+// mark (UTF-8, UTF-16LE/BE, UTF-32LE/BE, GB18030), which is skipped; then the charset of the
+// Content-Type header; then, for HTML, the charset that the page declares in its first 1024 bytes
+// (<meta charset=...> or <meta http-equiv="Content-Type" content="...; charset=...">, found as
+// browsers prescan a page); then UTF-8 for bytes that are all ASCII (EncodingSource::Default) or
+// well-formed UTF-8 throughout (WellFormedUtf8); then ICU's charset detector (Detected: a guess;
+// see detectEncoding()); then GB18030 (Default). Declared names are read as browsers read them:
+// GB2312 and GBK as GBK (code page 936), Big5 as Big5-HKSCS, ISO-8859-1 as windows-1252.
 //
 // HTML: the text is extracted with an HTML5 parser (gumbo), entities decoded; script, style,
 // template and noscript elements and comments give no text. Block elements (p, div, h1..., li, tr,
