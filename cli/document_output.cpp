@@ -173,61 +173,67 @@ std::uint64_t writeWhole(DocumentReader& reader, const Dictionary& dictionary,
   return badLines;
 }
 
-std::uint64_t writeEachPage(DocumentReader& reader, const Dictionary& dictionary,
-                            const InputOptions& input, const PageWriter& write, bool& writeFailed) {
-  // Pages are read on one thread, worked on by any of the -j threads and written in input order,
-  // through oneTBB's pipeline: pages of very different sizes keep every thread busy. A few pages
-  // per thread are in flight, each held whole.
+void runPagePipeline(DocumentReader& reader, const Dictionary& dictionary,
+                     const InputOptions& input, const PageWork& work, const PageEmit& emit) {
+  // Pages are read on one thread, worked on by any of the -j threads and handed on in input
+  // order, through oneTBB's pipeline: pages of very different sizes keep every thread busy. A few
+  // pages per thread are in flight, each held whole.
   const unsigned threads = pipelineOptions(input).threads;
-  struct Page {
-    std::string name;
-    std::string bytes;
-    std::string out;
-    std::string error;
-    PageText text;
-  };
   tbb::enumerable_thread_specific<std::unique_ptr<Segmenter>> segmenters;
   const PageOptions options = input.pageOptions();
-  auto read = [&](tbb::flow_control& control) -> std::unique_ptr<Page> {
-    auto page = std::make_unique<Page>();
-    if (!reader.readWholeInput(page->bytes, page->name)) {
+  auto read = [&](tbb::flow_control& control) -> std::unique_ptr<PageJob> {
+    auto job = std::make_unique<PageJob>();
+    if (!reader.readWholeInput(job->bytes, job->name)) {
       control.stop();
       return nullptr;
     }
-    return page;
+    return job;
   };
-  auto work = [&](std::unique_ptr<Page> page) -> std::unique_ptr<Page> {
+  auto process = [&](std::unique_ptr<PageJob> job) -> std::unique_ptr<PageJob> {
     std::unique_ptr<Segmenter>& segmenter = segmenters.local();
     if (!segmenter) segmenter = std::make_unique<Segmenter>(dictionary);
     try {
-      readPage(page->bytes, options, page->text);
-      write(*segmenter, page->text, page->name, page->out);
+      readPage(job->bytes, options, job->page);
+      work(*segmenter, *job);
     } catch (const std::exception& e) {
-      page->error = e.what();
+      job->error = e.what();
     }
-    std::string().swap(page->bytes);
-    return page;
+    std::string().swap(job->bytes);
+    return job;
   };
-  auto emit = [&](std::unique_ptr<Page> page) {
-    if (!page->error.empty()) {
+  auto hand = [&](std::unique_ptr<PageJob> job) {
+    if (!job->error.empty()) {
       // One page that cannot be read does not stop the others.
-      std::fprintf(stderr, "tavrin: %s: %s\n", page->name.c_str(), page->error.c_str());
+      std::fprintf(stderr, "tavrin: %s: %s\n", job->name.c_str(), job->error.c_str());
       reader.markFailed();
       return;
     }
-    warnAboutPage(page->text, page->name);
-    page->out += '\n';
-    if (!writeFailed && !writeOut(page->out)) writeFailed = true;
+    warnAboutPage(job->page, job->name);
+    emit(*job);
   };
   tbb::task_arena arena(static_cast<int>(threads));
   arena.execute([&] {
     tbb::parallel_pipeline(
         std::size_t{threads} * 2,
-        tbb::make_filter<void, std::unique_ptr<Page>>(tbb::filter_mode::serial_in_order, read) &
-            tbb::make_filter<std::unique_ptr<Page>, std::unique_ptr<Page>>(
-                tbb::filter_mode::parallel, work) &
-            tbb::make_filter<std::unique_ptr<Page>, void>(tbb::filter_mode::serial_in_order, emit));
+        tbb::make_filter<void, std::unique_ptr<PageJob>>(tbb::filter_mode::serial_in_order, read) &
+            tbb::make_filter<std::unique_ptr<PageJob>, std::unique_ptr<PageJob>>(
+                tbb::filter_mode::parallel, process) &
+            tbb::make_filter<std::unique_ptr<PageJob>, void>(tbb::filter_mode::serial_in_order,
+                                                             hand));
   });
+}
+
+std::uint64_t writeEachPage(DocumentReader& reader, const Dictionary& dictionary,
+                            const InputOptions& input, const PageWriter& write, bool& writeFailed) {
+  runPagePipeline(
+      reader, dictionary, input,
+      [&write](Segmenter& segmenter, PageJob& job) {
+        write(segmenter, job.page, job.name, job.out);
+        job.out += '\n';
+      },
+      [&writeFailed](PageJob& job) {
+        if (!writeFailed && !writeOut(job.out)) writeFailed = true;
+      });
   return 0;
 }
 

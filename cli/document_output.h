@@ -1,6 +1,7 @@
-// The two ways a subcommand that prints one result per document reads its input: line mode (every
-// input line a document, one output line each, in input order, through the parallel pipeline) and
-// whole mode (the whole input one document). The subcommand says only how one document is written.
+// The ways a subcommand that prints one result per document reads its input: line mode (every
+// input line a document, one output line each, in input order, through the parallel pipeline),
+// whole mode (the whole input one document) and page mode (--html: every input file one page,
+// through a pipeline of pages). The subcommand says only how one document is written.
 //
 // Ownership: none beyond one call. Thread safety: `write` runs on many threads at once, each call
 // with its own thread's segmenter and its own output buffer.
@@ -10,6 +11,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "cli/document_reader.h"
 #include "cli/input_options.h"
@@ -63,6 +65,25 @@ std::uint64_t writeWhole(DocumentReader& reader, const Dictionary& dictionary,
 // returns 0 (no line count).
 std::uint64_t writeEachPage(DocumentReader& reader, const Dictionary& dictionary,
                             const InputOptions& input, const PageWriter& write, bool& writeFailed);
+
+// One page of --html on its way through runPagePipeline().
+struct PageJob {
+  std::string name;   // the input's name, for messages and "file"
+  std::string bytes;  // as read; freed once the page is read
+  PageText page;
+  std::string out;                             // what the work step wants written
+  std::vector<OccurrenceIndex::WordKey> keys;  // or indexed
+  std::string error;                           // why the page could not be read
+};
+using PageWork = std::function<void(Segmenter&, PageJob& job)>;
+using PageEmit = std::function<void(PageJob& job)>;
+
+// Reads every input whole as one page (input.pageOptions()), runs `work` on each page read, on
+// -j threads at once with each thread's own segmenter, then `emit` on the pages in input order on
+// one thread at a time, after warning about the page (warnAboutPage). A page that cannot be read
+// is reported by name and skipped, and the reader marked failed.
+void runPagePipeline(DocumentReader& reader, const Dictionary& dictionary,
+                     const InputOptions& input, const PageWork& work, const PageEmit& emit);
 
 // The number of lines (cut at LF) of `bytes` that hold a sequence not valid in the encoding.
 std::uint64_t countBadLines(std::string_view bytes, Encoding encoding);

@@ -17,6 +17,7 @@
 
 #include "cli/commands.h"
 #include "cli/dictionary_option.h"
+#include "cli/document_output.h"
 #include "cli/document_pipeline.h"
 #include "cli/document_reader.h"
 #include "cli/input_options.h"
@@ -122,25 +123,14 @@ int runIndex(const IndexOptions& options) {
   };
   // --html: every input is one page, numbered in input order.
   auto indexPages = [&] {
-    Segmenter segmenter(*dictionary);
-    std::string bytes, name;
-    PageText page;
-    std::vector<OccurrenceIndex::WordKey> keys;
-    while (reader.readWholeInput(bytes, name)) {
-      try {
-        readPage(bytes, input.pageOptions(), page);
-      } catch (const PageError& e) {
-        std::fprintf(stderr, "tavrin: %s: %s\n", name.c_str(), e.what());
-        reader.markFailed();
-        continue;
-      }
-      warnAboutPage(page, name);
-      keys.clear();
-      segmenter.appendItemKeys(page, keys);
-      const int32_t pid = documentNumber(++documents);
-      itemDocuments.assign(keys.size(), pid);
-      index.add(keys, itemDocuments);
-    }
+    runPagePipeline(
+        reader, *dictionary, input,
+        [](Segmenter& segmenter, PageJob& job) { segmenter.appendItemKeys(job.page, job.keys); },
+        [&](PageJob& job) {
+          const int32_t pid = documentNumber(++documents);
+          itemDocuments.assign(job.keys.size(), pid);
+          index.add(job.keys, itemDocuments);
+        });
   };
   try {
     if (input.html) {
