@@ -176,10 +176,15 @@ TEST(PagesCommandLine, HtmlWorksForSegmentAndIndex) {
   EXPECT_EQ(segment.status, 0) << segment.err;
   EXPECT_EQ(segment.out, "北京 大学 北京大学\n北京 大学\n");
   // 北京大学 is a word of the first page only: the second page's two paragraphs keep it apart.
-  const ProcessResult index = runTavrin(
-      withDic("index", {"--html", "-q", "北京大学", "-q", "北京", one.string(), two.string()}));
-  EXPECT_EQ(index.status, 0) << index.err;
-  EXPECT_EQ(index.out, "北京大学\t1\t1\n北京\t2\t1 2\n");
+  // Numbered in input order, however many threads read the pages.
+  for (const char* jobs : {"1", "3"}) {
+    SCOPED_TRACE(jobs);
+    const ProcessResult index =
+        runTavrin(withDic("index", {"--html", "-j", jobs, "-q", "北京大学", "-q", "北京",
+                                    one.string(), two.string(), one.string()}));
+    EXPECT_EQ(index.status, 0) << index.err;
+    EXPECT_EQ(index.out, "北京大学\t2\t1 3\n北京\t3\t1 2 3\n");
+  }
 }
 
 }  // namespace
