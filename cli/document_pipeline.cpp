@@ -67,6 +67,7 @@ void DocumentBatch::reset(std::size_t usualBytes) {
   if (block.capacity() > most) block.release();
   clearOrFree(lines, usualBytes);
   linesWithBadBytes = 0;
+  firstBadLine.clear();
   deferred.clear();
   clearOrFree(output, most);
   clearOrFree(itemsPerDocument, usualBytes);
@@ -80,7 +81,7 @@ unsigned defaultThreadCount() {
 
 std::uint64_t runDocumentPipeline(DocumentReader& reader, const Dictionary& dictionary,
                                   const PipelineOptions& options, const BatchWork& work,
-                                  const BatchEmit& emit) {
+                                  const BatchEmit& emit, std::string* firstBadLine) {
   const unsigned threads = options.threads > 0 ? options.threads : 1;
   // oneTBB runs no more threads than there are cores, so more tokens would only hold memory.
   const std::size_t tokens = std::min(threads, defaultThreadCount()) * kTokensPerThread;
@@ -115,6 +116,7 @@ std::uint64_t runDocumentPipeline(DocumentReader& reader, const Dictionary& dict
     nextDocument += batch->size();
     emit(*batch);  // may count the bad lines of deferred documents
     badLines += batch->linesWithBadBytes;
+    if (firstBadLine != nullptr && firstBadLine->empty()) *firstBadLine = batch->firstBadLine;
     reader.reportProgress(batch->inputBytesRead);
     pool.give(batch);
   };

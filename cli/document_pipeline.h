@@ -28,6 +28,8 @@ struct DocumentBatch {
   LineBlock block;                      // the lines as read, line ends and all
   std::vector<std::string_view> lines;  // the lines in `block`, without their line ends
   std::size_t linesWithBadBytes = 0;
+  std::string
+      firstBadLine;    // the start of the batch's first line with bad bytes, to name its encoding
   std::string output;  // what the work step wants written, in order
   // Documents too long to hold their output whole, left by the work step to the emit step, which
   // writes them as they are made: the line's index and where in `output` its output goes.
@@ -60,15 +62,18 @@ using BatchEmit = std::function<void(DocumentBatch&)>;
 
 // Reads every line of `reader`, runs `work` on each batch and `emit` on the batches in input order.
 // Returns the number of lines that held bytes not valid in the encoding, as counted by `work` in
-// DocumentBatch::linesWithBadBytes (see countBadLine()).
+// DocumentBatch::linesWithBadBytes (see countBadLine()); `firstBadLine`, when given, receives the
+// start of the first of them.
 std::uint64_t runDocumentPipeline(DocumentReader& reader, const Dictionary& dictionary,
                                   const PipelineOptions& options, const BatchWork& work,
-                                  const BatchEmit& emit);
+                                  const BatchEmit& emit, std::string* firstBadLine = nullptr);
 
-// Counts the document just segmented or tokenised by `segmenter` in batch.linesWithBadBytes when
-// its bytes held a sequence not valid in the encoding.
-inline void countBadLine(const Segmenter& segmenter, DocumentBatch& batch) {
-  if (segmenter.invalidSequences() != 0) ++batch.linesWithBadBytes;
+// Counts the document `line` just segmented or tokenised by `segmenter` in
+// batch.linesWithBadBytes when its bytes held a sequence not valid in the encoding, and keeps the
+// start of the batch's first such line.
+inline void countBadLine(const Segmenter& segmenter, DocumentBatch& batch, std::string_view line) {
+  if (segmenter.invalidSequences() == 0) return;
+  if (batch.linesWithBadBytes++ == 0) batch.firstBadLine.assign(line.substr(0, 4096));
 }
 
 // The number of threads that -j uses by default: all cores.

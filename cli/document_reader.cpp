@@ -108,7 +108,8 @@ bool DocumentReader::readHead() {
     size += static_cast<std::size_t>(n);
   }
   head_.resize(size);
-  if (const char* mark = wideUnicodeMark(head_)) {
+  const char* mark = allowWideText_ ? nullptr : wideUnicodeMark(head_);
+  if (mark != nullptr) {
     // iconv's UTF-16 and UTF-32 read the mark and drop it.
     const std::string family(mark, 6);
     progress_.printLine("tavrin: " + displayName(currentName_) + ": the text is " + mark +
@@ -235,6 +236,39 @@ bool LineSplitter::next(std::string_view& line) {
     pos_ = end + (crLf ? 2 : 1);
   }
   return true;
+}
+
+bool DocumentReader::readWholeInput(std::string& bytes, std::string& name) {
+  bytes.clear();
+  if (fd_ < 0 && !openNext()) return false;
+  name = displayName(currentName_);
+  bytes += carry_;
+  carry_.clear();
+  const std::unique_ptr<char[]> chunk(new char[kChunkSize]);
+  while (const std::size_t n = readSome(chunk.get(), kChunkSize)) {
+    bytes.append(chunk.get(), n);
+    progress_.update(bytesRead_);
+  }
+  closeCurrent();
+  return true;
+}
+
+std::string_view DocumentReader::peekStart(std::size_t count) {
+  if (fd_ < 0 && !openNext()) return {};
+  while (head_.size() < headUsed_ + count) {
+    const std::size_t have = head_.size();
+    head_.resize(headUsed_ + count);
+    const ssize_t n = read(fd_, head_.data() + have, head_.size() - have);
+    if (n < 0 && errno == EINTR) {
+      head_.resize(have);
+      continue;
+    }
+    head_.resize(have + static_cast<std::size_t>(n > 0 ? n : 0));
+    if (n < 0) reportError(currentName_, errno);
+    if (n <= 0) break;
+    bytesRead_ += static_cast<std::uint64_t>(n);
+  }
+  return std::string_view(head_).substr(headUsed_);
 }
 
 void DocumentReader::appendRest(std::string& buffer) {

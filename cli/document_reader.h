@@ -6,8 +6,8 @@
 // An input that cannot be opened or read is reported on standard error with its name and the
 // system's reason, and the reader goes on with the next one; failed() then tells the caller to exit
 // with status 1. So is an input that opens with a UTF-16 or UTF-32 byte order mark (what Windows
-// editors save as "Unicode"): the library reads UTF-8 and GBK bytes only, and such text read as
-// either would be junk. While reading it feeds the progress bar, which shows for large files on a
+// editors save as "Unicode"), unless allowWideText() was called: such text read as UTF-8 or GBK
+// would be junk. While reading it feeds the progress bar, which shows for large files on a
 // terminal.
 //
 // Line mode reads in blocks of whole lines (readLines), straight into the caller's buffer: the only
@@ -70,8 +70,23 @@ class DocumentReader {
   // line has no line end is followed by an LF, so that it does not run into the next one.
   void appendRest(std::string& buffer);
 
+  // Reads the next input whole into `bytes` (its earlier contents go), as it is, and names it in
+  // `name` ("standard input" for "-"); false when every input is done. For documents that are
+  // whole files (HTML pages).
+  bool readWholeInput(std::string& bytes, std::string& name);
+
+  // The first `count` bytes of the first input not yet read (fewer when it is shorter), without
+  // using them up: the reads that follow still begin there. For choosing its encoding.
+  std::string_view peekStart(std::size_t count);
+
+  // Inputs that open with a UTF-16 or UTF-32 byte order mark are read, not refused: for an
+  // encoding named on the command line, or chosen from the mark.
+  void allowWideText() { allowWideText_ = true; }
+
   // Some input could not be opened or read (each has been reported).
   bool failed() const { return failed_; }
+  // An input was read but could not be used (the caller has reported it): failed() from now on.
+  void markFailed() { failed_ = true; }
 
   // Some input was opened and read (an empty one counts): whole mode then has a document.
   bool openedAny() const { return opened_ != 0; }
@@ -104,6 +119,7 @@ class DocumentReader {
   std::size_t headUsed_ = 0;  // of head_, given out by readSome already
   std::size_t opened_ = 0;
   bool failed_ = false;
+  bool allowWideText_ = false;
   std::uint64_t bytesRead_ = 0;
   ProgressBar progress_;
 };

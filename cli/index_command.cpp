@@ -17,6 +17,7 @@
 
 #include "cli/commands.h"
 #include "cli/dictionary_option.h"
+#include "cli/document_output.h"
 #include "cli/document_pipeline.h"
 #include "cli/document_reader.h"
 #include "cli/input_options.h"
@@ -137,17 +138,26 @@ int runIndex(const IndexOptions& options) {
   if (!dictionary) return kDictionaryExitStatus;
   if (options.input.warc) return runWarcIndex(options, *dictionary);
   DocumentReader reader(options.input.files);
+  InputOptions input = options.input;
+  if (!settleEncoding("index", input, reader, input.html)) return 2;
   OccurrenceIndex index;
   uint64_t documents = 0;
   uint64_t badLines = 0;
+  std::string firstBadLine;
 
-  const PipelineOptions pipeline = pipelineOptions(options.input);
-  const Encoding encoding = options.input.encoding;
-  auto work = [encoding](Segmenter& segmenter, DocumentBatch& batch) {
+  const PipelineOptions pipeline = pipelineOptions(input);
+  auto work = [&input](Segmenter& segmenter, DocumentBatch& batch) {
+    thread_local PageText page;
     for (std::size_t i = 0; i < batch.size(); ++i) {
-      const std::size_t items =
-          OccurrenceIndex::appendItemKeys(segmenter, batch.line(i), encoding, batch.itemKeys);
-      countBadLine(segmenter, batch);
+      std::size_t items = 0;
+      if (input.pagePath()) {
+        readPage(batch.line(i), input.pageOptions(), page);
+        items = segmenter.appendItemKeys(page, batch.itemKeys);
+      } else {
+        items = OccurrenceIndex::appendItemKeys(segmenter, batch.line(i), input.encoding,
+                                                batch.itemKeys);
+      }
+      countBadLine(segmenter, batch, batch.line(i));
       batch.itemsPerDocument.push_back(static_cast<uint32_t>(items));
     }
   };
@@ -162,15 +172,30 @@ int runIndex(const IndexOptions& options) {
     index.add(batch.itemKeys, itemDocuments);
     documents = batch.firstDocument + batch.size() - 1;
   };
+  // --html: every input is one page, numbered in input order.
+  auto indexPages = [&] {
+    runPagePipeline(
+        reader, *dictionary, input,
+        [](Segmenter& segmenter, PageJob& job) { segmenter.appendItemKeys(job.page, job.keys); },
+        [&](PageJob& job) {
+          const int32_t pid = documentNumber(++documents);
+          itemDocuments.assign(job.keys.size(), pid);
+          index.add(job.keys, itemDocuments);
+        });
+  };
   try {
-    badLines = runDocumentPipeline(reader, *dictionary, pipeline, work, emit);
+    if (input.html) {
+      indexPages();
+    } else {
+      badLines = runDocumentPipeline(reader, *dictionary, pipeline, work, emit, &firstBadLine);
+    }
   } catch (const std::exception& e) {
     reader.finishProgress();
     std::fprintf(stderr, "tavrin: index: %s\n", e.what());
     return 1;
   }
   reader.finishProgress();
-  warnBadLines(badLines, options.input.encoding);
+  warnBadLines(badLines, input, firstBadLine);
   printIndexAnswers(options, index, documents);
   return reader.failed() ? 1 : 0;
 }
@@ -182,7 +207,8 @@ void addIndexCommand(CLI::App& app, int& exitStatus) {
   CLI::App* command =
       app.add_subcommand("index", "Index documents, then count them or look words up");
   command->footer(
-      "Every input line is a document, numbered from 1 across all inputs, and "
+      "Every input line (with --html, every input file) is a document, numbered from 1 across all "
+      "inputs, and "
       "every item that `tavrin segment` gives for it (the words found, then the runs) is added "
       "to a word-occurrence index under its number. Then, for each -q WORD, print one line "
       "\"WORD<TAB>OCCURRENCES<TAB>DOCUMENTS\": how many times the word was added, and the number "

@@ -32,15 +32,22 @@ struct SegmentOptions {
 
 // --classic: the window's output text on stdout, its status line on stderr.
 std::uint64_t segmentClassic(DocumentReader& reader, const Dictionary& dictionary,
-                             const SegmentOptions& options, bool& writeFailed) {
+                             const InputOptions& input, bool& writeFailed) {
   std::string bytes;
   reader.appendRest(bytes);
   if (!reader.openedAny()) return 0;  // each unreadable input has been reported
   Segmenter segmenter(dictionary);
-  const classic::ClassicOutput result =
-      classic::segmentCommand(segmenter, bytes, options.input.encoding);
-  const std::uint64_t badLines =
-      segmenter.invalidSequences() != 0 ? countBadLines(bytes, options.input.encoding) : 0;
+  std::uint64_t badLines = 0;
+  classic::ClassicOutput result;
+  if (input.pagePath()) {
+    const PageText page = readPage(bytes, input.pageOptions());
+    warnAboutPage(page, "the input");
+    result = classic::segmentCommand(segmenter, page.text, Encoding::Utf8);
+    badLines = page.invalidSequences != 0 ? 1 : 0;
+  } else {
+    result = classic::segmentCommand(segmenter, bytes, input.encoding);
+    badLines = segmenter.invalidSequences() != 0 ? countBadLines(bytes, input.encoding) : 0;
+  }
   writeFailed = !writeOut(result.outputText);
   reader.finishProgress();
   std::fprintf(stderr, "%s\n", result.statusText.c_str());
@@ -50,20 +57,32 @@ std::uint64_t segmentClassic(DocumentReader& reader, const Dictionary& dictionar
 int runSegment(const SegmentOptions& options) {
   const std::optional<Dictionary> dictionary = loadCommandDictionary(options.dic);
   if (!dictionary) return kDictionaryExitStatus;
-  const Encoding encoding = options.input.encoding;
+  InputOptions input = options.input;  // settled by runOverInput before any document is read
   const bool json = options.json;
-  const DocumentWriter write = [encoding, json](Segmenter& segmenter, std::string_view document,
-                                                std::string& out) {
+  const DocumentWriter write = [&input, json](Segmenter& segmenter, std::string_view document,
+                                              std::string& out) {
     // One result object per worker thread, reused for every document it segments.
     thread_local Items items;
-    segmenter.segment(document, items, encoding);
+    segmenter.segment(document, items, input.encoding);
     if (json) {
       appendJsonItems(out, items);
+      if (input.reportsEncoding()) appendPageFields(out, input, nullptr, {});
     } else {
       appendPlainItems(out, items);
     }
   };
-  if (options.input.warc) {
+  const PageWriter writePage = [&input, json](Segmenter& segmenter, const PageText& page,
+                                              std::string_view file, std::string& out) {
+    thread_local Items items;
+    segmenter.segment(page, items);
+    if (json) {
+      appendJsonItems(out, items);
+      if (input.reportsEncoding()) appendPageFields(out, input, &page, file);
+    } else {
+      appendPlainItems(out, items);
+    }
+  };
+  if (input.warc) {
     const WarcWriter warcWrite = [json](Segmenter& segmenter, std::string_view text,
                                         Encoding textEncoding, std::string& out) {
       thread_local Items items;
@@ -74,13 +93,20 @@ int runSegment(const SegmentOptions& options) {
         appendPlainItems(out, items);
       }
     };
-    return writeEachWarcRecord("segment", options.input, *dictionary, json, warcWrite, nullptr);
+    return writeEachWarcRecord("segment", input, *dictionary, json, warcWrite, nullptr);
   }
-  return runOverInput("segment", options.input, [&](DocumentReader& reader, bool& writeFailed) {
-    if (options.classic) return segmentClassic(reader, *dictionary, options, writeFailed);
-    if (options.whole) return writeWhole(reader, *dictionary, options.input, write, writeFailed);
-    return writeEachLine(reader, *dictionary, options.input, write, writeFailed);
-  });
+  const DocumentWriters writers{write, writePage, nullptr};
+  return runOverInput("segment", input, options.whole || options.classic,
+                      [&](DocumentReader& reader, bool& writeFailed, std::string& firstBadLine) {
+                        if (options.classic)
+                          return segmentClassic(reader, *dictionary, input, writeFailed);
+                        if (input.html)
+                          return writeEachPage(reader, *dictionary, input, writePage, writeFailed);
+                        if (options.whole)
+                          return writeWhole(reader, *dictionary, input, writers, writeFailed);
+                        return writeEachLine(reader, *dictionary, input, writers, writeFailed,
+                                             firstBadLine);
+                      });
 }
 
 }  // namespace
@@ -90,7 +116,8 @@ void addSegmentCommand(CLI::App& app, int& exitStatus) {
   CLI::App* command = app.add_subcommand("segment", "Segment text, one document per input line");
   command->footer(
       "Every input line is one document, and one line is written for it, in input order: the "
-      "words found, then the runs, separated by one space. A line ends at CR LF, LF or a lone CR. "
+      "words found, then the runs, separated by one space. A line ends at CR LF, LF or a lone CR; "
+      "with --html, every input file is one page. "
       "Output is UTF-8. "
       "With --warc every page of the WARC files is one document, its line led by its URI and a TAB "
       "(--json: \"uri\" and \"record\" fields); damaged records are warnings. "
@@ -100,7 +127,9 @@ void addSegmentCommand(CLI::App& app, int& exitStatus) {
   addDictionaryOption(*command, options->dic);
   CLI::Option* json =
       command->add_flag("--json", options->json,
-                        "Write one JSON object {\"words\":[...],\"runs\":[...]} per document");
+                        "Write one JSON object {\"words\":[...],\"runs\":[...]} per document (with "
+                        "--encoding auto or --html also \"encoding\" and \"encoding_source\"; "
+                        "with --html \"file\", \"title\" and \"description\")");
   CLI::Option* whole =
       command->add_flag("--whole", options->whole, "Treat the whole input as one document");
   CLI::Option* classic =

@@ -1,8 +1,9 @@
 // `tavrin tokenize [FILE...]`: every input line is one document; one output line per input line, in
 // input order, holding the document's tokens: plain, the token texts separated by one space;
 // --json, {"tokens":[{"text","kind","pos","start","end"},...]} with start and end as byte offsets
-// into the input line as given (UTF-8 or GBK). --query gives query-mode tokens, --whole-runs adds
-// the whole Han runs, --character-model joins the path's single characters by the character model.
+// into the input line as given (in its own encoding; with --html, every file is one page and the
+// offsets are into its bytes). --query gives query-mode tokens, --whole-runs adds the whole Han
+// runs, --character-model joins the path's single characters by the character model.
 #include <CLI/CLI.hpp>
 #include <cstdio>
 #include <exception>
@@ -35,20 +36,33 @@ struct TokenizeOptions {
 int runTokenize(const TokenizeOptions& options) {
   const std::optional<Dictionary> dictionary = loadCommandDictionary(options.dic);
   if (!dictionary) return kDictionaryExitStatus;
-  const Encoding encoding = options.input.encoding;
+  InputOptions input = options.input;  // settled by runOverInput before any document is read
   const bool json = options.json;
   TokenOptions tokenOptions;
   tokenOptions.mode = options.query ? TokenMode::Query : TokenMode::Index;
   tokenOptions.wholeRuns = options.wholeRuns;
   tokenOptions.characterModel = options.characterModel;
-  const DocumentWriter write = [encoding, json, tokenOptions](Segmenter& segmenter,
-                                                              std::string_view document,
-                                                              std::string& out) {
+  const DocumentWriter write = [&input, json, tokenOptions](Segmenter& segmenter,
+                                                            std::string_view document,
+                                                            std::string& out) {
     // One result object per worker thread, reused for every document it tokenises.
     thread_local Tokens tokens;
-    segmenter.tokenize(document, tokenOptions, tokens, encoding);
+    segmenter.tokenize(document, tokenOptions, tokens, input.encoding);
     if (json) {
       appendJsonTokens(out, tokens);
+      if (input.reportsEncoding()) appendPageFields(out, input, nullptr, {});
+    } else {
+      appendPlainTokens(out, tokens);
+    }
+  };
+  const PageWriter writePage = [&input, json, tokenOptions](
+                                   Segmenter& segmenter, const PageText& page,
+                                   std::string_view file, std::string& out) {
+    thread_local Tokens tokens;
+    segmenter.tokenize(page, tokenOptions, tokens);
+    if (json) {
+      appendJsonTokens(out, tokens);
+      if (input.reportsEncoding()) appendPageFields(out, input, &page, file);
     } else {
       appendPlainTokens(out, tokens);
     }
@@ -70,12 +84,14 @@ int runTokenize(const TokenizeOptions& options) {
         output.finish(out);
         return drained;
       };
-  const StreamedDocumentWriter streamed = [&streamIn, encoding](
+  const StreamedDocumentWriter streamed = [&input, &streamIn, json](
                                               Segmenter& segmenter, std::string_view document,
                                               std::string& out, const DrainOutput& drain) {
-    return streamIn(segmenter, document, encoding, out, drain);
+    const bool drained = streamIn(segmenter, document, input.encoding, out, drain);
+    if (json && input.reportsEncoding()) appendPageFields(out, input, nullptr, {});
+    return drained;
   };
-  if (options.input.warc) {
+  if (input.warc) {
     const WarcWriter warcWrite = [json, tokenOptions](Segmenter& segmenter, std::string_view text,
                                                       Encoding textEncoding, std::string& out) {
       thread_local Tokens tokens;
@@ -86,14 +102,20 @@ int runTokenize(const TokenizeOptions& options) {
         appendPlainTokens(out, tokens);
       }
     };
-    return writeEachWarcRecord("tokenize", options.input, *dictionary, json, warcWrite, &streamIn);
+    return writeEachWarcRecord("tokenize", input, *dictionary, json, warcWrite, &streamIn);
   }
-  return runOverInput("tokenize", options.input, [&](DocumentReader& reader, bool& writeFailed) {
-    if (options.whole) {
-      return writeWhole(reader, *dictionary, options.input, write, writeFailed, &streamed);
-    }
-    return writeEachLine(reader, *dictionary, options.input, write, writeFailed, &streamed);
-  });
+  const DocumentWriters writers{write, writePage, &streamed};
+  return runOverInput("tokenize", input, options.whole,
+                      [&](DocumentReader& reader, bool& writeFailed, std::string& firstBadLine) {
+                        if (input.html) {
+                          return writeEachPage(reader, *dictionary, input, writePage, writeFailed);
+                        }
+                        if (options.whole) {
+                          return writeWhole(reader, *dictionary, input, writers, writeFailed);
+                        }
+                        return writeEachLine(reader, *dictionary, input, writers, writeFailed,
+                                             firstBadLine);
+                      });
 }
 
 }  // namespace
@@ -110,7 +132,7 @@ void addTokenizeCommand(CLI::App& app, int& exitStatus) {
       "--query gives the pieces only, for what a user types into a search box. Plain output is "
       "the token texts separated by one space; --json gives each token's text, kind (word, "
       "stretch, char, number, latin, run), position and byte offsets into the input line. A line "
-      "ends at CR LF, LF or a lone CR. "
+      "ends at CR LF, LF or a lone CR; with --html, every input file is one page. "
       "With --warc every page of the WARC files is one document, its line led by its URI and a TAB "
       "(--json: \"uri\" and \"record\" fields, offsets into the record's payload); damaged records "
       "are warnings. "
@@ -120,7 +142,9 @@ void addTokenizeCommand(CLI::App& app, int& exitStatus) {
   addDictionaryOption(*command, options->dic);
   command->add_flag("--json", options->json,
                     "Write one JSON object {\"tokens\":[{\"text\":..,\"kind\":..,\"pos\":..,"
-                    "\"start\":..,\"end\":..},...]} per document");
+                    "\"start\":..,\"end\":..},...]} per document (with --encoding auto or "
+                    "--html also \"encoding\" and \"encoding_source\"; with --html \"file\", "
+                    "\"title\" and \"description\")");
   CLI::Option* query = command->add_flag("--query", options->query,
                                          "Query mode: the pieces only, no colocated words");
   command

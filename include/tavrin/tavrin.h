@@ -263,6 +263,8 @@ class Tokens {
   friend class Segmenter;
 };
 
+class PageText;  // tavrin/page.h
+
 // Called with each token in order by the streaming tokenize(); `token.text` is valid only during
 // the call. Return false to stop: tokenize() then returns false.
 using TokenCallback = bool (*)(void* context, const Token& token);
@@ -299,6 +301,9 @@ class Segmenter {
   Items segment(std::string_view input, Encoding encoding = Encoding::Utf8);
   Items segment(std::u16string_view input);
 
+  // The classic items of a page that readPage() read (tavrin/page.h): those of its text.
+  void segment(const PageText& page, Items& out);
+
   // The tokens of one document (see the rules at the top of this header), into `out`.
   void tokenize(std::string_view input, const TokenOptions& options, Tokens& out,
                 Encoding encoding = Encoding::Utf8);
@@ -306,6 +311,12 @@ class Segmenter {
   Tokens tokenize(std::string_view input, const TokenOptions& options = {},
                   Encoding encoding = Encoding::Utf8);
   Tokens tokenize(std::u16string_view input, const TokenOptions& options = {});
+
+  // The tokens of a page that readPage() read (tavrin/page.h): its text tokenised, each token's
+  // start/end in the page's bytes and charStart/charEnd in characters of the decoded page.
+  void tokenize(const PageText& page, const TokenOptions& options, Tokens& out);
+  bool tokenize(const PageText& page, const TokenOptions& options, TokenCallback callback,
+                void* context);
 
   // The same tokens, handed to `callback` one by one as they are made (the shape of a search
   // engine's tokenizer hook). A long document is worked through in slices, so however many tokens
@@ -332,7 +343,11 @@ class Segmenter {
   std::size_t appendItemKeys(std::string_view document, Encoding encoding,
                              std::vector<WordKey>& keys);
 
-  // The number of byte sequences of the last input that were not valid in its encoding.
+  // The same for the text of a page that readPage() read.
+  std::size_t appendItemKeys(const PageText& page, std::vector<WordKey>& keys);
+
+  // The number of byte sequences of the last input that were not valid in its encoding (for a
+  // page, those of the page: PageText::invalidSequences).
   std::size_t invalidSequences() const;
 
   struct State;  // opaque

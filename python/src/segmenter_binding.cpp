@@ -20,6 +20,11 @@ namespace {
 
 using OptionalName = std::optional<std::string>;
 
+std::string lowerCase(std::string s) {
+  for (char& c : s) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  return s;
+}
+
 // The most UTF-8 scratch a Segmenter keeps between calls.
 constexpr std::size_t kKeptUtf8Bytes = 1 << 20;
 
@@ -46,8 +51,8 @@ unsigned threadCount(const std::optional<int>& threads) {
   return static_cast<unsigned>(*threads);
 }
 
-std::vector<TextInput> readTexts(py::iterable texts, const OptionalName& encoding) {
-  const Encoding e = parseEncoding(encoding);
+std::vector<TextInput> readTexts(py::iterable texts, const OptionalName& encoding, bool html) {
+  const TextEncoding e = parseTextEncoding(encoding);
   if (py::isinstance<py::str>(texts) || py::isinstance<py::bytes>(texts)) {
     throw py::type_error("texts must be an iterable of str or bytes, not one str or bytes");
   }
@@ -55,8 +60,25 @@ std::vector<TextInput> readTexts(py::iterable texts, const OptionalName& encodin
   const Py_ssize_t hint = PyObject_LengthHint(texts.ptr(), 0);
   if (hint < 0) throw py::error_already_set();
   inputs.reserve(static_cast<std::size_t>(hint));
-  for (py::handle text : texts) inputs.emplace_back(text, e, encoding.has_value());
+  for (py::handle text : texts) inputs.emplace_back(text, e, encoding.has_value(), html);
   return inputs;
+}
+
+// The document's items or tokens: straight from its bytes, or through readPage() when it is in
+// another encoding than UTF-8 and GBK, or HTML (offsets then into its bytes all the same).
+void segmentInput(Segmenter& s, const TextInput& input, std::string_view bytes, Items& out) {
+  if (!input.asPage()) return s.segment(bytes, out, input.encoding());
+  thread_local PageText page;
+  readPage(bytes, input.pageOptions(), page);
+  s.segment(page, out);
+}
+
+void tokenizeInput(Segmenter& s, const TextInput& input, std::string_view bytes,
+                   const TokenOptions& options, Tokens& out) {
+  if (!input.asPage()) return s.tokenize(bytes, options, out, input.encoding());
+  thread_local PageText page;
+  readPage(bytes, input.pageOptions(), page);
+  s.tokenize(page, options, out);
 }
 
 // Runs `work(segmenter)` on the segmenter's own tavrin::Segmenter with the GIL released and the
@@ -129,37 +151,45 @@ void bindSegmenter(py::module_& m) {
       .def_readonly("dictionary", &PySegmenter::dictionary)
       .def(
           "segment",
-          [](PySegmenter& self, py::handle text, const OptionalName& encoding) {
-            const TextInput input(text, parseEncoding(encoding), encoding.has_value());
+          [](PySegmenter& self, py::handle text, const OptionalName& encoding, bool html) {
+            const TextInput input(text, parseTextEncoding(encoding), encoding.has_value(), html);
             return lockedText(
                 self, input,
                 [&](Segmenter& s, std::string_view bytes) -> Items {
-                  return s.segment(bytes, input.encoding());
+                  Items items;
+                  segmentInput(s, input, bytes, items);
+                  return items;
                 },
                 [](Items& items) { return PyItems(std::move(items)); });
           },
-          py::arg("text"), py::arg("encoding") = py::none(),
+          py::arg("text"), py::arg("encoding") = py::none(), py::arg("html") = false,
           "The classic items of one document (str, or bytes in `encoding`: 'utf-8', the "
-          "default, or 'gbk'), as `tavrin segment` gives them.")
+          "default, 'gbk', any encoding ICU knows such as 'gb18030' or 'big5', or 'auto'), as "
+          "`tavrin segment` gives them; html=True extracts the text of an HTML page first.")
       .def(
           "tokenize",
           [](PySegmenter& self, py::handle text, const std::string& mode, bool wholeRuns,
-             bool characterModel, const OptionalName& encoding) {
+             bool characterModel, const OptionalName& encoding, bool html) {
             const TokenOptions options = tokenOptions(mode, wholeRuns, characterModel);
-            const TextInput input(text, parseEncoding(encoding), encoding.has_value());
+            const TextInput input(text, parseTextEncoding(encoding), encoding.has_value(), html);
             return lockedText(
                 self, input,
                 [&](Segmenter& s, std::string_view bytes) -> Tokens {
-                  return s.tokenize(bytes, options, input.encoding());
+                  Tokens tokens;
+                  tokenizeInput(s, input, bytes, options, tokens);
+                  return tokens;
                 },
                 [](const Tokens& tokens) { return toPython(tokens); });
           },
           py::arg("text"), py::arg("mode") = "index", py::arg("whole_runs") = false,
           py::arg("character_model") = false, py::arg("encoding") = py::none(),
+          py::arg("html") = false,
           "The tokens of one document, in text order: mode='index' (pieces and the shorter "
           "words inside them, colocated) or mode='query' (the pieces only). whole_runs also "
           "gives each Han run of 3+ characters whole (index mode); character_model joins the "
-          "path's single characters into the words of the dictionary's character model.")
+          "path's single characters into the words of the dictionary's character model. "
+          "html=True extracts the text of an HTML page first (encoding 'auto' unless given); "
+          "offsets point into the page.")
       .def(
           "_token_texts",
           [](PySegmenter& self, py::handle text, const std::string& mode, bool characterModel) {
@@ -185,38 +215,39 @@ void bindSegmenter(py::module_& m) {
       .def(
           "segment_many",
           [](PySegmenter& self, py::iterable texts, const std::optional<int>& threads,
-             const OptionalName& encoding) {
-            const std::vector<TextInput> inputs = readTexts(texts, encoding);
+             const OptionalName& encoding, bool html) {
+            const std::vector<TextInput> inputs = readTexts(texts, encoding, html);
             std::vector<ResultSlot> results(inputs.size());
             {
               py::gil_scoped_release release;
               runBatch<Items>(self.segmenter.dictionary(), results, threadCount(threads),
                               [&](BatchThread<Items>& t, std::size_t i, ResultSlot& out) {
                                 const TextInput& input = inputs[i];
-                                t.segmenter.segment(input.bytes(t.utf8), t.scratch,
-                                                    input.encoding());
+                                segmentInput(t.segmenter, input, input.bytes(t.utf8), t.scratch);
                                 out = t.writer.add(t.scratch);
                               });
             }
             return batchObjects<PyItems>(results);
           },
           py::arg("texts"), py::arg("threads") = py::none(), py::arg("encoding") = py::none(),
+          py::arg("html") = false,
           "segment() for every text, on `threads` C++ threads (default: all cores) with the GIL "
           "released; a list of Items in input order.")
       .def(
           "tokenize_many",
           [](PySegmenter& self, py::iterable texts, const std::string& mode, bool wholeRuns,
-             bool characterModel, const std::optional<int>& threads, const OptionalName& encoding) {
+             bool characterModel, const std::optional<int>& threads, const OptionalName& encoding,
+             bool html) {
             const TokenOptions options = tokenOptions(mode, wholeRuns, characterModel);
-            const std::vector<TextInput> inputs = readTexts(texts, encoding);
+            const std::vector<TextInput> inputs = readTexts(texts, encoding, html);
             std::vector<ResultSlot> results(inputs.size());
             {
               py::gil_scoped_release release;
               runBatch<Tokens>(self.segmenter.dictionary(), results, threadCount(threads),
                                [&](BatchThread<Tokens>& t, std::size_t i, ResultSlot& out) {
                                  const TextInput& input = inputs[i];
-                                 t.segmenter.tokenize(input.bytes(t.utf8), options, t.scratch,
-                                                      input.encoding());
+                                 tokenizeInput(t.segmenter, input, input.bytes(t.utf8), options,
+                                               t.scratch);
                                  out = t.writer.add(t.scratch);
                                });
             }
@@ -224,7 +255,7 @@ void bindSegmenter(py::module_& m) {
           },
           py::arg("texts"), py::arg("mode") = "index", py::arg("whole_runs") = false,
           py::arg("character_model") = false, py::arg("threads") = py::none(),
-          py::arg("encoding") = py::none(),
+          py::arg("encoding") = py::none(), py::arg("html") = false,
           "tokenize() for every text, on `threads` C++ threads (default: all cores) with the "
           "GIL released; a list of Tokens (read-only sequences of Token, each made on first use) "
           "in input order.")
@@ -309,6 +340,43 @@ void bindSegmenter(py::module_& m) {
         return warcCutPoint(view, gzip, from);
       },
       py::arg("block"), py::arg("gzip"), py::arg("from") = 1);
+
+  m.def(
+      "read_page",
+      [](py::bytes data, const OptionalName& encoding, bool html, const OptionalName& contentType) {
+        const std::string_view bytes = data;
+        PageOptions options;
+        const std::string name = encoding.value_or("auto");
+        if (lowerCase(name) != "auto" && !isKnownEncoding(name)) {
+          throw py::value_error("unknown encoding '" + name +
+                                "': ICU has no converter by that name");
+        }
+        options.encoding = name;
+        options.html = html;
+        if (contentType) options.contentType = *contentType;
+        PageText page;
+        {
+          py::gil_scoped_release release;
+          readPage(bytes, options, page);
+        }
+        py::dict out;
+        out["text"] = py::str(page.text);
+        out["title"] = py::str(page.title);
+        out["description"] = py::str(page.description);
+        out["encoding"] = py::str(page.encoding);
+        out["encoding_source"] = py::str(encodingSourceName(page.encodingSource));
+        out["invalid_sequences"] = page.invalidSequences;
+        out["likely_encoding"] =
+            page.likelyEncoding.empty() ? py::object(py::none()) : py::str(page.likelyEncoding);
+        return out;
+      },
+      py::arg("data"), py::arg("encoding") = py::none(), py::arg("html") = true,
+      py::arg("content_type") = py::none(),
+      "Reads a page's bytes as tavrin.Segmenter.tokenize(data, html=True) does: a dict of its "
+      "text, title, description, the encoding read and how it was chosen ('given', 'bom', "
+      "'http-header', 'meta', 'utf-8-valid', 'detected', 'default'), the number of invalid "
+      "byte sequences and, when many, the encoding the bytes look like. encoding: an ICU name "
+      "or 'auto' (the default); content_type: the HTTP Content-Type header.");
 }
 
 }  // namespace tavrin::python

@@ -51,6 +51,47 @@ Encoding parseEncoding(const std::optional<std::string>& name) {
   throw py::value_error("unknown encoding '" + *name + "': tavrin reads utf-8 and gbk");
 }
 
+TextEncoding parseTextEncoding(const std::optional<std::string>& name) {
+  TextEncoding result;
+  try {
+    result.encoding = parseEncoding(name);
+    return result;
+  } catch (const py::value_error&) {
+  }
+  std::string lower = *name;
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (lower != "auto" && !isKnownEncoding(*name)) {
+    throw py::value_error("unknown encoding '" + *name +
+                          "': ICU has no converter by that name; give one such as 'utf-8', "
+                          "'gbk', 'gb18030', 'big5', 'big5-hkscs', 'utf-16le', or 'auto'");
+  }
+  result.pageEncoding = lower == "auto" ? "auto" : *name;
+  return result;
+}
+
+TextInput::TextInput(py::handle text, const TextEncoding& encoding, bool encodingGiven, bool html)
+    : TextInput(text, encoding.encoding, encodingGiven && encoding.pageEncoding.empty()) {
+  const bool isBytes = units_ == nullptr && (copy_ || !PyUnicode_Check(text.ptr()));
+  if (!encoding.pageEncoding.empty() && !isBytes) {
+    throw py::value_error("encoding= applies to bytes; a str is already text");
+  }
+  if (!encoding.pageEncoding.empty() || html) {
+    asPage_ = true;
+    html_ = html;
+    // A str is UTF-8 by the time it is read; bytes are in the encoding named, UTF-8 by default
+    // (auto with html).
+    if (!isBytes) {
+      pageEncoding_ = "utf-8";
+    } else if (!encoding.pageEncoding.empty()) {
+      pageEncoding_ = encoding.pageEncoding;
+    } else if (encodingGiven) {
+      pageEncoding_ = encoding.encoding == Encoding::Gbk ? "gbk" : "utf-8";
+    } else {
+      pageEncoding_ = html ? "auto" : "utf-8";
+    }
+  }
+}
+
 std::string_view utf8Of(int kind, const void* data, std::size_t length, std::string& out) {
   // At most 2 bytes for a 1-byte unit, 3 for a 2-byte unit (astral code points need 4-byte units).
   const std::size_t most = length * (kind == 1 ? 2 : kind == 2 ? 3 : 4);

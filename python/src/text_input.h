@@ -17,12 +17,22 @@
 #include <string_view>
 
 #include "tavrin/encoding.h"
+#include "tavrin/page.h"
 
 namespace tavrin::python {
 
 // Maps an encoding name as Python spells it ("utf-8", "UTF8", "gbk", "cp936", "gb2312") to the
 // library's encoding; None is UTF-8. Throws ValueError for any other name.
 Encoding parseEncoding(const std::optional<std::string>& name);
+
+// How the segmenter's calls read bytes in `name`: through the library's encoding (UTF-8, GBK)
+// when parseEncoding() knows it, else as a page (tavrin/page.h) in that ICU encoding, or "auto".
+struct TextEncoding {
+  Encoding encoding = Encoding::Utf8;
+  std::string pageEncoding;  // non-empty: read through readPage() in this encoding
+};
+// Throws ValueError for a name that ICU does not know either.
+TextEncoding parseTextEncoding(const std::optional<std::string>& name);
 
 // The UTF-8 of `length` code points of a str's canonical form (`kind`: 1, 2 or 4 bytes a code
 // point), written to the front of `out`, which grows when it is too short and never shrinks. A
@@ -35,6 +45,8 @@ class TextInput {
   // `text` is a str (then `encoding` must be None or UTF-8) or bytes / bytearray in `encoding`.
   // Throws TypeError for other types.
   TextInput(pybind11::handle text, Encoding encoding, bool encodingGiven);
+  // The same, for bytes that may be in any encoding (read as a page) or HTML.
+  TextInput(pybind11::handle text, const TextEncoding& encoding, bool encodingGiven, bool html);
 
   // The input in encoding(): the object's own bytes (bytes, an ASCII str), or the UTF-8 of a str
   // made in `scratch` (which it then views). Needs no GIL.
@@ -43,6 +55,15 @@ class TextInput {
     return copy_ ? std::string_view(*copy_) : view_;
   }
   Encoding encoding() const { return encoding_; }
+  // Whether the bytes are read as a page (another encoding than UTF-8 and GBK, or HTML), with
+  // these options (valid while this TextInput lives).
+  bool asPage() const { return asPage_; }
+  PageOptions pageOptions() const {
+    PageOptions options;
+    options.encoding = pageEncoding_;
+    options.html = html_;
+    return options;
+  }
 
  private:
   pybind11::object owner_;  // the str or bytes object that view_ or units_ points into
@@ -52,6 +73,9 @@ class TextInput {
   int kind_ = 0;
   std::optional<std::string> copy_;  // a bytearray's bytes, copied: it may change meanwhile
   Encoding encoding_ = Encoding::Utf8;
+  bool asPage_ = false;
+  bool html_ = false;
+  std::string pageEncoding_;
 };
 
 }  // namespace tavrin::python

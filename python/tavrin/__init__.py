@@ -27,6 +27,7 @@ from ._tavrin import (
     Tokens,
     __version__,
     normalise,
+    read_page,
 )
 from ._dictionary import Dictionary, DictionaryWarning, default_folder, shared_dictionary
 from ._segmenter import Segmenter
@@ -53,6 +54,7 @@ __all__ = [
     "lcut",
     "lcut_for_search",
     "normalise",
+    "read_page",
     "shared_dictionary",
     "tokenize",
     "warc_records",

@@ -12,12 +12,12 @@ class Segmenter(_tavrin.Segmenter):
     Segmenter(dictionary=None): a Dictionary, a dictionary folder (loaded once per process), or
     None for the default dictionary (see tavrin.default_folder()).
 
-    segment(text, encoding=None) -> Items: the classic items, as `tavrin segment` gives them:
+    segment(text, encoding=None, html=False) -> Items: the classic items, as `tavrin segment` gives them:
         .words (dictionary words and unmatched stretches, in the order found), then .runs
         (runs of one kind of character). Each string once per document.
-    tokenize(text, mode="index", whole_runs=False, character_model=False, encoding=None) ->
-        list[Token]: every occurrence in text order, with kind, phrase position and offsets.
-        mode="query" gives the pieces only, for what a user types into a search box.
+    tokenize(text, mode="index", whole_runs=False, character_model=False, encoding=None,
+        html=False) -> list[Token]: every occurrence in text order, with kind, phrase position
+        and offsets. mode="query" gives the pieces only, for what a user types into a search box.
         character_model=True joins the path's single characters into the words of the
         dictionary's character model (jieba's HMM), as "stretch" tokens.
     segment_many(texts, threads=None, encoding=None) -> list[Items] and
@@ -27,8 +27,14 @@ class Segmenter(_tavrin.Segmenter):
         order. Tokens is a read-only sequence equal to tokenize()'s list, that makes each Token
         when it is read.
 
-    Text is a str, or bytes in `encoding` ("utf-8", the default, or "gbk"); bytes that are not
-    valid in it are read as U+FFFD, which separates runs, as the command line reads them. The
+    Text is a str, or bytes in `encoding` ("utf-8", the default, "gbk", any encoding ICU knows
+    such as "gb18030", "big5" or "utf-16-le", or "auto": a byte order mark, a declared charset
+    with html=True, else ICU's detector); bytes that are not valid in it are read as U+FFFD,
+    which separates runs, as the command line reads them. Offsets stay in the bytes as given.
+    html=True (on every call above) extracts the text of an HTML page first, entities decoded,
+    scripts and styles left out, blocks kept apart; bytes are then read with "auto" unless an
+    encoding is given, and offsets point into the page. tavrin.read_page(data) gives the page's
+    text, title, description and the encoding chosen. The
     GIL is released while segmenting. Python threads may share one Segmenter (their calls take
     turns); for parallel work use one per thread or the *_many calls.
 

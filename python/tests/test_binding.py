@@ -102,6 +102,43 @@ def test_gbk_bytes(segmenter):
     assert segmenter.invalid_sequences == 0
 
 
+@pytest.mark.parametrize(
+    "encoding", ["gb18030", "big5", "big5-hkscs", "utf-16-le", "utf-16-be", "auto"]
+)
+def test_bytes_in_any_encoding(segmenter, encoding):
+    # Offsets are into the bytes as given, characters of the decoded text: 𠮷 is four bytes in
+    # GB18030, 北京 two bytes a character in Big5.
+    text = "北京大學 mp3 播放器" + ("𠮷" if encoding == "gb18030" else "")
+    python_name = {"big5-hkscs": "big5hkscs", "auto": "gb18030"}.get(encoding, encoding)
+    data = text.encode(python_name)
+    tokens = segmenter.tokenize(data, encoding=encoding)
+    assert [t.text for t in tokens] == [t.text for t in segmenter.tokenize(text)]
+    for t in tokens:
+        assert data[t.byte_start : t.byte_end].decode(python_name) == text[t.start : t.end]
+    assert segmenter.segment(data, encoding=encoding) == segmenter.segment(text)
+    many = segmenter.tokenize_many([data, data], encoding=encoding, threads=2)
+    assert [list(m) for m in many] == [tokens, tokens]
+
+
+def test_html_pages(segmenter):
+    page = (
+        "<html><head><meta charset=gbk><title>北京</title></head>"
+        "<body><p>北京<b>大学</b></p><script>中国</script><div>&#x4E2D;国</div></body></html>"
+    ).encode("gbk")
+    tokens = segmenter.tokenize(page, mode="query", html=True)
+    assert [(t.text, page[t.byte_start : t.byte_end]) for t in tokens] == [
+        ("北京大学", "北京<b>大学".encode("gbk")),
+        ("中国", "&#x4E2D;国".encode("gbk")),
+    ]
+    assert segmenter.segment(page, html=True) == segmenter.segment("北京大学\n中国")
+    info = tavrin.read_page(page)
+    assert (info["title"], info["encoding"], info["encoding_source"]) == ("北京", "GBK", "meta")
+    assert info["text"] == "北京大学\n中国"
+    assert tavrin.read_page("中文".encode("gbk") * 40, html=False)["encoding"] == "GB18030"
+    with pytest.raises(ValueError):
+        tavrin.read_page(b"x", encoding="big6")
+
+
 def test_bad_bytes_are_read_as_replacement_characters(segmenter):
     # As the command line reads them: U+FFFD, which separates runs.
     expected = segmenter.segment("\ufffd\ufffd中国\ufffd")
@@ -115,7 +152,8 @@ def test_argument_errors(segmenter):
     cases = [
         (TypeError, lambda: segmenter.segment(42)),
         (TypeError, lambda: segmenter.segment_many("one str")),
-        (ValueError, lambda: segmenter.segment(b"x", encoding="latin-1")),
+        (ValueError, lambda: segmenter.segment(b"x", encoding="latin-9000")),
+        (ValueError, lambda: segmenter.segment("x", encoding="big5")),
         (ValueError, lambda: segmenter.segment("x", encoding="gbk")),
         (ValueError, lambda: segmenter.tokenize("x", mode="search")),
         (ValueError, lambda: segmenter.tokenize("x", mode="query", whole_runs=True)),

@@ -214,7 +214,7 @@ TEST(CommandLineErrors, UsageErrorsGiveTheUsageAndStatusTwo) {
       {"frobnicate"},
       {"segment", "--frobnicate"},
       {"segment", "--dic", dic, "-j", "0"},
-      {"segment", "--dic", dic, "--encoding", "latin-1"},
+      {"segment", "--dic", dic, "--encoding", "latin-9000"},
       {"segment", "--dic", dic, "--classic", "--json"},
       {"lookup", "--dic", dic},
       {"build-dic"},
