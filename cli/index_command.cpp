@@ -103,11 +103,11 @@ void printIndexAnswers(const IndexOptions& options, const OccurrenceIndex& index
 int runWarcIndex(const IndexOptions& options, const Dictionary& dictionary) {
   OccurrenceIndex index;
   auto work = [](Segmenter& segmenter, WarcBatch& batch) {
+    thread_local PageText page;
     for (std::size_t i = 0; i < batch.size; ++i) {
-      const warc::PayloadDocument page = batch.documents[i].page();
-      const std::size_t items =
-          OccurrenceIndex::appendItemKeys(segmenter, page.bytes, page.encoding, batch.itemKeys);
-      if (segmenter.invalidSequences() != 0) ++batch.documentsWithBadBytes;
+      batch.documents[i].readInto(page);
+      const std::size_t items = segmenter.appendItemKeys(page, batch.itemKeys);
+      countPage(batch, page);
       batch.itemsPerDocument.push_back(static_cast<uint32_t>(items));
     }
   };

@@ -83,10 +83,10 @@ int runSegment(const SegmentOptions& options) {
     }
   };
   if (input.warc) {
-    const WarcWriter warcWrite = [json](Segmenter& segmenter, std::string_view text,
-                                        Encoding textEncoding, std::string& out) {
+    const WarcWriter warcWrite = [json](Segmenter& segmenter, const PageText& page,
+                                        std::string& out) {
       thread_local Items items;
-      segmenter.segment(text, items, textEncoding);
+      segmenter.segment(page, items);
       if (json) {
         appendJsonItems(out, items);
       } else {

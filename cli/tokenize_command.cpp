@@ -68,41 +68,54 @@ int runTokenize(const TokenizeOptions& options) {
     }
   };
   // A huge document gives many times its size in tokens: they are written as they are made.
-  const StreamedWarcWriter streamIn =
-      [json, tokenOptions](Segmenter& segmenter, std::string_view document, Encoding encoding,
-                           std::string& out, const DrainOutput& drain) {
-        StreamedTokenOutput output(json);
-        bool drained = true;
-        segmenter.forEachToken(
-            document, tokenOptions,
-            [&](const Token& token) {
-              output.add(out, token);
-              if (out.size() > kDrainBytes) drained = drain(out);
-              return drained;
-            },
-            encoding);
-        output.finish(out);
-        return drained;
-      };
-  const StreamedDocumentWriter streamed = [&input, &streamIn, json](
+  const StreamedDocumentWriter streamed = [&input, json, tokenOptions](
                                               Segmenter& segmenter, std::string_view document,
                                               std::string& out, const DrainOutput& drain) {
-    const bool drained = streamIn(segmenter, document, input.encoding, out, drain);
+    StreamedTokenOutput output(json);
+    bool drained = true;
+    segmenter.forEachToken(
+        document, tokenOptions,
+        [&](const Token& token) {
+          output.add(out, token);
+          if (out.size() > kDrainBytes) drained = drain(out);
+          return drained;
+        },
+        input.encoding);
+    output.finish(out);
     if (json && input.reportsEncoding()) appendPageFields(out, input, nullptr, {});
     return drained;
   };
   if (input.warc) {
-    const WarcWriter warcWrite = [json, tokenOptions](Segmenter& segmenter, std::string_view text,
-                                                      Encoding textEncoding, std::string& out) {
+    const WarcWriter warcWrite = [json, tokenOptions](Segmenter& segmenter, const PageText& page,
+                                                      std::string& out) {
       thread_local Tokens tokens;
-      segmenter.tokenize(text, tokenOptions, tokens, textEncoding);
+      segmenter.tokenize(page, tokenOptions, tokens);
       if (json) {
         appendJsonTokens(out, tokens);
       } else {
         appendPlainTokens(out, tokens);
       }
     };
-    return writeEachWarcRecord("tokenize", input, *dictionary, json, warcWrite, &streamIn);
+    const StreamedWarcWriter warcStreamed = [json, tokenOptions](
+                                                Segmenter& segmenter, const PageText& page,
+                                                std::string& out, const DrainOutput& drain) {
+      StreamedTokenOutput output(json);
+      bool drained = true;
+      auto add = [&](const Token& token) {
+        output.add(out, token);
+        if (out.size() > kDrainBytes) drained = drain(out);
+        return drained;
+      };
+      segmenter.tokenize(
+          page, tokenOptions,
+          [](void* context, const Token& token) {
+            return (*static_cast<decltype(add)*>(context))(token);
+          },
+          &add);
+      output.finish(out);
+      return drained;
+    };
+    return writeEachWarcRecord("tokenize", input, *dictionary, json, warcWrite, &warcStreamed);
   }
   const DocumentWriters writers{write, writePage, &streamed};
   return runOverInput("tokenize", input, options.whole,

@@ -172,6 +172,7 @@ void resetBatch(WarcBatch& batch) {
   batch.problems.clear();
   if (batch.range.capacity() > 4 * kRangeBytes) std::string().swap(batch.range);
   batch.documentsWithBadBytes = 0;
+  batch.documentsGuessed = 0;
   batch.deferred.clear();
   batch.itemsPerDocument.clear();
   batch.itemKeys.clear();
@@ -250,6 +251,7 @@ WarcRun runWarcPipeline(const std::vector<std::string>& files, const Dictionary&
     nextDocument += batch->size;
     emit(*batch);
     run.documentsWithBadBytes += batch->documentsWithBadBytes;
+    run.documentsGuessed += batch->documentsGuessed;
     progress.update(batch->inputBytesRead);
     pool.give(batch);
   };
@@ -279,6 +281,11 @@ WarcRun runWarcPipeline(const std::vector<std::string>& files, const Dictionary&
   return run;
 }
 
+void countPage(WarcBatch& batch, const PageText& page) {
+  if (page.invalidSequences != 0) ++batch.documentsWithBadBytes;
+  if (page.encodingGuessed()) ++batch.documentsGuessed;
+}
+
 void warnAfterWarc(const WarcRun& run) {
   if (run.damagedRecords != 0) {
     std::fprintf(stderr,
@@ -295,10 +302,17 @@ void warnAfterWarc(const WarcRun& run) {
                  run.documentsWithBadBytes == 1 ? "" : "s",
                  run.documentsWithBadBytes == 1 ? "its" : "their");
   }
+  if (run.documentsGuessed != 0) {
+    std::fprintf(stderr,
+                 "tavrin: warning: %llu WARC record%s declared no charset and %s read in the "
+                 "encoding that ICU's detector guessed (--json names it in \"encoding\")\n",
+                 static_cast<unsigned long long>(run.documentsGuessed),
+                 run.documentsGuessed == 1 ? "" : "s", run.documentsGuessed == 1 ? "was" : "were");
+  }
 }
 
-void closeWithRecordFields(std::string& out, const WarcDocument& document) {
-  warc::closeWithRecordFields(out, document.uri, document.recordId);
+void closeWithRecordFields(std::string& out, const WarcDocument& document, const PageText& page) {
+  warc::closeWithRecordFields(out, document.uri, document.recordId, page, document.html());
 }
 
 }  // namespace tavrin::cli

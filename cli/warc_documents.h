@@ -1,7 +1,8 @@
 // `--warc`: the command line's documents from WARC files, one per record that holds a page (see
 // warc/warc_reader.h), read on one thread, segmented on all of them, written in input order,
 // through oneTBB's parallel_pipeline as the line documents are. Each document is the record's
-// payload as warc::payloadDocument() gives it, so token offsets are byte offsets into the payload.
+// payload read as a page (warc::readPayload: its charset, HTML text for an HTML Content-Type), so
+// token offsets are byte offsets into the payload.
 //
 // Every damaged record is a warning on standard error, "tavrin: warning: FILE: offset N: ...",
 // and the reading goes on; a count of them closes the run. Only a file that cannot be opened or
@@ -19,6 +20,7 @@
 #include <string_view>
 #include <vector>
 
+#include "tavrin/page.h"
 #include "tavrin/tavrin.h"
 #include "warc/payload_document.h"
 
@@ -29,8 +31,9 @@ struct WarcDocument {
   std::string recordId;  // WARC-Record-ID
   std::string payload;
   std::string contentType;  // the payload's
-  // What to segment, as warc::payloadDocument() makes it from the payload (views `payload`).
-  warc::PayloadDocument page() const { return warc::payloadDocument(payload, contentType); }
+  // What to segment: the payload read as a page (warc::readPayload), into `page`.
+  void readInto(PageText& page) const { warc::readPayload(payload, contentType, page); }
+  bool html() const { return warc::holdsHtml(contentType); }
 };
 
 struct WarcBatch {
@@ -39,6 +42,7 @@ struct WarcBatch {
   std::vector<WarcDocument> documents;  // kept with their buffers from batch to batch
   std::size_t size = 0;                 // documents in use
   std::size_t documentsWithBadBytes = 0;
+  std::size_t documentsGuessed = 0;  // read in an encoding that ICU's detector guessed
   std::string output;
   // Documents whose output `work` left to `emit`, to be written as it is made (see
   // document_output.h): their index and where in `output` it goes.
@@ -70,6 +74,7 @@ using WarcEmit = std::function<void(WarcBatch&)>;
 struct WarcRun {
   std::uint64_t documents = 0;
   std::uint64_t documentsWithBadBytes = 0;
+  std::uint64_t documentsGuessed = 0;
   std::uint64_t damagedRecords = 0;
   bool unreadableFile = false;  // some file could not be opened or read (each reported)
 };
@@ -78,11 +83,15 @@ struct WarcRun {
 WarcRun runWarcPipeline(const std::vector<std::string>& files, const Dictionary& dictionary,
                         unsigned threads, const WarcWork& work, const WarcEmit& emit);
 
-// The warnings that close a run: damaged records, documents with bad bytes.
+// Counts the document in the batch's tallies of bad bytes and guessed encodings.
+void countPage(WarcBatch& batch, const PageText& page);
+
+// The warnings that close a run: damaged records, documents with bad bytes, encodings guessed.
 void warnAfterWarc(const WarcRun& run);
 
-// Appends ,"uri":...,"record":...} in place of the closing brace of the JSON object that `out`
-// ends with, so that each document's object names its record (warc/record_json.h).
-void closeWithRecordFields(std::string& out, const WarcDocument& document);
+// Appends the page's encoding fields, ,"uri":...,"record":... and (HTML) its title and
+// description in place of the closing brace of the JSON object that `out` ends with, so that
+// each document's object names its record (warc/record_json.h).
+void closeWithRecordFields(std::string& out, const WarcDocument& document, const PageText& page);
 
 }  // namespace tavrin::cli

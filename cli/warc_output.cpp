@@ -8,15 +8,14 @@ namespace tavrin::cli {
 
 namespace {
 
-void appendDocument(const WarcWriter& write, Segmenter& segmenter, const WarcDocument& d, bool json,
-                    std::string& out) {
+void appendDocument(const WarcWriter& write, Segmenter& segmenter, const WarcDocument& d,
+                    const PageText& page, bool json, std::string& out) {
   if (!json) {
     out += d.uri;
     out += '\t';
   }
-  const warc::PayloadDocument page = d.page();
-  write(segmenter, page.bytes, page.encoding, out);
-  if (json) closeWithRecordFields(out, d);
+  write(segmenter, page, out);
+  if (json) closeWithRecordFields(out, d, page);
 }
 
 bool drainToStdout(std::string& out) {
@@ -32,18 +31,22 @@ int writeEachWarcRecord(const char* name, const InputOptions& input, const Dicti
   std::setvbuf(stdout, nullptr, _IOFBF, std::size_t{1} << 20);
   bool writeFailed = false;
   auto work = [&](Segmenter& segmenter, WarcBatch& batch) {
+    // One page per worker thread, its memory reused for every record it reads.
+    thread_local PageText page;
     for (std::size_t i = 0; i < batch.size; ++i) {
       const WarcDocument& d = batch.documents[i];
       if (streamed != nullptr && d.payload.size() > kStreamedDocumentBytes) {
         batch.deferred.push_back({i, batch.output.size()});
       } else {
-        appendDocument(write, segmenter, d, json, batch.output);
-        if (segmenter.invalidSequences() != 0) ++batch.documentsWithBadBytes;
+        d.readInto(page);
+        appendDocument(write, segmenter, d, page, json, batch.output);
+        countPage(batch, page);
       }
       batch.output += '\n';
     }
   };
   std::optional<Segmenter> emitSegmenter;  // for the deferred documents, made when one comes
+  PageText emitPage;
   std::string streamOut;
   auto emit = [&](WarcBatch& batch) {
     const std::string_view output = batch.output;
@@ -58,14 +61,14 @@ int writeEachWarcRecord(const char* name, const InputOptions& input, const Dicti
       const WarcDocument& d = batch.documents[deferred.document];
       streamOut.clear();
       if (!json) streamOut += d.uri + '\t';
-      const warc::PayloadDocument page = d.page();
-      if (!(*streamed)(*emitSegmenter, page.bytes, page.encoding, streamOut, drainToStdout)) {
+      d.readInto(emitPage);
+      countPage(batch, emitPage);
+      if (!(*streamed)(*emitSegmenter, emitPage, streamOut, drainToStdout)) {
         writeFailed = true;
         continue;
       }
-      if (json) closeWithRecordFields(streamOut, d);
+      if (json) closeWithRecordFields(streamOut, d, emitPage);
       if (!drainToStdout(streamOut)) writeFailed = true;
-      if (emitSegmenter->invalidSequences() != 0) ++batch.documentsWithBadBytes;
     }
     if (!writeFailed && !writeOut(output.substr(written))) writeFailed = true;
   };

@@ -28,12 +28,23 @@ void appendJsonIdentifier(std::string& out, std::string_view id) {
 
 }  // namespace
 
-void closeWithRecordFields(std::string& out, std::string_view uri, std::string_view recordId) {
+void closeWithRecordFields(std::string& out, std::string_view uri, std::string_view recordId,
+                           const PageText& page, bool html) {
   if (!out.empty() && out.back() == '}') out.pop_back();
-  out += ",\"uri\":";
+  out += ",\"encoding\":";
+  appendJsonString(out, page.encoding);
+  out += ",\"encoding_source\":\"";
+  out += encodingSourceName(page.encodingSource);
+  out += "\",\"uri\":";
   appendJsonIdentifier(out, uri);
   out += ",\"record\":";
   appendJsonIdentifier(out, recordId);
+  if (html) {
+    out += ",\"title\":";
+    appendJsonString(out, page.title);
+    out += ",\"description\":";
+    appendJsonString(out, page.description);
+  }
   out += '}';
 }
 

@@ -304,8 +304,9 @@ void bindSegmenter(py::module_& m) {
       .def(
           "_warc_chunk",
           [](PySegmenter& self, py::handle data, uint64_t baseOffset, const std::string& output,
-             const std::string& mode, bool wholeRuns, const std::optional<std::string>& path) {
-            const TokenOptions options = tokenOptions(mode, wholeRuns);
+             const std::string& mode, bool wholeRuns, const std::optional<std::string>& path,
+             bool characterModel) {
+            const TokenOptions options = tokenOptions(mode, wholeRuns, characterModel);
             WarcOutput kind = WarcOutput::PackedItems;
             if (output == "segment") {
               kind = WarcOutput::SegmentJson;
@@ -329,7 +330,8 @@ void bindSegmenter(py::module_& m) {
                 });
           },
           py::arg("chunk"), py::arg("base_offset") = 0, py::arg("output") = "tokenize",
-          py::arg("mode") = "index", py::arg("whole_runs") = false, py::arg("path") = py::none());
+          py::arg("mode") = "index", py::arg("whole_runs") = false, py::arg("path") = py::none(),
+          py::arg("character_model") = false);
   // Where the next range of a WARC file's block should begin (0: none in it yet).
   m.def(
       "_warc_cut_point",

@@ -33,7 +33,9 @@ struct PyWarcReader {
 void bindWarcReader(py::module_& m) {
   py::class_<PyWarcReader>(m, "WarcReader",
                            "The records of a WARC file that hold a page, in file order, as "
-                           "(offset, uri, record_id, content_type, encoding, payload).")
+                           "(offset, uri, record_id, content_type, html, encoding, "
+                           "encoding_source, payload, text, title, description), the page read "
+                           "as the command line's --warc reads it.")
       .def(py::init([](const std::string& path) {
              try {
                return std::make_unique<PyWarcReader>(path);
@@ -52,13 +54,18 @@ void bindWarcReader(py::module_& m) {
                got = self.reader.next(record);
              }
              if (!got) throw py::stop_iteration();
-             const warc::PayloadDocument page =
-                 warc::payloadDocument(record.payload, record.contentType);
-             return py::make_tuple(record.offset, py::str(std::string(record.targetUri)),
-                                   py::str(std::string(record.recordId)),
-                                   py::str(std::string(record.contentType)),
-                                   page.encoding == Encoding::Gbk ? "gbk" : "utf-8",
-                                   py::bytes(record.payload.data(), record.payload.size()));
+             PageText page;
+             {
+               py::gil_scoped_release release;
+               warc::readPayload(record.payload, record.contentType, page);
+             }
+             const bool html = warc::holdsHtml(record.contentType);
+             return py::make_tuple(
+                 record.offset, py::str(std::string(record.targetUri)),
+                 py::str(std::string(record.recordId)), py::str(std::string(record.contentType)),
+                 html, py::str(page.encoding), py::str(encodingSourceName(page.encodingSource)),
+                 py::bytes(record.payload.data(), record.payload.size()), py::str(page.text),
+                 py::str(page.title), py::str(page.description));
            })
       .def_property_readonly("problems", [](const PyWarcReader& self) { return self.problems; });
 }

@@ -18,25 +18,27 @@ WarcChunkResult readChunk(Segmenter& segmenter, std::unique_ptr<warc::WarcInput>
     result.problems.emplace_back(p.offset, p.message);
   });
   warc::WarcRecord record;
+  PageText page;
   Items items;
   Tokens tokens;
   while (reader.next(record)) {
-    const warc::PayloadDocument page = warc::payloadDocument(record.payload, record.contentType);
+    warc::readPayload(record.payload, record.contentType, page);
+    const bool html = warc::holdsHtml(record.contentType);
     switch (output) {
       case WarcOutput::SegmentJson:
-        segmenter.segment(page.bytes, items, page.encoding);
+        segmenter.segment(page, items);
         appendJsonItems(r.output, items);
-        warc::closeWithRecordFields(r.output, record.targetUri, record.recordId);
+        warc::closeWithRecordFields(r.output, record.targetUri, record.recordId, page, html);
         r.output += '\n';
         break;
       case WarcOutput::TokenizeJson:
-        segmenter.tokenize(page.bytes, options, tokens, page.encoding);
+        segmenter.tokenize(page, options, tokens);
         appendJsonTokens(r.output, tokens);
-        warc::closeWithRecordFields(r.output, record.targetUri, record.recordId);
+        warc::closeWithRecordFields(r.output, record.targetUri, record.recordId, page, html);
         r.output += '\n';
         break;
       case WarcOutput::PackedItems:
-        segmenter.segment(page.bytes, items, page.encoding);
+        segmenter.segment(page, items);
         r.itemCounts.push_back(static_cast<uint32_t>(items.size()));
         for (const auto* list : {&items.words, &items.runs}) {
           for (std::string_view item : *list) {
@@ -47,7 +49,7 @@ WarcChunkResult readChunk(Segmenter& segmenter, std::unique_ptr<warc::WarcInput>
         break;
     }
     ++r.lines;
-    if (segmenter.invalidSequences() != 0) ++r.linesWithBadBytes;
+    if (page.invalidSequences != 0) ++r.linesWithBadBytes;
   }
   return result;
 }

@@ -24,8 +24,8 @@ struct WarcChunkResult {
 };
 
 enum class WarcOutput {
-  SegmentJson,   // {"words":..,"runs":..,"uri":..,"record":..} per document
-  TokenizeJson,  // {"tokens":..,"uri":..,"record":..} per document
+  SegmentJson,   // {"words":..,"runs":..,"encoding":..,...,"uri":..,"record":..} per document
+  TokenizeJson,  // {"tokens":..,"encoding":..,...,"uri":..,"record":..} per document
   PackedItems,   // the items of each document, each followed by LF, with their counts
 };
 

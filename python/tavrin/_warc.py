@@ -13,13 +13,20 @@ class WarcRecord:
     uri: str  # WARC-Target-URI
     record_id: str  # WARC-Record-ID, "<urn:uuid:...>"
     content_type: str  # the payload's, from the HTTP header (or the record's for a resource)
-    encoding: str  # what the payload is read in: "utf-8" or "gbk", from the charset
+    html: bool  # the Content-Type is HTML: the text is the page's text, tags and scripts left out
+    encoding: str  # what the payload was read in, as ICU names it ("UTF-8", "GBK", "Big5", ...)
+    encoding_source: str  # how it was chosen: "bom", "http-header", "meta", "detected", ...
     payload: bytes  # the page: the HTTP body, de-chunked and inflated; token offsets count it
+    text: str  # the payload read as a page: decoded and, for HTML, its text extracted
+    title: str  # HTML: the page's <title>; else ""
+    description: str  # HTML: its meta description; else ""
 
-    @property
-    def text(self):
-        """The payload as a str, bytes not valid in its encoding as U+FFFD."""
-        return self.payload.decode(self.encoding, "replace")
+    def tokens(self, segmenter, **options):
+        """The record's tokens as `tavrin tokenize --warc` gives them, offsets into the payload:
+        segmenter.tokenize(payload) in the encoding chosen, as HTML when it is HTML."""
+        return segmenter.tokenize(
+            self.payload, encoding=self.encoding, html=self.html, **options
+        )
 
 
 class WarcDamageWarning(UserWarning):

@@ -314,6 +314,22 @@ def test_warc_files_equal_the_command_line(client, warc_corpus, dic_path, run_cl
         damage += _damage_offsets(expected.stderr)
         pages += expected.stdout.count(b"\n")
     assert len(damage) == 3 and pages > 880
+    # The character model reaches the workers' WARC path too.
+    hmm = job.tokenize_files(
+        client,
+        warc_corpus,
+        tmp_path / "h",
+        dictionary=dic_path,
+        character_model=True,
+        chunk_bytes=CHUNK,
+        warc=True,
+    )
+    assert hmm.ok
+    for f in warc_corpus:
+        name = os.path.basename(f) + ".jsonl"
+        expected = run_cli("tokenize", "--json", "--character-model", "--warc", f).stdout
+        assert (tmp_path / "h" / name).read_bytes() == expected
+        assert expected != run_cli("tokenize", "--json", "--warc", f).stdout
     for report in (seg, tok):
         assert report.ok
         assert [(n, o) for n, o, _ in report.damaged_records] == damage

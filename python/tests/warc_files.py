@@ -23,10 +23,14 @@ def page(uri, rid, body, content_type="text/html; charset=utf-8"):
 
 
 def pages(lines):
-    """A page record per line, every fifth in GBK, every seventh a request record beside it."""
+    """A page record per line, every fifth in GBK, every third in HTML markup with a script and
+    the line cut in two blocks, every seventh a request record beside it."""
     out = []
     for i, line in enumerate(lines):
         uri, rid = f"http://a.example/{i}", f"<urn:uuid:{i}>"
+        if i % 3 == 1:
+            half = len(line) // 2
+            line = f"<p>{line[:half]}</p><script>var s = '{line}';</script><div>{line[half:]}</div>"
         if i % 5 == 4:
             out.append(page(uri, rid, line.encode("gbk", "replace"), "text/html; charset=gbk"))
         else:

@@ -3,6 +3,7 @@
 // each damaged record is a warning naming its file offset, and only an unreadable file fails.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -107,31 +108,69 @@ TEST(WarcCommandLine, DamagedFilesGiveEveryGoodRecord) {
   }
 }
 
+// Pages in the encodings a crawl meets, read as pages: the charset from the HTTP header, HTML
+// text without its tags and scripts, blocks kept apart.
+std::vector<std::string> encodedRecords() {
+  const std::string gb18030 = "\x95\x34\xB2\x35\xB1\xB1\xBE\xA9\xB4\xF3\xD1\xA7";  // 𠮷北京大学
+  const std::string big5 = "<p>\xA5\x5F\xA8\xCA\xA4\x6A\xBE\xC7</p>";              // 北京大学
+  const std::string html =
+      "<title>天气</title><meta name=description content=\"很好\">"
+      "<script>北京大学</script><div>北京</div><div>大&#x5B66;</div>";
+  return {pageRecord("http://b.example/5", "<urn:uuid:5>", gb18030, "text/plain; charset=GB18030"),
+          pageRecord("http://b.example/6", "<urn:uuid:6>", big5, "text/html; charset=big5"),
+          pageRecord("http://b.example/7", "<urn:uuid:7>", html)};
+}
+
 TEST(WarcCommandLine, TokenOffsetsPointIntoEachPayload) {
   TempDir dir;
   std::string file;
   for (const std::string& r : goodRecords()) file += r;
+  for (const std::string& r : encodedRecords()) file += r;
   const std::string path = dir.write("pages.warc", file).string();
   const ProcessResult r = runTavrin(args("tokenize", {"--json", "--query", "--warc", path}));
   ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
   const std::vector<std::string> expected = {
-      "{\"tokens\":[{\"text\":\"p\",\"kind\":\"latin\",\"pos\":0,\"start\":1,\"end\":2},"
-      "{\"text\":\"今天\",\"kind\":\"word\",\"pos\":1,\"start\":3,\"end\":9},"
-      "{\"text\":\"天气\",\"kind\":\"word\",\"pos\":3,\"start\":9,\"end\":15},"
-      "{\"text\":\"很好\",\"kind\":\"word\",\"pos\":5,\"start\":15,\"end\":21},"
-      "{\"text\":\"p\",\"kind\":\"latin\",\"pos\":7,\"start\":23,\"end\":24}],"
-      "\"uri\":\"http://a.example/1\",\"record\":\"<urn:uuid:1>\"}",
-      // GBK: two bytes a character, offsets in the page's own bytes.
+      // HTML: the tags are not text; offsets count them.
+      "{\"tokens\":[{\"text\":\"今天\",\"kind\":\"word\",\"pos\":0,\"start\":3,\"end\":9},"
+      "{\"text\":\"天气\",\"kind\":\"word\",\"pos\":2,\"start\":9,\"end\":15},"
+      "{\"text\":\"很好\",\"kind\":\"word\",\"pos\":4,\"start\":15,\"end\":21}],"
+      "\"encoding\":\"UTF-8\",\"encoding_source\":\"http-header\","
+      "\"uri\":\"http://a.example/1\",\"record\":\"<urn:uuid:1>\",\"title\":\"\","
+      "\"description\":\"\"}",
+      // GBK (named GB2312): two bytes a character, offsets in the page's own bytes.
       "{\"tokens\":[{\"text\":\"北京大学\",\"kind\":\"word\",\"pos\":0,\"start\":0,\"end\":8},"
       "{\"text\":\"ok\",\"kind\":\"latin\",\"pos\":4,\"start\":9,\"end\":11}],"
-      "\"uri\":\"http://a.example/2\",\"record\":\"<urn:uuid:2>\"}",
-      // The chunked body's offsets count the page, not the chunk framing.
+      "\"encoding\":\"GBK\",\"encoding_source\":\"http-header\","
+      "\"uri\":\"http://a.example/2\",\"record\":\"<urn:uuid:2>\",\"title\":\"\","
+      "\"description\":\"\"}",
+      // The chunked body's offsets count the page, not the chunk framing. Plain text with no
+      // charset: well-formed UTF-8 is read as such.
       "{\"tokens\":[{\"text\":\"中国\",\"kind\":\"word\",\"pos\":0,\"start\":0,\"end\":6},"
       "{\"text\":\"人民\",\"kind\":\"word\",\"pos\":2,\"start\":6,\"end\":12}],"
+      "\"encoding\":\"UTF-8\",\"encoding_source\":\"utf-8-valid\","
       "\"uri\":\"http://a.example/3\",\"record\":\"<urn:uuid:3>\"}",
       "{\"tokens\":[{\"text\":\"人民\",\"kind\":\"word\",\"pos\":0,\"start\":0,\"end\":6},"
       "{\"text\":\"大学\",\"kind\":\"word\",\"pos\":2,\"start\":6,\"end\":12}],"
-      "\"uri\":\"file:///4.txt\",\"record\":\"<urn:uuid:4>\"}"};
+      "\"encoding\":\"UTF-8\",\"encoding_source\":\"utf-8-valid\","
+      "\"uri\":\"file:///4.txt\",\"record\":\"<urn:uuid:4>\"}",
+      // GB18030's four-byte form is one character, one unit.
+      "{\"tokens\":[{\"text\":\"𠮷\",\"kind\":\"char\",\"pos\":0,\"start\":0,\"end\":4},"
+      "{\"text\":\"北京大学\",\"kind\":\"word\",\"pos\":1,\"start\":4,\"end\":12}],"
+      "\"encoding\":\"GB18030\",\"encoding_source\":\"http-header\","
+      "\"uri\":\"http://b.example/5\",\"record\":\"<urn:uuid:5>\"}",
+      "{\"tokens\":[{\"text\":\"北京大学\",\"kind\":\"word\",\"pos\":0,\"start\":3,\"end\":11}],"
+      // A page that says Big5 is read as Big5-HKSCS, its superset, as browsers read it.
+      "\"encoding\":\"Big5-HKSCS\",\"encoding_source\":\"http-header\","
+      "\"uri\":\"http://b.example/6\",\"record\":\"<urn:uuid:6>\",\"title\":\"\","
+      "\"description\":\"\"}",
+      // The script gives nothing, the two blocks do not join into 北京大学, and 学 comes from a
+      // reference, which its token spans.
+      "{\"tokens\":[{\"text\":\"北京\",\"kind\":\"run\",\"pos\":0,\"start\":95,\"end\":101},"
+      "{\"text\":\"大学\",\"kind\":\"run\",\"pos\":2,\"start\":112,\"end\":123}],"
+      "\"encoding\":\"UTF-8\",\"encoding_source\":\"http-header\","
+      "\"uri\":\"http://b.example/7\",\"record\":\"<urn:uuid:7>\",\"title\":\"天气\","
+      "\"description\":\"很好\"}"};
   EXPECT_EQ(lines(r.out), expected);
   // Plain output names each record's URI before its text.
   const ProcessResult plain = runTavrin(args("segment", {"--warc", path}));
@@ -168,7 +207,7 @@ TEST(WarcCommandLine, OnlyAnUnreadableFileFailsTheRun) {
   const std::string missing = (dir.path() / "missing.warc").string();
   const ProcessResult r = runTavrin(args("tokenize", {"--warc", missing, good}));
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, "http://a.example/1\tp 今天 天气 很好 p\n");
+  EXPECT_EQ(r.out, "http://a.example/1\t今天 天气 很好\n");
   EXPECT_NE(r.err.find(missing), std::string::npos) << r.err;
   // A file that is no WARC file at all is a warning: it held no record to read.
   const std::string text = dir.write("text.txt", "just text\n").string();
@@ -177,6 +216,36 @@ TEST(WarcCommandLine, OnlyAnUnreadableFileFailsTheRun) {
   EXPECT_EQ(notWarc.out, "");
   EXPECT_NE(notWarc.err.find(text + ": offset 0: no WARC record begins here"), std::string::npos)
       << notWarc.err;
+}
+
+// A page that declares no charset and is not UTF-8 is read in the encoding ICU's detector
+// guesses; JSON says so, and one warning closes the run.
+TEST(WarcCommandLine, AGuessedEncodingIsNamedAndWarnedOf) {
+  TempDir dir;
+  std::string gbk;  // 中华人民共和国成立了，北京大学是中国的大学。
+  for (int i = 0; i < 4; ++i) {
+    gbk +=
+        "\xD6\xD0\xBB\xAA\xC8\xCB\xC3\xF1\xB9\xB2\xBA\xCD\xB9\xFA\xB3\xC9\xC1\xA2\xC1\xCB\xA3"
+        "\xAC\xB1\xB1\xBE\xA9\xB4\xF3\xD1\xA7\xCA\xC7\xD6\xD0\xB9\xFA\xB5\xC4\xB4\xF3\xD1\xA7"
+        "\xA1\xA3";
+  }
+  const std::string path =
+      dir.write("guess.warc",
+                pageRecord("http://c.example/", "<urn:uuid:c>", gbk, "text/plain") +
+                    pageRecord("http://c.example/2", "<urn:uuid:d>", gbk, "text/plain"))
+          .string();
+  const ProcessResult r = runTavrin(args("segment", {"--json", "--warc", path}));
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::vector<std::string> out = lines(r.out);
+  ASSERT_EQ(out.size(), 2u);
+  EXPECT_NE(out[0].find("\"北京大学\""), std::string::npos) << out[0];
+  EXPECT_NE(out[0].find(",\"encoding\":\"GB18030\",\"encoding_source\":\"detected\","),
+            std::string::npos)
+      << out[0];
+  EXPECT_NE(r.err.find("2 WARC records declared no charset and were read in the encoding that "
+                       "ICU's detector guessed"),
+            std::string::npos)
+      << r.err;
 }
 
 TEST(WarcCommandLine, RefusesOptionsThatDoNotApply) {
@@ -188,6 +257,7 @@ TEST(WarcCommandLine, RefusesOptionsThatDoNotApply) {
       {"segment", "--warc", "--classic", good},
       {"tokenize", "--warc", "--encoding", "gbk", good},
       {"tokenize", "--warc", "--whole", good},
+      {"tokenize", "--warc", "--html", good},  // each record's Content-Type says whether it is HTML
   };
   for (const std::vector<std::string>& a : refused) {
     std::string trace;
@@ -251,8 +321,16 @@ TEST(WarcCommandLine, AVeryLargePageGivesTheSameTokensAsItsText) {
   const ProcessResult fromWarc = runTavrin(args("tokenize", {"--json", "--warc", warc}));
   ASSERT_EQ(fromWarc.status, 0) << fromWarc.err;
   ASSERT_GT(whole.out.size(), 2u);
-  EXPECT_EQ(fromWarc.out, whole.out.substr(0, whole.out.size() - 2) +
-                              ",\"uri\":\"http://big.example/\",\"record\":\"<urn:uuid:b>\"}\n");
+  const std::string expected = whole.out.substr(0, whole.out.size() - 2) +
+                               ",\"encoding\":\"UTF-8\",\"encoding_source\":\"http-header\","
+                               "\"uri\":\"http://big.example/\",\"record\":\"<urn:uuid:b>\","
+                               "\"title\":\"\",\"description\":\"\"}\n";
+  // Compared whole, without a diff of some 90 MB of tokens when they differ.
+  EXPECT_TRUE(fromWarc.out == expected)
+      << fromWarc.out.size() << " bytes of output, " << expected.size() << " expected; first at "
+      << std::mismatch(expected.begin(), expected.end(), fromWarc.out.begin(), fromWarc.out.end())
+                 .first -
+             expected.begin();
 }
 
 }  // namespace

@@ -354,6 +354,7 @@ def tokenize_files(
                 "tokenize",
                 mode,
                 whole_runs,
+                character_model,
                 pure=False,
                 retries=TASK_RETRIES,
             )

@@ -41,13 +41,13 @@ def items_chunk(dictionary, chunk, encoding):
     return _segmenter(dictionary)._packed_items(chunk, encoding)
 
 
-def warc_chunk(dictionary, chunk, output, mode, whole_runs):
+def warc_chunk(dictionary, chunk, output, mode, whole_runs, character_model=False):
     """(JSON Lines of `tavrin segment|tokenize --json --warc`, documents, documents with bad
     bytes, [(file offset, problem)]) for a range (file offset, bytes, None) of a WARC file, or
     (file offset, None, path) for the rest of the file at path, read here."""
     offset, data, path = chunk
     out, documents, bad, problems, _ = _segmenter(dictionary)._warc_chunk(
-        data, offset, output, mode, whole_runs, path
+        data, offset, output, mode, whole_runs, path, character_model
     )
     return out, documents, bad, problems
 
