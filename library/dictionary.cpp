@@ -58,3 +58,27 @@ bool Dictionary::contains(std::string_view word, Encoding encoding) const {
 }
 
 }  // namespace tavrin
+
+namespace tavrin {
+
+std::optional<uint64_t> Dictionary::frequency(std::string_view) const {
+  throw DictionaryError("Dictionary::frequency: not yet available");
+}
+
+uint64_t Dictionary::frequencyTotal() const {
+  throw DictionaryError("Dictionary::frequencyTotal: not yet available");
+}
+
+Dictionary Dictionary::withWords(std::span<const UserWord>) const {
+  throw DictionaryError("Dictionary::withWords: not yet available");
+}
+
+Dictionary Dictionary::withoutWords(std::span<const std::string>) const {
+  throw DictionaryError("Dictionary::withoutWords: not yet available");
+}
+
+Dictionary Dictionary::withWordList(const std::filesystem::path& file) const {
+  throw DictionaryError(file.string() + ": Dictionary::withWordList: not yet available");
+}
+
+}  // namespace tavrin
