@@ -25,7 +25,8 @@ void ExtraWords::reserve(std::size_t count) {
 }
 
 void ExtraWords::rehash(std::size_t slotCount) {
-  slots_.assign(slotCount, 0);
+  std::vector<uint32_t, PageAllocator<uint32_t>> fresh(slotCount);  // fresh pages are zero
+  slots_.swap(fresh);
   const std::size_t mask = slotCount - 1;
   for (std::size_t i = 0; i < entries_.size(); ++i) {
     std::size_t s = slotOf(entries_[i].bucket, entries_[i].key, mask);

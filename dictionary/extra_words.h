@@ -14,6 +14,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "dictionary/page_memory.h"
+
 namespace tavrin {
 
 class ExtraWords {
@@ -28,7 +30,8 @@ class ExtraWords {
   bool empty() const { return entries_.empty(); }
   const Entry& operator[](std::size_t i) const { return entries_[i]; }
   Entry& operator[](std::size_t i) { return entries_[i]; }
-  const std::vector<Entry>& entries() const { return entries_; }
+  using Entries = std::vector<Entry, PageAllocator<Entry>>;
+  const Entries& entries() const { return entries_; }
 
   // The index of the pair, or kNone.
   static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
@@ -58,8 +61,9 @@ class ExtraWords {
   }
   void rehash(std::size_t slotCount);
 
-  std::vector<Entry> entries_;
-  std::vector<uint32_t> slots_;  // index + 1 of an entry, 0 for an empty slot; a power of two
+  Entries entries_;
+  // index + 1 of an entry, 0 for an empty slot; a power of two
+  std::vector<uint32_t, PageAllocator<uint32_t>> slots_;
 };
 
 }  // namespace tavrin

@@ -162,7 +162,8 @@ void DictionaryTable::buildFastLookup() {
   const TableArray<int32_t>& bucketHeads = std::as_const(this->bucketHeads);
   const TableArray<KeyNode>& keyNodes = std::as_const(this->keyNodes);
   const int32_t count = keyNodeCount;
-  std::vector<uint32_t> bucketOf(static_cast<std::size_t>(count) + 1, 0);  // 0: on no chain
+  // 0: on no chain; fresh pages are zero (dictionary/page_memory.h)
+  std::vector<uint32_t, PageAllocator<uint32_t>> bucketOf(static_cast<std::size_t>(count) + 1);
   // Heads of 0 or less and (in a damaged table) beyond the count all land in slot 0; written
   // without a branch, since which buckets are empty is not predictable.
   const auto lastNode = static_cast<uint32_t>(count);
@@ -195,7 +196,7 @@ void DictionaryTable::buildFastLookup() {
   }
 
   // Removed extra words have bucket 0 and are left out.
-  const std::vector<ExtraWords::Entry>& extras = extraWords.entries();
+  const ExtraWords::Entries& extras = extraWords.entries();
   filter_.reset(static_cast<std::size_t>(count) + extras.size());
   for (int32_t n = 1; n <= count; ++n) {
     if (bucketOf[n] != 0) filter_.add(bucketOf[n], keyNodes[n].key);

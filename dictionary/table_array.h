@@ -29,37 +29,9 @@
 #include <type_traits>
 #include <utility>
 
+#include "dictionary/page_memory.h"
+
 namespace tavrin {
-
-// `bytes` of zero memory, faulted in by one call (large pages asked for first); throws
-// std::bad_alloc. Give it back with freePages(p, bytes).
-void* zeroPages(std::size_t bytes);
-void freePages(void* p, std::size_t bytes);
-
-// An allocator for large arrays that are written in full before they are read (freq.dat's
-// frequencies): their memory comes from zeroPages, so reading a file into it takes one call to
-// fault it in rather than a fault per page, and elements made without a value are not written.
-template <typename T>
-struct PageAllocator {
-  using value_type = T;
-  PageAllocator() = default;
-  template <typename U>
-  PageAllocator(const PageAllocator<U>&) noexcept {}
-  T* allocate(std::size_t n) { return static_cast<T*>(zeroPages(n * sizeof(T))); }
-  void deallocate(T* p, std::size_t n) noexcept { freePages(p, n * sizeof(T)); }
-  template <typename U, typename... Args>
-  void construct(U* p, Args&&... args) {
-    if constexpr (sizeof...(Args) == 0) {
-      ::new (static_cast<void*>(p)) U;  // default-initialised: not written
-    } else {
-      ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
-    }
-  }
-  template <typename U>
-  bool operator==(const PageAllocator<U>&) const noexcept {
-    return true;
-  }
-};
 
 template <typename T>
 class TableArray {

@@ -23,6 +23,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "dictionary/page_memory.h"
+
 namespace tavrin {
 
 class DictionaryTable;
@@ -73,7 +75,8 @@ class CharacterWeights {
   static constexpr char16_t kLast = 0xFFEF;
 
  private:
-  std::vector<double> weights_;  // by code unit from kFirst; NaN where the character is no word
+  // by code unit from kFirst; NaN where the character is no word
+  std::vector<double, PageAllocator<double>> weights_;
 };
 
 }  // namespace tavrin
