@@ -5,16 +5,23 @@
 
 namespace tavrin {
 
-std::size_t ExtraWords::add(uint32_t bucket, int32_t key, uint32_t frequency) {
-  if (const std::size_t at = find(bucket, key); at != kNone) return at;
+std::size_t ExtraWords::add(uint32_t bucket, int32_t key, uint32_t frequency, bool* added) {
   if ((entries_.size() + 1) * 2 > slots_.size()) {
     rehash(std::max<std::size_t>(64, slots_.size() * 2));
   }
-  entries_.push_back({bucket, key, frequency});
+  // One walk of the probe sequence: the pair's own slot, or the empty one it goes into.
   const std::size_t mask = slots_.size() - 1;
   std::size_t s = slotOf(bucket, key, mask);
-  while (slots_[s] != 0) s = (s + 1) & mask;
+  for (; slots_[s] != 0; s = (s + 1) & mask) {
+    const Entry& e = entries_[slots_[s] - 1];
+    if (e.bucket == bucket && e.key == key) {
+      if (added != nullptr) *added = false;
+      return slots_[s] - 1;
+    }
+  }
+  entries_.push_back({bucket, key, frequency});
   slots_[s] = static_cast<uint32_t>(entries_.size());
+  if (added != nullptr) *added = true;
   return entries_.size() - 1;
 }
 

@@ -47,8 +47,14 @@ class ExtraWords {
   }
 
   // Adds the pair with the frequency when it is not there yet; returns its index either way (a
-  // pair already there keeps its frequency).
-  std::size_t add(uint32_t bucket, int32_t key, uint32_t frequency);
+  // pair already there keeps its frequency), and in `added` whether it was new.
+  std::size_t add(uint32_t bucket, int32_t key, uint32_t frequency, bool* added = nullptr);
+
+  // Starts fetching the slot where the pair would be, for a caller about to ask about many pairs:
+  // the reads then overlap instead of each waiting for the one before.
+  void prefetch(uint32_t bucket, int32_t key) const {
+    if (!slots_.empty()) __builtin_prefetch(&slots_[slotOf(bucket, key, slots_.size() - 1)]);
+  }
 
   // Room for `count` entries in all without growing again.
   void reserve(std::size_t count);

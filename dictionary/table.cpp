@@ -18,14 +18,21 @@ std::u16string_view trimSpaces(std::u16string_view ss) {
 DictionaryTable::DictionaryTable()
     : bucketHeads(kBucketCount + 1), keyNodes(kKeyNodeCapacity + 1) {}
 
+const std::shared_ptr<const DictionaryTable::FastLookup>& DictionaryTable::noFastLookup() {
+  static const std::shared_ptr<const FastLookup> none = std::make_shared<const FastLookup>();
+  return none;
+}
+
 void DictionaryTable::dropFastLookup() {
-  filter_.clear();
-  packed_.clear();
-  characters_.clear();
+  if (fast_ != noFastLookup()) {
+    before_ = std::move(fast_);
+    fast_ = noFastLookup();
+  }
 }
 
 uint8_t DictionaryTable::hm(std::u16string_view ss, uint8_t i) {
   dropFastLookup();
+  before_.reset();  // the chains change
   const std::u16string_view t = trimSpaces(ss);
   if (t.empty()) return kInsertAdded;
   const uint32_t b = hashSlot(m2c(t), kBucketCount);
@@ -89,12 +96,27 @@ uint8_t DictionaryTable::insertListWord(std::u16string_view word) {
   return extraWords.size() != before ? kInsertAdded : kInsertPresent;
 }
 
+DictionaryTable::WordPair DictionaryTable::pairOf(std::u16string_view trimmed) {
+  return {hashSlot(m2c(trimmed), kBucketCount), m2d(trimmed) + wordTag};
+}
+
 void DictionaryTable::addWord(std::u16string_view word, std::optional<uint32_t> frequency) {
   const std::u16string_view t = trimSpaces(word);
-  if (t.empty()) return;
+  if (!t.empty()) addPair(pairOf(t), frequency);
+}
+
+void DictionaryTable::prefetchPair(WordPair pair) const {
+  extraWords.prefetch(pair.bucket, pair.key);
+  if (before_ == nullptr || !removedNodes.empty() ||
+      before_->filter.mayHold(pair.bucket, pair.key)) {
+    __builtin_prefetch(std::as_const(bucketHeads).data() + pair.bucket);
+  }
+}
+
+void DictionaryTable::addPair(WordPair pair, std::optional<uint32_t> frequency) {
   dropFastLookup();
-  const uint32_t b = hashSlot(m2c(t), kBucketCount);
-  const int32_t k = m2d(t) + wordTag;
+  const uint32_t b = pair.bucket;
+  const int32_t k = pair.key;
   const bool counted = hasFrequencies();
   const TableArray<int32_t>& bucketHeads = std::as_const(this->bucketHeads);
   const TableArray<KeyNode>& keyNodes = std::as_const(this->keyNodes);
@@ -104,7 +126,10 @@ void DictionaryTable::addWord(std::u16string_view word, std::optional<uint32_t> 
     if (frequency) stored = *frequency;
     if (counted) frequencyTotal = frequencyTotal - before + stored;
   };
-  for (int32_t node = bucketHeads[b]; node > 0; node = keyNodes[node].next) {
+  // Not in the filter from before the changes, with nothing removed: on no chain.
+  const bool offChains =
+      before_ != nullptr && removedNodes.empty() && !before_->filter.mayHold(b, k);
+  for (int32_t node = offChains ? 0 : bucketHeads[b]; node > 0; node = keyNodes[node].next) {
     if (keyNodes[node].key != k) continue;
     const bool wasRemoved = removedNode(node);
     if (wasRemoved) removedNodes[static_cast<std::size_t>(node)] = false;
@@ -113,9 +138,9 @@ void DictionaryTable::addWord(std::u16string_view word, std::optional<uint32_t> 
     }
     return;
   }
-  std::size_t extra = extraWords.find(b, k);
-  if (extra == ExtraWords::kNone) {
-    extra = extraWords.add(b, k, 0);
+  bool added = false;
+  const std::size_t extra = extraWords.add(b, k, 0, &added);
+  if (added) {
     retotal(extraWords[extra].frequency, true);
     if (!frequency) {
       extraWords[extra].frequency = kDefaultWordFrequency;
@@ -197,12 +222,16 @@ void DictionaryTable::buildFastLookup() {
 
   // Removed extra words have bucket 0 and are left out.
   const ExtraWords::Entries& extras = extraWords.entries();
-  filter_.reset(static_cast<std::size_t>(count) + extras.size());
+  auto fast = std::make_shared<FastLookup>();
+  LookupFilter& filter = fast->filter;
+  PackedKeys& packed = fast->packed;
+  CharacterWeights& characters = fast->characters;
+  filter.reset(static_cast<std::size_t>(count) + extras.size());
   for (int32_t n = 1; n <= count; ++n) {
-    if (bucketOf[n] != 0) filter_.add(bucketOf[n], keyNodes[n].key);
+    if (bucketOf[n] != 0) filter.add(bucketOf[n], keyNodes[n].key);
   }
   for (const ExtraWords::Entry& e : extras) {
-    if (e.bucket != 0) filter_.add(e.bucket, e.key);
+    if (e.bucket != 0) filter.add(e.bucket, e.key);
   }
   // The packed keys carry the words' path weights when the table has frequencies. Most words are
   // rare, so the weights of small frequencies are worked out once rather than once per word.
@@ -217,7 +246,7 @@ void DictionaryTable::buildFastLookup() {
     const uint32_t f = frequencyOf(static_cast<int32_t>(id));
     return f < kSmall ? small[f] : weights.of(f);
   };
-  packed_.build(
+  packed.build(
       kBucketCount,
       [&](auto add) {
         for (int32_t n = 1; n <= count; ++n) {
@@ -231,10 +260,12 @@ void DictionaryTable::buildFastLookup() {
       },
       withWeights, weightOf);
   if (withWeights) {
-    characters_.build(packed_);
+    characters.build(packed);
   } else {
-    characters_.clear();
+    characters.clear();
   }
+  fast_ = std::move(fast);
+  before_.reset();
 }
 
 }  // namespace tavrin

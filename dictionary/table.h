@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -81,6 +82,19 @@ class DictionaryTable {
   // one goes beside the chains with `frequency` or kDefaultWordFrequency. The total changes by the
   // difference, as jieba's add_word does. A blank text changes nothing. Drops the fast lookup.
   void addWord(std::u16string_view word, std::optional<uint32_t> frequency);
+
+  // A word as the table tells it apart: its bucket and its key under wordTag.
+  struct WordPair {
+    uint32_t bucket;
+    int32_t key;
+  };
+  // The pair of a text that trimSpaces has left as it is and that is not blank.
+  static WordPair pairOf(std::u16string_view trimmed);
+  // addWord for the word of this pair.
+  void addPair(WordPair pair, std::optional<uint32_t> frequency);
+  // Starts fetching what addPair will read for the pair, for a caller about to add many: their
+  // reads then overlap.
+  void prefetchPair(WordPair pair) const;
   // Removes the word when it is there; its frequency leaves the total. Drops the fast lookup.
   void removeWord(std::u16string_view word);
   // Adds the text as a word that dic.txt gives: into the chains while nodes are left (as hm), else
@@ -100,11 +114,12 @@ class DictionaryTable {
   // change (hm, addWord, removeWord, or a write to the arrays) it is empty until
   // buildFastLookup() is called again, and the word matcher must not be asked before.
   void buildFastLookup();
-  bool fastLookupReady() const { return !filter_.empty(); }
-  const LookupFilter& lookupFilter() const { return filter_; }
-  const PackedKeys& packedKeys() const { return packed_; }
+  // Copies of a table share its fast lookup until one of them changes.
+  bool fastLookupReady() const { return !fast_->filter.empty(); }
+  const LookupFilter& lookupFilter() const { return fast_->filter; }
+  const PackedKeys& packedKeys() const { return fast_->packed; }
   // With the packed keys, when they carry weights: those of single characters.
-  const CharacterWeights& characterWeights() const { return characters_; }
+  const CharacterWeights& characterWeights() const { return fast_->characters; }
 
   // 1-based like the file layout: bucketHeads[1..kBucketCount], keyNodes[1..kKeyNodeCapacity];
   // element 0 of each is unused and stays zero.
@@ -133,9 +148,18 @@ class DictionaryTable {
     return static_cast<std::size_t>(node) < removedNodes.size() && removedNodes[node];
   }
 
-  LookupFilter filter_;
-  PackedKeys packed_;
-  CharacterWeights characters_;
+  struct FastLookup {
+    LookupFilter filter;
+    PackedKeys packed;
+    CharacterWeights characters;
+  };
+  static const std::shared_ptr<const FastLookup>& noFastLookup();
+  std::shared_ptr<const FastLookup> fast_ = noFastLookup();
+  // The fast lookup from before the changes since it was built, while the chains have not changed
+  // (addWord and removeWord keep it, hm drops it): its filter still holds every word of the chains
+  // that is not removed, so addWord asks it before it walks a chain, and most new words, which it
+  // does not hold, need no read of the chains.
+  std::shared_ptr<const FastLookup> before_;
 };
 
 }  // namespace tavrin

@@ -78,6 +78,7 @@ Dictionary::Data changed(const Dictionary::Data& from, Change change) {
   return data;
 }
 
+// A word to add, checked and normalised.
 struct ListWord {
   std::u16string word;
   std::optional<uint32_t> frequency;
@@ -143,38 +144,59 @@ Dictionary Dictionary::withoutWords(std::span<const std::string> words) const {
 
 Dictionary Dictionary::withWordList(const std::filesystem::path& file) const {
   const std::string bytes = readFileBytes(file);
-  std::vector<ListWord> list;
+  // The words go straight into the new dictionary's table: a fault throws before it is given out,
+  // so the list is added whole or not at all.
+  auto data = std::make_shared<Data>(*data_);
+  DictionaryTable& table = data->table;
+  const std::size_t lines =
+      static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1;
+  table.extraWords.reserve(table.extraWords.size() + lines);
+  // Words are added a batch at a time, each batch's reads started together (the table is far
+  // larger than a cache, so each word's place in it is a cache miss).
+  struct Pending {
+    DictionaryTable::WordPair pair;
+    std::optional<uint32_t> frequency;
+  };
+  constexpr std::size_t kBatch = 32;
+  Pending batch[kBatch];
+  std::size_t pending = 0;
+  const auto flush = [&] {
+    for (std::size_t i = 0; i < pending; ++i) table.prefetchPair(batch[i].pair);
+    for (std::size_t i = 0; i < pending; ++i) table.addPair(batch[i].pair, batch[i].frequency);
+    pending = 0;
+  };
   std::u16string word;
-  const Encoding encoding = readWordList(
+  readWordList(
       bytes, Encoding::Gbk,
       {.onLine =
            [&](uint32_t number, std::u16string_view line) {
              const WordListEntry entry = parseWordListLine(line);
              if (entry.word.empty()) return;
              if (!entry.wellFormed) {
-               throw DictionaryError(file.string() + ": line " + std::to_string(number) +
-                                     " is not `word [frequency] [tag]` (its second field is not "
-                                     "a frequency, or it has more than three fields); no word "
-                                     "of the list was added");
+               throw DictionaryError(
+                   file.string() + ": line " + std::to_string(number) +
+                   " is not `word [frequency] [tag]` (its second field is not a "
+                   "frequency, or it has more than three fields); no word of the list "
+                   "was added");
              }
              normaliseInto(entry.word, word);
-             ListWord& w = list.emplace_back();
-             w.word = word;
-             if (entry.frequency) w.frequency = clampFrequency(*entry.frequency);
+             const std::u16string_view trimmed = trimSpaces(word);
+             if (trimmed.empty()) return;
+             batch[pending++] = {
+                 DictionaryTable::pairOf(trimmed),
+                 entry.frequency ? std::optional(clampFrequency(*entry.frequency)) : std::nullopt};
+             if (pending == kBatch) flush();
            },
        .onInvalidLine =
            [&](uint32_t number) {
-             // Decided after the whole file was looked at: the encoding is the list's.
              throw DictionaryError(file.string() + ": line " + std::to_string(number) +
                                    " is not valid " +
                                    encodingName(detectWordListEncoding(bytes, Encoding::Gbk)) +
                                    "; save the list in UTF-8; no word of the list was added");
            }});
-  (void)encoding;
-  auto data = std::make_shared<Data>(changed(*data_, [&](DictionaryTable& table) {
-    table.extraWords.reserve(table.extraWords.size() + list.size());
-    for (const ListWord& w : list) table.addWord(w.word, w.frequency);
-  }));
+  flush();
+  table.weights.build(table);
+  table.buildFastLookup();
   return Dictionary(std::move(data));
 }
 
