@@ -20,7 +20,8 @@ void addDictionaryOption(CLI::App& command, std::string& dir, std::vector<std::s
                   "the later lists over the earlier ones")
       ->type_name("FILE")
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
-      ->expected(1);
+      ->expected(1)
+      ->allow_extra_args(false);  // one file each time, so that words after it stay words
 }
 
 std::optional<Dictionary> loadCommandDictionary(const std::string& dir,
