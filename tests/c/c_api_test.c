@@ -14,6 +14,7 @@
 #include <string.h>
 #include <sys/mman.h>
 #include <tavrin/tavrin_c.h>
+#include <unistd.h>
 
 static int failures = 0;
 
@@ -175,6 +176,40 @@ static void test_dictionary(const tavrin_dictionary* dictionary) {
   }
 }
 
+/* A word list added to a dictionary gives a new one; the old one keeps its words, and a list that
+   cannot be read gives the dictionary status, no handle and a message naming the file. */
+static void test_word_list(const tavrin_dictionary* dictionary) {
+  char path[] = "/tmp/tavrin-c-words-XXXXXX";
+  char missing[64];
+  char* message = NULL;
+  tavrin_dictionary* added = NULL;
+  const char* words = "雪王奶茶 5\n冰城甜蜜\n";
+  const int fd = mkstemp(path);
+  CHECK(fd >= 0);
+  if (fd < 0) return;
+  CHECK(write(fd, words, strlen(words)) == (ssize_t)strlen(words));
+  close(fd);
+
+  CHECK(tavrin_dictionary_with_word_list(dictionary, path, &added, &message) == TAVRIN_OK);
+  CHECK(message == NULL && added != NULL);
+  CHECK(tavrin_dictionary_contains(added, "雪王奶茶", strlen("雪王奶茶"), 0) == 1);
+  CHECK(tavrin_dictionary_contains(added, "冰城甜蜜", strlen("冰城甜蜜"), 0) == 1);
+  CHECK(tavrin_dictionary_contains(added, "银行", strlen("银行"), 0) == 1);
+  CHECK(tavrin_dictionary_contains(dictionary, "雪王奶茶", strlen("雪王奶茶"), 0) == 0);
+  tavrin_dictionary_free(added);
+
+  snprintf(missing, sizeof missing, "%s-missing", path);
+  added = (tavrin_dictionary*)&message;
+  CHECK(tavrin_dictionary_with_word_list(dictionary, missing, &added, &message) ==
+        TAVRIN_ERROR_DICTIONARY);
+  CHECK(added == NULL);
+  CHECK(message != NULL && strstr(message, missing) != NULL);
+  tavrin_message_free(message);
+  CHECK(tavrin_dictionary_with_word_list(NULL, path, &added, NULL) ==
+        TAVRIN_ERROR_INVALID_ARGUMENT);
+  unlink(path);
+}
+
 static void test_segment(tavrin_segmenter* segmenter) {
   static const struct {
     const char* text;
@@ -223,7 +258,8 @@ static void test_tokenize(tavrin_segmenter* segmenter) {
        "中国人民银行 word @0 0-18 0-6 | 发布公告 word @1 18-30 6-10"},
       {"中國人民銀行發布公告",
        {TAVRIN_MODE_INDEX, 0, TAVRIN_ENCODING_UTF8},
-       "中国人民银行 word @0 0-18 0-6 | 中国 word @0+ 0-6 0-2 | 国人 word @0+ 3-9 1-3 | 人民银行 word @0+ 6-18 2-6 | "
+       "中国人民银行 word @0 0-18 0-6 | 中国 word @0+ 0-6 0-2 | 国人 word @0+ 3-9 1-3 | 人民银行 "
+       "word @0+ 6-18 2-6 | "
        "人民 word @0+ 6-12 2-4 | 银行 word @0+ 12-18 4-6 | 发布公告 word @1 18-30 6-10 | "
        "发布 word @1+ 18-24 6-8 | 公告 word @1+ 24-30 8-10"},
       {"我和你 mp3播放器 3.14",
@@ -514,6 +550,7 @@ int main(int argc, char** argv) {
   }
   test_load_errors(argv[1]);
   test_dictionary(dictionary);
+  test_word_list(dictionary);
   test_segment(segmenter);
   test_tokenize(segmenter);
   test_results_belong_to_the_caller(argv[1]);
