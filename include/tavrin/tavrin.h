@@ -148,8 +148,9 @@ struct UserWord {
 inline constexpr uint64_t kDefaultUserWordFrequency = 10000;
 
 // A loaded dictionary: the base words (m.dat and key.dat, a prebuilt table) and the user's word
-// list dic.txt on top. It keeps no word text, only a 32-bit key per word, so a lookup also accepts
-// the rare text that shares bucket and key with a stored word.
+// list dic.txt on top, of any length (the words beyond the images' 400,000 nodes are kept beside
+// them). It keeps no word text, only a 32-bit key per word, so a lookup also accepts the rare text
+// that shares bucket and key with a stored word.
 class Dictionary {
  public:
   // Loads folder/m.dat, folder/key.dat and folder/dic.txt. dic.txt is optional (a warning says it
@@ -180,8 +181,7 @@ class Dictionary {
   const std::filesystem::path& folder() const;
 
   // What the load noticed but did not refuse, one line each, ready to show: no dic.txt, dic.txt
-  // lines that were not valid in its encoding or not `word [frequency] [tag]`, words that found
-  // the table full.
+  // lines that were not valid in its encoding or not `word [frequency] [tag]`.
   const std::vector<std::string>& warnings() const;
 
   // Whether the dictionary holds `word` once normalised (simplified, lower case, spaces at both
