@@ -375,6 +375,11 @@ void syncFolder(const fs::path& dicDir) {
 LoadReport loadDictionary(DictionaryTable& table, const std::filesystem::path& dicDir) {
   checkTableShape(table);
   checkFolder(dicDir);
+  // A table loaded before keeps nothing of that load: the words beside the chains and the marks of
+  // removed words go, and so does its fast lookup (built again last).
+  table.extraWords = ExtraWords();
+  table.removedNodes.clear();
+  table.forgetFastLookup();
   const fs::path headsFile = dicDir / "m.dat";
   const fs::path nodesFile = dicDir / "key.dat";
 

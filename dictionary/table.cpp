@@ -30,6 +30,11 @@ void DictionaryTable::dropFastLookup() {
   }
 }
 
+void DictionaryTable::forgetFastLookup() {
+  fast_ = noFastLookup();
+  before_.reset();
+}
+
 uint8_t DictionaryTable::hm(std::u16string_view ss, uint8_t i) {
   dropFastLookup();
   before_.reset();  // the chains change

@@ -114,6 +114,9 @@ class DictionaryTable {
   // change (hm, addWord, removeWord, or a write to the arrays) it is empty until
   // buildFastLookup() is called again, and the word matcher must not be asked before.
   void buildFastLookup();
+  // Empties the fast lookup, and forgets the one from before the last changes, for a caller about
+  // to write the arrays.
+  void forgetFastLookup();
   // Copies of a table share its fast lookup until one of them changes.
   bool fastLookupReady() const { return !fast_->filter.empty(); }
   const LookupFilter& lookupFilter() const { return fast_->filter; }
@@ -143,6 +146,7 @@ class DictionaryTable {
   std::vector<bool> removedNodes;
 
  private:
+  // Empties the fast lookup, keeping it as before_ while the chains stay as they are.
   void dropFastLookup();
   bool removedNode(int32_t node) const {
     return static_cast<std::size_t>(node) < removedNodes.size() && removedNodes[node];

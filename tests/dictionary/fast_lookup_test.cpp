@@ -169,7 +169,17 @@ TEST(FastLookup, IsBuiltByTheLoadAndDroppedByAChange) {
   d.buildFastLookup();
   EXPECT_TRUE(fastHolds(d, u"鿰鿱鿲鿳"));
   d.removeWord(u"中国");
+  d.addWord(u"鿴鿵鿶", std::nullopt);
   EXPECT_FALSE(d.fastLookupReady());
+  // Loading again into the same table keeps nothing of the changes.
+  loadDictionary(d, defaultDicDir());
+  ASSERT_TRUE(d.fastLookupReady());
+  EXPECT_TRUE(d.extraWords.empty());
+  for (std::u16string_view w : {u"中国", u"鿰鿱鿲鿳", u"鿴鿵鿶"}) {
+    const bool base = w == u"中国";
+    EXPECT_EQ(d.hmx(w, wordTag), base ? 1 : 0) << u8(w);
+    EXPECT_EQ(fastHolds(d, w), base) << u8(w);
+  }
 }
 
 // Words added and removed at run time, on the chains and beside them: hmx and the fast lookup
