@@ -23,8 +23,6 @@
 #include <cstdint>
 #include <vector>
 
-#include "dictionary/page_memory.h"
-
 namespace tavrin {
 
 class LookupFilter {
@@ -40,9 +38,7 @@ class LookupFilter {
   void reset(std::size_t pairs) {
     bitsLog2_ = kMinBitsLog2;
     while ((std::size_t{1} << bitsLog2_) < pairs * 5 && bitsLog2_ < 34) ++bitsLog2_;
-    // Fresh pages are zero (dictionary/page_memory.h): nothing to clear.
-    Words fresh(std::size_t{1} << (bitsLog2_ - 6));
-    words_.swap(fresh);
+    words_.assign(std::size_t{1} << (bitsLog2_ - 6), 0);
   }
 
   void add(uint32_t bucket, int32_t key) {
@@ -71,9 +67,8 @@ class LookupFilter {
     return (uint64_t{1} << ((h >> (below - 6)) & 63)) | (uint64_t{1} << ((h >> (below - 12)) & 63));
   }
 
-  using Words = std::vector<uint64_t, PageAllocator<uint64_t>>;
   unsigned bitsLog2_ = kMinBitsLog2;
-  Words words_;
+  std::vector<uint64_t> words_;
 };
 
 }  // namespace tavrin

@@ -22,8 +22,6 @@
 #include <cstdint>
 #include <vector>
 
-#include "dictionary/page_memory.h"
-
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -128,20 +126,16 @@ class PackedKeys {
     return ((bucket & ((1u << kGroupBitsLog2) - 1)) << 24) | static_cast<uint32_t>(key);
   }
 
-  // In fresh pages (dictionary/page_memory.h), made present at once: a load builds them anew.
-  template <typename T>
-  using Array = std::vector<T, PageAllocator<T>>;
-  Array<uint32_t> groupStart_;  // entries of group g: [groupStart_[g], groupStart_[g + 1])
-  Array<uint32_t> entries_;
-  Array<double> values_;  // by entry when built with values, else empty
+  std::vector<uint32_t> groupStart_;  // entries of group g: [groupStart_[g], groupStart_[g + 1])
+  std::vector<uint32_t> entries_;
+  std::vector<double> values_;  // by entry when built with values, else empty
 };
 
 template <typename Visit, typename ValueOf>
 void PackedKeys::build(uint32_t bucketCount, Visit visit, bool withValues, ValueOf valueOf) {
   const uint32_t groups = (bucketCount >> kGroupBitsLog2) + 1;
   // groupStart_[g + 1] counts group g's pairs first, then becomes the end of its padded stretch.
-  Array<uint32_t> starts(groups + 1);  // fresh pages are zero
-  groupStart_.swap(starts);
+  groupStart_.assign(groups + 1, 0);
   visit([&](uint32_t bucket, int32_t key, uint32_t) {
     if (key >= 0 && key < kMaxPackedKey) ++groupStart_[(bucket >> kGroupBitsLog2) + 1];
   });
@@ -151,10 +145,12 @@ void PackedKeys::build(uint32_t bucketCount, Visit visit, bool withValues, Value
     groupStart_[g] = end;
   }
   entries_.assign(end, kPad);
-  // Every value that find() can give is written below; those of the padding are never read.
-  Array<double> values(withValues ? end : 0);
-  values_.swap(values);
-  Array<uint32_t> fill(groupStart_.begin(), groupStart_.end() - 1);
+  if (withValues) {
+    values_.assign(end, 0);
+  } else {
+    values_.clear();
+  }
+  std::vector<uint32_t> fill(groupStart_.begin(), groupStart_.end() - 1);
   visit([&](uint32_t bucket, int32_t key, uint32_t id) {
     if (key >= 0 && key < kMaxPackedKey) {
       const uint32_t e = fill[bucket >> kGroupBitsLog2]++;

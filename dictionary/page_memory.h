@@ -1,8 +1,10 @@
-// Memory for the dictionary's large arrays: fresh zero pages from the system, made present by one
-// call (large pages asked for first) rather than a page fault each. A dictionary's arrays take some
-// 15 MB, and loading one into memory touched page by page cost some 1,900 page faults, several
-// milliseconds of every start; and since fresh pages are zero, an array that must start at zero
-// need not be written first.
+// Memory for the arrays a load reads files into (the images, freq.dat's frequencies) and for the
+// words beside the chains: fresh zero pages from the system, made present by one call (large pages
+// asked for first) rather than a page fault each, and, being zero, never written first. Reading
+// freq.dat's 1.4 MB into a vector that was zeroed first cost a fault per page and a pass of
+// writes; here it is one call and the read. The fast lookup keeps plain vectors: it is built anew
+// on every change, and memory that malloc gives back again made a rebuild 5 ms where fresh pages
+// each time made it 12 ms (dictionary_bench, BM_BuildFastLookup).
 //
 // Ownership: the caller owns what it gets and gives it back with freePages. Thread safety: may be
 // called from any thread.

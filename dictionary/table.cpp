@@ -192,8 +192,7 @@ void DictionaryTable::buildFastLookup() {
   const TableArray<int32_t>& bucketHeads = std::as_const(this->bucketHeads);
   const TableArray<KeyNode>& keyNodes = std::as_const(this->keyNodes);
   const int32_t count = keyNodeCount;
-  // 0: on no chain; fresh pages are zero (dictionary/page_memory.h)
-  std::vector<uint32_t, PageAllocator<uint32_t>> bucketOf(static_cast<std::size_t>(count) + 1);
+  std::vector<uint32_t> bucketOf(static_cast<std::size_t>(count) + 1, 0);  // 0: on no chain
   // Heads of 0 or less and (in a damaged table) beyond the count all land in slot 0; written
   // without a branch, since which buckets are empty is not predictable.
   const auto lastNode = static_cast<uint32_t>(count);

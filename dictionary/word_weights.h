@@ -23,8 +23,6 @@
 #include <cstdint>
 #include <vector>
 
-#include "dictionary/page_memory.h"
-
 namespace tavrin {
 
 class DictionaryTable;
@@ -75,8 +73,7 @@ class CharacterWeights {
   static constexpr char16_t kLast = 0xFFEF;
 
  private:
-  // by code unit from kFirst; NaN where the character is no word
-  std::vector<double, PageAllocator<double>> weights_;
+  std::vector<double> weights_;  // by code unit from kFirst; NaN where the character is no word
 };
 
 }  // namespace tavrin
