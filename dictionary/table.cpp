@@ -91,14 +91,31 @@ uint32_t DictionaryTable::frequencyOf(int32_t id) const {
 }
 
 uint8_t DictionaryTable::insertListWord(std::u16string_view word) {
-  const uint8_t answer = hm(word, wordTag);
-  if (answer != kInsertNoRoom) return answer;
+  if (keyNodeCount < kKeyNodeCapacity) {
+    const uint8_t answer = hm(word, wordTag);
+    if (answer != kInsertNoRoom) return answer;
+  }
   const std::u16string_view t = trimSpaces(word);
-  const uint32_t b = hashSlot(m2c(t), kBucketCount);
-  const int32_t k = m2d(t) + wordTag;
-  const std::size_t before = extraWords.size();
-  extraWords.add(b, k, kDefaultWordFrequency);
-  return extraWords.size() != before ? kInsertAdded : kInsertPresent;
+  if (t.empty()) return kInsertAdded;
+  // Every node is in use, so the chains are final: a filter over them, made once, spares the walk
+  // of a chain for most of the words that follow (a long list's words are mostly new).
+  if (before_ == nullptr && removedNodes.empty()) {
+    buildFastLookup();
+    dropFastLookup();
+  }
+  const WordPair pair = pairOf(t);
+  const bool offChains =
+      before_ != nullptr && removedNodes.empty() && !before_->filter.mayHold(pair.bucket, pair.key);
+  if (!offChains) {
+    const KeyNode* nodes = std::as_const(keyNodes).data();
+    for (int32_t node = std::as_const(bucketHeads)[pair.bucket]; node > 0;
+         node = nodes[node].next) {
+      if (nodes[node].key == pair.key) return kInsertPresent;
+    }
+  }
+  bool added = false;
+  extraWords.add(pair.bucket, pair.key, kDefaultWordFrequency, &added);
+  return added ? kInsertAdded : kInsertPresent;
 }
 
 DictionaryTable::WordPair DictionaryTable::pairOf(std::u16string_view trimmed) {
