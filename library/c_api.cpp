@@ -181,6 +181,20 @@ tavrin_status tavrin_dictionary_load(const char* folder, tavrin_dictionary** out
   });
 }
 
+tavrin_status tavrin_dictionary_with_word_list(const tavrin_dictionary* dictionary,
+                                               const char* file, tavrin_dictionary** out,
+                                               char** message) {
+  return guarded(message, TAVRIN_ERROR_DICTIONARY, [&] {
+    if (out == nullptr) return invalid(message, "tavrin_dictionary_with_word_list: `out` is NULL");
+    *out = nullptr;
+    if (dictionary == nullptr || file == nullptr) {
+      return invalid(message, "tavrin_dictionary_with_word_list: `dictionary` or `file` is NULL");
+    }
+    *out = new tavrin_dictionary{dictionary->dictionary.withWordList(file)};
+    return TAVRIN_OK;
+  });
+}
+
 void tavrin_dictionary_free(tavrin_dictionary* dictionary) {
   delete dictionary;
 }

@@ -152,6 +152,19 @@ TAVRIN_C_API void tavrin_message_free(char* message);
 TAVRIN_C_API tavrin_status tavrin_dictionary_load(const char* folder, tavrin_dictionary** out,
                                                   char** message);
 
+/*
+ * A new dictionary: `dictionary` with the words of the word list `file` added (one word a line,
+ * optionally followed by its frequency and a tag, `word [frequency] [tag]`; UTF-8 or GBK, as a
+ * folder's dic.txt). `dictionary` is unchanged, and segmenters made from it keep its words; the
+ * two share their tables. On success *out is the new dictionary (free it with
+ * tavrin_dictionary_free); on failure it is set to NULL and the status is
+ * TAVRIN_ERROR_DICTIONARY, whose message names the file and the line at fault.
+ */
+TAVRIN_C_API tavrin_status tavrin_dictionary_with_word_list(const tavrin_dictionary* dictionary,
+                                                            const char* file,
+                                                            tavrin_dictionary** out,
+                                                            char** message);
+
 /* Frees the dictionary; the segmenters made from it keep working. NULL does nothing. */
 TAVRIN_C_API void tavrin_dictionary_free(tavrin_dictionary* dictionary);
 

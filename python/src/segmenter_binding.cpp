@@ -128,6 +128,21 @@ void bindSegmenter(py::module_& m) {
       .def(py::init<py::object>(), py::arg("dictionary"))
       .def_readonly("dictionary", &PySegmenter::dictionary)
       .def(
+          "_use_dictionary",
+          [](PySegmenter& self, py::object dictionaryObject) {
+            const Dictionary& d = dictionaryObject.cast<const Dictionary&>();
+            Segmenter fresh(d);
+            {
+              py::gil_scoped_release release;
+              const std::lock_guard lock(self.mutex);
+              self.segmenter = std::move(fresh);
+            }
+            self.dictionary = std::move(dictionaryObject);
+          },
+          py::arg("dictionary"),
+          "Segments with another dictionary from now on (calls under way finish with the old "
+          "one).")
+      .def(
           "segment",
           [](PySegmenter& self, py::handle text, const OptionalName& encoding) {
             const TextInput input(text, parseEncoding(encoding), encoding.has_value());

@@ -14,6 +14,7 @@
 #include <string.h>
 #include <sys/mman.h>
 #include <tavrin/tavrin_c.h>
+#include <unistd.h>
 
 static int failures = 0;
 
@@ -173,6 +174,40 @@ static void test_dictionary(const tavrin_dictionary* dictionary) {
       failures++;
     }
   }
+}
+
+/* A word list added to a dictionary gives a new one; the old one keeps its words, and a list that
+   cannot be read gives the dictionary status, no handle and a message naming the file. */
+static void test_word_list(const tavrin_dictionary* dictionary) {
+  char path[] = "/tmp/tavrin-c-words-XXXXXX";
+  char missing[64];
+  char* message = NULL;
+  tavrin_dictionary* added = NULL;
+  const char* words = "雪王奶茶 5\n冰城甜蜜\n";
+  const int fd = mkstemp(path);
+  CHECK(fd >= 0);
+  if (fd < 0) return;
+  CHECK(write(fd, words, strlen(words)) == (ssize_t)strlen(words));
+  close(fd);
+
+  CHECK(tavrin_dictionary_with_word_list(dictionary, path, &added, &message) == TAVRIN_OK);
+  CHECK(message == NULL && added != NULL);
+  CHECK(tavrin_dictionary_contains(added, "雪王奶茶", strlen("雪王奶茶"), 0) == 1);
+  CHECK(tavrin_dictionary_contains(added, "冰城甜蜜", strlen("冰城甜蜜"), 0) == 1);
+  CHECK(tavrin_dictionary_contains(added, "银行", strlen("银行"), 0) == 1);
+  CHECK(tavrin_dictionary_contains(dictionary, "雪王奶茶", strlen("雪王奶茶"), 0) == 0);
+  tavrin_dictionary_free(added);
+
+  snprintf(missing, sizeof missing, "%s-missing", path);
+  added = (tavrin_dictionary*)&message;
+  CHECK(tavrin_dictionary_with_word_list(dictionary, missing, &added, &message) ==
+        TAVRIN_ERROR_DICTIONARY);
+  CHECK(added == NULL);
+  CHECK(message != NULL && strstr(message, missing) != NULL);
+  tavrin_message_free(message);
+  CHECK(tavrin_dictionary_with_word_list(NULL, path, &added, NULL) ==
+        TAVRIN_ERROR_INVALID_ARGUMENT);
+  unlink(path);
 }
 
 static void test_segment(tavrin_segmenter* segmenter) {
@@ -523,6 +558,7 @@ int main(int argc, char** argv) {
   }
   test_load_errors(argv[1]);
   test_dictionary(dictionary);
+  test_word_list(dictionary);
   test_segment(segmenter);
   test_tokenize(segmenter);
   test_results_belong_to_the_caller(argv[1]);
