@@ -91,8 +91,9 @@
 // UTF-8 and GBK input, code units for UTF-16 input. `charStart`/`charEnd` count code points
 // (Unicode characters) of the decoded input, as Python and JavaScript-free callers count
 // characters. They point at the source text even where folding changed it (中國 gives the token
-// 中国 with the offsets of 中國, ＡＢＣ the token abc with the offsets of ＡＢＣ). Bytes that are not valid in the input's encoding count as one
-// character each (they become U+FFFD, which separates runs, so no token covers them).
+// 中国 with the offsets of 中國, ＡＢＣ the token abc with the offsets of ＡＢＣ). Bytes that are
+// not valid in the input's encoding count as one character each (they become U+FFFD, which
+// separates runs, so no token covers them).
 //
 // Threads: a Dictionary is immutable once loaded and may be shared by any number of threads
 // (copies share one table). A Segmenter holds the scratch state of one thread: it may move
@@ -180,6 +181,42 @@ class Dictionary {
  private:
   explicit Dictionary(std::shared_ptr<const Data> data);
   std::shared_ptr<const Data> data_;
+  friend class Segmenter;
+};
+
+// Stop words: words that tokenize() gives no token for, in index and query mode alike, so that
+// documents and queries drop the same ones. A piece that is a stop word goes, and so does a
+// colocated token that is one. A Stretch piece, or a two-character Run piece that is no dictionary
+// word, that holds a stop word is cut around it into pieces of the characters on either side (a
+// Character for one, a Stretch for more); a dictionary word that holds one (的确 with 的) is kept
+// whole. The phrase rule: a dropped stop word takes no position, so the pieces after it move up
+// and "A 的 B" stands at the same consecutive positions as "A B": the query "A的B" (A, B in query
+// mode) finds both, and so does the query "A B". A colocated token whose first character was
+// dropped takes the position of the next piece. Offsets are unchanged.
+//
+// Immutable once made: one list may serve any number of threads at once, each passing it in its
+// TokenOptions::stopWords.
+class StopWords {
+ public:
+  // One word a line, UTF-8 (a leading byte order mark is skipped; CR LF, CR or LF); spaces at
+  // both ends are trimmed, blank lines skipped, and each word folded as tokens are (simplified,
+  // lower case, full-width forms ASCII). Throws Error naming the file when it cannot be read and
+  // naming the line when a line is not valid UTF-8.
+  static std::shared_ptr<const StopWords> load(const std::filesystem::path& file);
+  // The same from words at hand (each trimmed and folded); throws Error for a word that is not
+  // valid UTF-8.
+  static std::shared_ptr<const StopWords> fromWords(const std::vector<std::string>& words);
+
+  // Whether `word` (UTF-8, folded as tokens are) is one of them.
+  bool contains(std::string_view word) const;
+  std::size_t size() const;  // distinct words
+
+  struct Data;  // opaque
+  explicit StopWords(std::unique_ptr<const Data> data);
+  ~StopWords();
+
+ private:
+  std::unique_ptr<const Data> data_;
   friend class Segmenter;
 };
 

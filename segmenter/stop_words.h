@@ -1,0 +1,81 @@
+// Stop words for tokens: a set of folded words, and the pass that takes them out of a document's
+// token spans after the tokenizer made them.
+//
+// The pass drops every piece and every colocated token whose text is a stop word. A Stretch piece,
+// or a two-character Run piece that is no dictionary word, that holds a stop word inside is cut
+// around it: the parts on either side become pieces of their own (a Character piece for one
+// character, a Stretch for more), and the colocated characters that repeat those parts go. A
+// dictionary word that holds a stop word (的确 with 的) is kept whole. Positions count the pieces
+// that are left: a dropped piece takes no position, so the pieces of "A 的 B" stand at consecutive
+// positions, as those of "A B" do. A colocated token takes the position of the kept piece that
+// holds its first character, or, when that character was dropped, the position of the next piece.
+//
+// Ownership: a StopWordSet is immutable once made and shared through shared_ptr<const>; a
+// StopWordFilter is scratch owned by one segmenter. Thread safety: a set may be read by any number
+// of threads; a filter by one at a time.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dictionary/table.h"
+#include "segmenter/tokenizer.h"
+
+namespace tavrin {
+
+class StopWordSet {
+ public:
+  // `words` folded for tokens already (text/token_fold.h); blanks are ignored, repeats kept once.
+  explicit StopWordSet(std::vector<std::u16string> words);
+
+  bool contains(std::u16string_view word) const;
+  // Whether some stop word starts at units[at] and ends within `units`; its length in `length`.
+  bool matchAt(std::u16string_view units, std::size_t at, std::size_t& length) const;
+  std::size_t size() const { return words_.size(); }
+  bool empty() const { return words_.empty(); }
+
+ private:
+  std::vector<std::u16string> words_;  // sorted, distinct
+  std::size_t longest_ = 0;            // code units of the longest word
+};
+
+class StopWordFilter {
+ public:
+  // Before the first spans of a document.
+  void reset();
+  // Takes the stop words out of `spans` (the next spans of `text`, in order), as the header says.
+  // The streaming tokenizer calls it slice by slice; positions go on from one call to the next.
+  void apply(const StopWordSet& stopWords, const DictionaryTable& dictionary,
+             std::u16string_view text, std::vector<TokenSpan>& spans);
+
+ private:
+  struct Part {
+    uint32_t start, end, position;
+  };
+  // Appends the kept parts of `piece` to out_ and records them in parts_.
+  void keepPiece(const StopWordSet& stopWords, const DictionaryTable& dictionary,
+                 std::u16string_view text, const TokenSpan& piece);
+  // The position of a colocated token that starts at unit `start` of the last piece.
+  uint32_t colocatedPosition(uint32_t start) const;
+  // Whether units [start, end) lie inside a stop word that the last piece dropped.
+  bool insideDropped(uint32_t start, uint32_t end) const;
+  // Puts the last piece's tokens in order when it was cut: each part, then the colocated tokens
+  // at its position. A piece and its colocated tokens come from one run, so in one call.
+  void orderGroup();
+
+  int64_t shift_ = 0;        // the new position of a piece is its old one plus this
+  bool havePiece_ = false;   // whether a piece was seen in this document
+  bool split_ = false;       // whether the last piece was cut
+  uint32_t pieceOld_ = 0;    // the last piece's old position
+  uint32_t afterPiece_ = 0;  // the new position the piece after the last one takes
+  uint32_t pieceStart_ = 0;  // the last piece's units
+  uint32_t pieceEnd_ = 0;
+  std::size_t group_ = 0;       // where the last piece's tokens start in out_
+  std::vector<Part> parts_;     // the kept parts of the last piece
+  std::vector<TokenSpan> out_;  // scratch, swapped with the caller's spans
+};
+
+}  // namespace tavrin
