@@ -2,7 +2,7 @@
 // input order, holding the document's tokens: plain, the token texts separated by one space;
 // --json, {"tokens":[{"text","kind","pos","start","end"},...]} with start and end as byte offsets
 // into the input line as given (UTF-8 or GBK). --query gives query-mode tokens, --whole-runs adds
-// the whole Han runs.
+// the whole Han runs, --stop-words FILE drops the words of a list, --pinyin adds pinyin tokens.
 #include <CLI/CLI.hpp>
 #include <cstdio>
 #include <exception>
@@ -28,16 +28,29 @@ struct TokenizeOptions {
   bool whole = false;
   bool query = false;
   bool wholeRuns = false;
+  std::string stopWords;
+  bool pinyin = false;
 };
 
 int runTokenize(const TokenizeOptions& options) {
   const std::optional<Dictionary> dictionary = loadCommandDictionary(options.dic);
   if (!dictionary) return kDictionaryExitStatus;
+  std::shared_ptr<const StopWords> stopWords;
+  if (!options.stopWords.empty()) {
+    try {
+      stopWords = StopWords::load(options.stopWords);
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "tavrin: cannot load the stop words: %s\n", e.what());
+      return kDictionaryExitStatus;
+    }
+  }
   const Encoding encoding = options.input.encoding;
   const bool json = options.json;
   TokenOptions tokenOptions;
   tokenOptions.mode = options.query ? TokenMode::Query : TokenMode::Index;
   tokenOptions.wholeRuns = options.wholeRuns;
+  tokenOptions.stopWords = stopWords.get();  // kept alive here until every document is done
+  tokenOptions.pinyin = options.pinyin;
   const DocumentWriter write = [encoding, json, tokenOptions](Segmenter& segmenter,
                                                               std::string_view document,
                                                               std::string& out) {
@@ -101,6 +114,16 @@ void addTokenizeCommand(CLI::App& app, int& exitStatus) {
       ->add_flag("--whole-runs", options->wholeRuns,
                  "Also give each Han run of three or more characters whole, at the position of "
                  "its first piece")
+      ->excludes(query);
+  command
+      ->add_option("--stop-words", options->stopWords,
+                   "Give no token for the words of FILE (UTF-8, one word a line), in both modes; "
+                   "the positions after a dropped word move up, so phrases meet across it")
+      ->type_name("FILE");
+  command
+      ->add_flag("--pinyin", options->pinyin,
+                 "Index mode: after each Han token also its pinyin in full and by initials "
+                 "(zhongguo, zg), at its position")
       ->excludes(query);
   command->add_flag("--whole", options->whole, "Treat the whole input as one document");
   addInputOptions(*command, options->input,
