@@ -31,6 +31,7 @@ struct IndexOptions {
   InputOptions input;
   std::vector<std::string> queries;
   std::string dic;
+  std::vector<std::string> userDicts;  // --user-dict, in order
   bool json = false;
 };
 
@@ -83,7 +84,8 @@ void appendCounts(std::string& out, const OccurrenceIndex& index, uint64_t docum
 }
 
 int runIndex(const IndexOptions& options) {
-  const std::optional<Dictionary> dictionary = loadCommandDictionary(options.dic);
+  const std::optional<Dictionary> dictionary =
+      loadCommandDictionary(options.dic, options.userDicts);
   if (!dictionary) return kDictionaryExitStatus;
   DocumentReader reader(options.input.files);
   OccurrenceIndex index;
@@ -170,7 +172,7 @@ void addIndexCommand(CLI::App& app, int& exitStatus) {
           "", "no control characters"))
       // One word per -q, so that a FILE after it stays a file.
       ->allow_extra_args(false);
-  addDictionaryOption(*command, options->dic);
+  addDictionaryOption(*command, options->dic, options->userDicts);
   command->add_flag("--json", options->json,
                     "Write JSON instead: one {\"word\":...,\"occurrences\":N,\"documents\":[...]} "
                     "line per query, or {\"documents\":N,\"entries\":N,\"postings\":N}");

@@ -8,6 +8,7 @@
 #include <exception>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "cli/commands.h"
 #include "cli/dictionary_option.h"
@@ -24,6 +25,7 @@ namespace {
 struct TokenizeOptions {
   InputOptions input;
   std::string dic;
+  std::vector<std::string> userDicts;  // --user-dict, in order
   bool json = false;
   bool whole = false;
   bool query = false;
@@ -33,7 +35,8 @@ struct TokenizeOptions {
 };
 
 int runTokenize(const TokenizeOptions& options) {
-  const std::optional<Dictionary> dictionary = loadCommandDictionary(options.dic);
+  const std::optional<Dictionary> dictionary =
+      loadCommandDictionary(options.dic, options.userDicts);
   if (!dictionary) return kDictionaryExitStatus;
   std::shared_ptr<const StopWords> stopWords;
   if (!options.stopWords.empty()) {
@@ -104,7 +107,7 @@ void addTokenizeCommand(CLI::App& app, int& exitStatus) {
       "ends at CR LF, LF or a lone CR. Exit status 0 when all is done; 1 when an input cannot be "
       "read (the others are still done) or the output cannot be written; 2 when the dictionary "
       "cannot be loaded or the command line cannot be understood.");
-  addDictionaryOption(*command, options->dic);
+  addDictionaryOption(*command, options->dic, options->userDicts);
   command->add_flag("--json", options->json,
                     "Write one JSON object {\"tokens\":[{\"text\":..,\"kind\":..,\"pos\":..,"
                     "\"start\":..,\"end\":..},...]} per document");

@@ -10,16 +10,16 @@ namespace tavrin {
 
 void WordWeights::build(const DictionaryTable& table) {
   clear();
-  if (table.frequencies.size() != static_cast<std::size_t>(table.keyNodeCount) + 1) return;
+  if (!table.hasFrequencies()) return;
   logTotal_ = std::log(static_cast<double>(std::max<uint64_t>(table.frequencyTotal, 1)));
   unknown_ = of(1);
   ready_ = true;
 }
 
 double WordWeights::ofNode(const DictionaryTable& table, int32_t n) const {
-  // A node that hm added after the weights were made has no frequency yet: it counts as 1.
-  const auto i = static_cast<std::size_t>(n);
-  return i < table.frequencies.size() ? of(table.frequencies[i]) : unknown_;
+  // A node that hm added after the weights were made has no frequency yet: it counts as 1 (as 0
+  // does).
+  return of(table.frequencyOf(n));
 }
 
 void CharacterWeights::build(const PackedKeys& packed) {

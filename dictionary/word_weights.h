@@ -39,7 +39,8 @@ class WordWeights {
   double of(uint32_t frequency) const {
     return std::log(static_cast<double>(std::max<uint32_t>(frequency, 1))) - logTotal_;
   }
-  // The weight of the word held by node n (1..keyNodeCount) of the table this was made for.
+  // The weight of the word with id n (a node or an extra word, as findNode gives it) of the table
+  // this was made for.
   double ofNode(const DictionaryTable& table, int32_t n) const;
   // The weight of a text that is no word: a frequency of 1.
   double unknown() const { return unknown_; }

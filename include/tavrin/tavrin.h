@@ -114,6 +114,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -134,6 +135,18 @@ const char* version();
 // for one), bytes not valid in the encoding as U+FFFD; UTF-8. For showing what a word was looked
 // up as.
 std::string normalise(std::string_view text, Encoding encoding = Encoding::Utf8);
+
+// A word to add to a dictionary at run time (Dictionary::withWords).
+struct UserWord {
+  std::string word;                   // UTF-8
+  std::optional<uint64_t> frequency;  // none: kDefaultUserWordFrequency, or the word's own
+  std::string tag;                    // a part-of-speech tag as jieba's lists give it; kept only
+                                      // as given (tokens do not carry tags)
+};
+
+// The frequency of a user's word given without one: that of a common word, so that it is mostly a
+// piece of its own rather than cut into its parts (as dic.txt's words without one).
+inline constexpr uint64_t kDefaultUserWordFrequency = 10000;
 
 // A loaded dictionary: the base words (m.dat and key.dat, a prebuilt table) and the user's word
 // list dic.txt on top. It keeps no word text, only a 32-bit key per word, so a lookup also accepts
@@ -175,6 +188,30 @@ class Dictionary {
   // Whether the dictionary holds `word` once normalised (simplified, lower case, spaces at both
   // ends trimmed). Bytes not valid in the encoding make the word not found.
   bool contains(std::string_view word, Encoding encoding = Encoding::Utf8) const;
+
+  // The frequency the pieces of tokens weigh `word` by (normalised as contains() does), or none
+  // when the dictionary does not hold it or has no frequencies (no freq.dat).
+  std::optional<uint64_t> frequency(std::string_view word) const;
+  // The sum that turns a frequency into a probability; 0 without frequencies.
+  uint64_t frequencyTotal() const;
+
+  // Words added at run time. This dictionary never changes: each call returns a new one that
+  // shares the loaded images with it (copy-on-write), so Segmenters made on this one go on
+  // seeing exactly its words. Any number of words fit, beyond the room of the images.
+  //
+  // withWords: the words (UTF-8, normalised as dic.txt's words are) added, or given their new
+  // frequency when already there; a word without a frequency counts kDefaultUserWordFrequency
+  // (a word already there keeps its own). Throws DictionaryError, adding nothing, when a word is
+  // blank or not valid UTF-8.
+  Dictionary withWords(std::span<const UserWord> words) const;
+  // withoutWords: the words removed (those not there are ignored). Throws DictionaryError,
+  // removing nothing, when a word is not valid UTF-8.
+  Dictionary withoutWords(std::span<const std::string> words) const;
+  // withWordList: the words of a list in dic.txt's format (`word [frequency] [tag]` a line,
+  // UTF-8 or GBK by the same rule), as withWords adds them. Throws DictionaryError naming the
+  // file, and the line where the fault is one, when the file cannot be read, a line is not valid
+  // in the file's encoding or is not `word [frequency] [tag]`; nothing is added then.
+  Dictionary withWordList(const std::filesystem::path& file) const;
 
   struct Data;  // the loaded table; opaque
 
