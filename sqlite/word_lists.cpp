@@ -29,11 +29,7 @@ std::map<std::string, Entry>& cache() {
 
 // `base` with the user's lists added, in order.
 tavrin::Dictionary withUserLists(tavrin::Dictionary base, const std::vector<std::string>& lists) {
-  if (!lists.empty()) {
-    throw tavrin::Error("tavrin tokenizer: the option 'user' (" + lists.front() +
-                        ") is not available in this build: user word lists need a library that "
-                        "adds words at run time; put the words in the folder's dic.txt instead");
-  }
+  for (const std::string& list : lists) base = base.withWordList(list);
   return base;
 }
 

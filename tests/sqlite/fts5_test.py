@@ -341,6 +341,7 @@ class TokenizerOptions(unittest.TestCase):
             ("pinyin 1 pinyin 0", "'pinyin' is given twice"),
             (f"stopwords {quoted(self.dir / 'none.txt')}", "none.txt: cannot read the stop-word list"),
             (f"dic {quoted(self.dir / 'nodic')}", "nodic"),
+            (f"user {quoted(self.dir / 'nowords.txt')}", "nowords.txt"),
         ]
         for options, message in table:
             with self.subTest(options):
@@ -351,6 +352,27 @@ class TokenizerOptions(unittest.TestCase):
                 with self.assertRaises(sqlite3.OperationalError) as raised:
                     self.db.execute(f"SELECT tavrin_dictionary({args})").fetchone()
                 self.assertIn(message, str(raised.exception))
+
+    def test_user_word_lists_add_words_and_reload(self):
+        words = self.dir / "words.txt"
+        more = self.dir / "more.txt"
+        words.write_text("栗咕噜 100\n")
+        more.write_text("")
+        self.table("u", f"dic {quoted(DIC)} user {quoted(words)} user {quoted(more)}")
+        self.db.execute("INSERT INTO u(rowid, body) VALUES (1, '栗咕噜和蛋炒饭侠')")
+        self.assertIn("栗咕噜", self.terms("u"))
+        self.assertNotIn("蛋炒饭侠", self.terms("u"))
+        more.write_text("蛋炒饭侠\n")
+        self.db.execute("SELECT tavrin_reload()").fetchone()
+        self.db.execute("INSERT INTO u(u) VALUES ('rebuild')")
+        self.assertTrue({"栗咕噜", "蛋炒饭侠"} <= self.terms("u"))
+        self.assertEqual(self.rows("u", "蛋炒饭侠"), {1})
+        # A list that went bad: the reload names its line, and the words stay as they were.
+        more.write_bytes(b"\xff\xfe\xfd x y z\n")
+        with self.assertRaisesRegex(sqlite3.OperationalError, "more.txt"):
+            self.db.execute("SELECT tavrin_reload()").fetchone()
+        self.db.execute("INSERT INTO u(rowid, body) VALUES (2, '蛋炒饭侠')")
+        self.assertEqual(self.rows("u", "蛋炒饭侠"), {1, 2})
 
     def test_reload_sees_a_changed_word_list_and_stop_words(self):
         dic = self.dir / "dic"
