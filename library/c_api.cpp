@@ -219,6 +219,20 @@ int tavrin_dictionary_contains(const tavrin_dictionary* dictionary, const char* 
   }
 }
 
+tavrin_status tavrin_dictionary_with_word_list(const tavrin_dictionary* dictionary,
+                                               const char* path, tavrin_dictionary** out,
+                                               char** message) {
+  return guarded(message, TAVRIN_ERROR_DICTIONARY, [&] {
+    if (out == nullptr) return invalid(message, "tavrin_dictionary_with_word_list: `out` is NULL");
+    *out = nullptr;
+    if (dictionary == nullptr || path == nullptr) {
+      return invalid(message, "tavrin_dictionary_with_word_list: the dictionary or path is NULL");
+    }
+    *out = new tavrin_dictionary{dictionary->dictionary.withWordList(path)};
+    return TAVRIN_OK;
+  });
+}
+
 tavrin_status tavrin_stop_words_load(const char* path, tavrin_stop_words** out, char** message) {
   return guarded(message, TAVRIN_ERROR_WORD_LIST, [&] {
     if (out == nullptr) return invalid(message, "tavrin_stop_words_load: `out` is NULL");

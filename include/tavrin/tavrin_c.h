@@ -159,6 +159,18 @@ TAVRIN_C_API tavrin_status tavrin_dictionary_load(const char* folder, tavrin_dic
 TAVRIN_C_API void tavrin_dictionary_free(tavrin_dictionary* dictionary);
 
 /*
+ * A new dictionary: `dictionary`'s words with those of the word list `path` added (`word
+ * [frequency] [tag]` a line, UTF-8 or GBK, as tavrin::Dictionary::withWordList reads it).
+ * `dictionary` is unchanged, and the segmenters made from it keep its words. On failure *out is
+ * set to NULL and the status is TAVRIN_ERROR_DICTIONARY, whose message names the file (and the
+ * line).
+ */
+TAVRIN_C_API tavrin_status tavrin_dictionary_with_word_list(const tavrin_dictionary* dictionary,
+                                                            const char* path,
+                                                            tavrin_dictionary** out,
+                                                            char** message);
+
+/*
  * Loads a stop-word list: one word a line, UTF-8, as tavrin::StopWords::load reads it (the rules
  * of what a stop word drops are in <tavrin/tavrin.h>). On success *out is the new list, which any
  * number of threads may use at once; on failure it is set to NULL and the status is

@@ -258,9 +258,9 @@ static void test_tokenize(tavrin_segmenter* segmenter) {
   tavrin_tokens_free(tokens);
 }
 
-/* Stop words from a file, and pinyin, through the options; a list that cannot be read is refused
-   with its name. */
-static void test_stop_words_and_pinyin(tavrin_segmenter* segmenter) {
+/* Stop words from a file, and pinyin, through the options; a word list added to a dictionary. A
+   list that cannot be read is refused with its name. */
+static void test_stop_words_pinyin_and_word_lists(tavrin_segmenter* segmenter, const char* dic) {
   char path[] = "/tmp/tavrin-c-stop-XXXXXX";
   tavrin_stop_words* stop_words = NULL;
   tavrin_options options = {TAVRIN_MODE_QUERY, 0, TAVRIN_ENCODING_UTF8, NULL, 0};
@@ -287,7 +287,29 @@ static void test_stop_words_and_pinyin(tavrin_segmenter* segmenter) {
   CHECK_TEXT(tokens_line(tokens, &line),
              "银行 run @0 0-6 0-2 | yinxing latin @0+ 0-6 0-2 | yx latin @0+ 0-6 0-2", "pinyin");
   tavrin_stop_words_free(stop_words);
-  remove(path);
+
+  /* A word list added to the dictionary: the new dictionary has the word, the old one not. */
+  {
+    tavrin_dictionary* base = NULL;
+    tavrin_dictionary* more = NULL;
+
+    CHECK((file = fopen(path, "w")) != NULL);
+    if (file == NULL) return;
+    fputs("栗咕噜呱 100\n", file);
+    fclose(file);
+    CHECK(tavrin_dictionary_load(dic, &base, NULL) == TAVRIN_OK);
+    CHECK(tavrin_dictionary_with_word_list(base, path, &more, &message) == TAVRIN_OK);
+    CHECK(more != NULL &&
+          tavrin_dictionary_contains(more, "栗咕噜呱", strlen("栗咕噜呱"), TAVRIN_ENCODING_UTF8));
+    CHECK(!tavrin_dictionary_contains(base, "栗咕噜呱", strlen("栗咕噜呱"), TAVRIN_ENCODING_UTF8));
+    tavrin_dictionary_free(more);
+    remove(path);
+    more = (tavrin_dictionary*)&line;
+    CHECK(tavrin_dictionary_with_word_list(base, path, &more, &message) == TAVRIN_ERROR_DICTIONARY);
+    CHECK(more == NULL && message != NULL && strstr(message, path) != NULL);
+    tavrin_message_free(message);
+    tavrin_dictionary_free(base);
+  }
 
   stop_words = (tavrin_stop_words*)&line;
   CHECK(tavrin_stop_words_load(path, &stop_words, &message) == TAVRIN_ERROR_WORD_LIST);
@@ -556,7 +578,7 @@ int main(int argc, char** argv) {
   test_dictionary(dictionary);
   test_segment(segmenter);
   test_tokenize(segmenter);
-  test_stop_words_and_pinyin(segmenter);
+  test_stop_words_pinyin_and_word_lists(segmenter, argv[1]);
   test_results_belong_to_the_caller(argv[1]);
   test_callback(segmenter);
   test_invalid_arguments(segmenter);
