@@ -106,7 +106,7 @@ void addTokenizeCommand(CLI::App& app, int& exitStatus) {
       "stretch, char, number, latin, run), position and byte offsets into the input line. A line "
       "ends at CR LF, LF or a lone CR. Exit status 0 when all is done; 1 when an input cannot be "
       "read (the others are still done) or the output cannot be written; 2 when the dictionary "
-      "cannot be loaded or the command line cannot be understood.");
+      "or the stop words cannot be loaded or the command line cannot be understood.");
   addDictionaryOption(*command, options->dic, options->userDicts);
   command->add_flag("--json", options->json,
                     "Write one JSON object {\"tokens\":[{\"text\":..,\"kind\":..,\"pos\":..,"

@@ -183,5 +183,21 @@ TEST(StopWords, BadListsSayWhatIsWrong) {
   }
 }
 
+TEST(StopWords, TheShippedListLoadsAndDropsItsWordsWithTheShippedDictionary) {
+  const std::filesystem::path file =
+      std::filesystem::path(TAVRIN_FIXTURES) / ".." / ".." / "share" / "stop-words.txt";
+  const auto list = StopWords::load(file);
+  EXPECT_GE(list->size(), 50u);
+  for (const char* word : {"的", "了", "和", "是", "我们"})
+    EXPECT_TRUE(list->contains(word)) << word;
+  const Dictionary dictionary = Dictionary::load(TAVRIN_DIC_DIR);
+  Segmenter segmenter(dictionary);
+  TokenOptions options;
+  options.mode = TokenMode::Query;
+  options.stopWords = list.get();
+  EXPECT_EQ(describeAll(segmenter.tokenize("我们的熊猫和竹子", options)),
+            (std::vector<std::string>{"熊猫/word/0", "竹子/word/1"}));
+}
+
 }  // namespace
 }  // namespace tavrin
