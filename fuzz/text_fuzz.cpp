@@ -49,8 +49,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const uint8_t control = data[0];
   const std::string_view input(reinterpret_cast<const char*>(data + 1), size - 1);
   const Encoding encoding = (control & 1) ? Encoding::Gbk : Encoding::Utf8;
-  const TokenOptions index{TokenMode::Index, (control & 2) != 0};
-  const TokenOptions query{TokenMode::Query, false};
+  // Stop words of one and two characters, common ones among them, so that pieces, stretches and
+  // colocated words all meet some.
+  static const auto stopWords = StopWords::fromWords({"的", "了", "中", "一", "人民", "a"});
+  TokenOptions index{TokenMode::Index, (control & 2) != 0};
+  index.pinyin = (control & 4) != 0;
+  index.stopWords = (control & 8) ? stopWords.get() : nullptr;
+  TokenOptions query{TokenMode::Query, false};
+  query.stopWords = index.stopWords;
 
   Segmenter fresh(dictionary);
   const Items items = fresh.segment(input, encoding);
