@@ -4,6 +4,7 @@
 #include <unicode/unistr.h>
 
 #include <memory>
+#include <new>
 
 #include "tavrin/errors.h"
 
@@ -15,15 +16,23 @@ namespace {
 // stream of ever new words does not grow it without end.
 constexpr std::size_t kMostSpelt = 1 << 16;
 
+// Building the transliterator from ICU's rules takes about 0.1 s, a clone of it microseconds: the
+// process builds one, which no thread uses, and each thread works with its own clone (a
+// transliterator may not be used by two threads at once).
 std::unique_ptr<icu::Transliterator> makeTransliterator() {
-  UErrorCode status = U_ZERO_ERROR;
-  std::unique_ptr<icu::Transliterator> made(
-      icu::Transliterator::createInstance("Han-Latin; Latin-ASCII", UTRANS_FORWARD, status));
-  if (U_FAILURE(status) || !made) {
-    throw Error(std::string("pinyin: ICU has no Han-Latin transliterator (") + u_errorName(status) +
-                "); install ICU's full data (libicu)");
-  }
-  return made;
+  static const std::unique_ptr<icu::Transliterator> prototype = [] {
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::Transliterator> made(
+        icu::Transliterator::createInstance("Han-Latin; Latin-ASCII", UTRANS_FORWARD, status));
+    if (U_FAILURE(status) || !made) {
+      throw Error(std::string("pinyin: ICU has no Han-Latin transliterator (") +
+                  u_errorName(status) + "); install ICU's full data (libicu)");
+    }
+    return made;
+  }();
+  std::unique_ptr<icu::Transliterator> clone(prototype->clone());
+  if (!clone) throw std::bad_alloc();
+  return clone;
 }
 
 // Splits ICU's "zhong guo" into the full spelling and the initials; both stay empty when anything

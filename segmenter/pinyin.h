@@ -4,8 +4,9 @@
 // always takes its most common one (银行 is "yinxing"), and ü is written u (绿 is "lu").
 //
 // Ownership: threadPinyin() gives the calling thread's own speller, which keeps its transliterator
-// and what it spelt; building a transliterator costs far more than a word, so one is made per
-// thread, never per token. Thread safety: each thread uses its own.
+// (a clone of one the process builds once: building one costs far more than many words) and what
+// it spelt, so that a word is transliterated once per thread, never per token. Thread safety: each
+// thread uses its own.
 #pragma once
 
 #include <string>
