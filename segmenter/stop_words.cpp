@@ -8,16 +8,20 @@ StopWordSet::StopWordSet(std::vector<std::u16string> words) : words_(std::move(w
   std::erase_if(words_, [](const std::u16string& w) { return w.empty(); });
   std::sort(words_.begin(), words_.end());
   words_.erase(std::unique(words_.begin(), words_.end()), words_.end());
-  for (const std::u16string& w : words_) longest_ = std::max(longest_, w.size());
+  for (const std::u16string& w : words_) {
+    longest_ = std::max(longest_, w.size());
+    firstUnits_[w[0] >> 6] |= uint64_t{1} << (w[0] & 63);
+  }
 }
 
 bool StopWordSet::contains(std::u16string_view word) const {
-  if (word.size() > longest_) return false;
+  if (word.empty() || word.size() > longest_ || !mayStart(word[0])) return false;
   return std::binary_search(words_.begin(), words_.end(), word,
                             [](std::u16string_view a, std::u16string_view b) { return a < b; });
 }
 
 bool StopWordSet::matchAt(std::u16string_view units, std::size_t at, std::size_t& length) const {
+  if (!mayStart(units[at])) return false;
   const std::size_t most = std::min(longest_, units.size() - at);
   // Longest first, so that a longer stop word wins over one that begins it.
   for (std::size_t n = most; n > 0; --n) {

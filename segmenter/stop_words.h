@@ -15,6 +15,7 @@
 // of threads; a filter by one at a time.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -38,8 +39,12 @@ class StopWordSet {
   bool empty() const { return words_.empty(); }
 
  private:
+  bool mayStart(char16_t unit) const { return (firstUnits_[unit >> 6] >> (unit & 63)) & 1; }
+
   std::vector<std::u16string> words_;  // sorted, distinct
   std::size_t longest_ = 0;            // code units of the longest word
+  // A bit per code unit that begins some word: most tokens are turned away by one load.
+  std::array<uint64_t, 1024> firstUnits_{};
 };
 
 class StopWordFilter {
