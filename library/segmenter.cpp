@@ -1,6 +1,7 @@
 #include <unicode/utf16.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <limits>
 #include <type_traits>
 
@@ -162,7 +163,7 @@ void Segmenter::State::dropStopWords(const TokenOptions& options) {
   stopWords.apply(options.stopWords->data_->set, table, normalised, spans);
 }
 
-void Segmenter::State::addPinyin(std::vector<Token>& tokens, std::size_t from, std::string& text) {
+void Segmenter::State::addPinyin(std::vector<Token>& tokens, std::string& text) {
   PinyinSpeller& speller = threadPinyin();
   withPinyin.clear();
   pinyinText.clear();
@@ -171,8 +172,7 @@ void Segmenter::State::addPinyin(std::vector<Token>& tokens, std::size_t from, s
   std::vector<PinyinSpelt>& spelt = pinyinSpelt;
   spelt.clear();
   std::size_t used = 0;
-  for (std::size_t i = from; i < tokens.size(); ++i) {
-    const Token& t = tokens[i];
+  for (const Token& t : tokens) {
     used = std::max<std::size_t>(used, t.text.data() + t.text.size() - text.data());
     withPinyin.push_back(t);
     const bool han = t.kind == TokenKind::Word || t.kind == TokenKind::Stretch ||
@@ -193,17 +193,19 @@ void Segmenter::State::addPinyin(std::vector<Token>& tokens, std::size_t from, s
     if (spelling.initials.size() >= 2) add(spelling.initials);
   }
   if (spelt.empty()) return;
-  const char* const before = text.data();
+  // Where the buffer was, as a number: the views into it are moved by their offsets.
+  const auto before = reinterpret_cast<std::uintptr_t>(text.data());
   text.resize(used);
   text += pinyinText;
-  const std::ptrdiff_t moved = text.data() - before;
-  if (moved != 0) {
-    for (Token& t : withPinyin) t.text = std::string_view(t.text.data() + moved, t.text.size());
+  if (reinterpret_cast<std::uintptr_t>(text.data()) != before) {
+    for (Token& t : withPinyin) {
+      const std::uintptr_t offset = reinterpret_cast<std::uintptr_t>(t.text.data()) - before;
+      t.text = std::string_view(text.data() + offset, t.text.size());
+    }
   }
   for (const PinyinSpelt& s : spelt)
     withPinyin[s.at].text = std::string_view(text).substr(used + s.offset, s.length);
-  tokens.resize(from);
-  tokens.insert(tokens.end(), withPinyin.begin(), withPinyin.end());
+  tokens.swap(withPinyin);
 }
 
 void Segmenter::State::shrinkAfter(std::size_t units) {
@@ -286,7 +288,7 @@ void Segmenter::tokenize(std::string_view input, const TokenOptions& options, To
   s.makeTokens(0, units, out.tokens_, out.text_, [&](std::size_t unit) -> std::size_t {
     return unit < units ? s.byteOffsets[unit] : input.size();
   });
-  if (options.pinyin && options.mode == TokenMode::Index) s.addPinyin(out.tokens_, 0, out.text_);
+  if (options.pinyin && options.mode == TokenMode::Index) s.addPinyin(out.tokens_, out.text_);
   s.shrinkAfter(units);
 }
 
@@ -304,7 +306,7 @@ void Segmenter::tokenize(std::u16string_view input, const TokenOptions& options,
   out.tokens_.clear();
   s.makeTokens(0, s.normalised.size(), out.tokens_, out.text_,
                [](std::size_t unit) { return unit; });
-  if (options.pinyin && options.mode == TokenMode::Index) s.addPinyin(out.tokens_, 0, out.text_);
+  if (options.pinyin && options.mode == TokenMode::Index) s.addPinyin(out.tokens_, out.text_);
   s.shrinkAfter(s.normalised.size());
 }
 
@@ -347,7 +349,7 @@ bool Segmenter::tokenize(std::string_view input, const TokenOptions& options, En
     }
     s.sliceTokens.clear();
     s.makeTokens(lo, hi, s.sliceTokens, s.sliceText, unitOffset);
-    if (pinyin) s.addPinyin(s.sliceTokens, 0, s.sliceText);
+    if (pinyin) s.addPinyin(s.sliceTokens, s.sliceText);
     for (const Token& t : s.sliceTokens) {
       if (!callback(context, t)) {
         finished = false;

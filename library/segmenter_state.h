@@ -47,9 +47,9 @@ struct Segmenter::State {
                   UnitOffset unitOffset);
   // Takes the options' stop words out of `spans` (the next spans of the document).
   void dropStopWords(const TokenOptions& options);
-  // Puts after each Han token of tokens[from..] its pinyin tokens, their texts appended to `text`
-  // (the buffer the tokens' texts point into, which may move: the views follow it).
-  void addPinyin(std::vector<Token>& tokens, std::size_t from, std::string& text);
+  // Puts after each Han token of `tokens` its pinyin tokens, their texts appended to `text` (the
+  // buffer the tokens' texts point into, which may move: the views follow it).
+  void addPinyin(std::vector<Token>& tokens, std::string& text);
   // After a document of `units` code units: gives back the memory of buffers that such a
   // document grew far past what usual documents need.
   void shrinkAfter(std::size_t units);
