@@ -4,6 +4,7 @@
 #include <unicode/unistr.h>
 
 #include <memory>
+#include <mutex>
 #include <new>
 
 #include "tavrin/errors.h"
@@ -30,6 +31,9 @@ std::unique_ptr<icu::Transliterator> makeTransliterator() {
     }
     return made;
   }();
+  // ICU promises nothing of a transliterator used by two threads, clone() included.
+  static std::mutex cloning;
+  const std::lock_guard lock(cloning);
   std::unique_ptr<icu::Transliterator> clone(prototype->clone());
   if (!clone) throw std::bad_alloc();
   return clone;
