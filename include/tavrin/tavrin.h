@@ -236,6 +236,42 @@ class Dictionary {
   friend class Segmenter;
 };
 
+// Stop words: words that tokenize() gives no token for, in index and query mode alike, so that
+// documents and queries drop the same ones. A piece that is a stop word goes, and so does a
+// colocated token that is one. A Stretch piece, or a two-character Run piece that is no dictionary
+// word, that holds a stop word is cut around it into pieces of the characters on either side (a
+// Character for one, a Stretch for more); a dictionary word that holds one (的确 with 的) is kept
+// whole. The phrase rule: a dropped stop word takes no position, so the positions after it move
+// up by the units it held and "A 的 B" stands at the same positions as "A B": the query "A的B" (A,
+// B in query mode) finds both, and so does the query "A B". A colocated token whose first
+// character was dropped takes the position of the next unit that was kept. Offsets are unchanged.
+//
+// Immutable once made: one list may serve any number of threads at once, each passing it in its
+// TokenOptions::stopWords.
+class StopWords {
+ public:
+  // One word a line, UTF-8 (a leading byte order mark is skipped; CR LF, CR or LF); spaces at
+  // both ends are trimmed, blank lines skipped, and each word folded as tokens are (simplified,
+  // lower case, full-width forms ASCII). Throws Error naming the file when it cannot be read and
+  // naming the line when a line is not valid UTF-8.
+  static std::shared_ptr<const StopWords> load(const std::filesystem::path& file);
+  // The same from words at hand (each trimmed and folded); throws Error for a word that is not
+  // valid UTF-8.
+  static std::shared_ptr<const StopWords> fromWords(const std::vector<std::string>& words);
+
+  // Whether `word` (UTF-8, folded as tokens are) is one of them.
+  bool contains(std::string_view word) const;
+  std::size_t size() const;  // distinct words
+
+  struct Data;  // opaque
+  explicit StopWords(std::unique_ptr<const Data> data);
+  ~StopWords();
+
+ private:
+  std::unique_ptr<const Data> data_;
+  friend class Segmenter;
+};
+
 // The classic items of one document. The views point into this object's own copy of their text.
 class Items {
  public:

@@ -15,14 +15,18 @@ class Segmenter(_tavrin.Segmenter):
     segment(text, encoding=None) -> Items: the classic items, as `tavrin segment` gives them:
         .words (dictionary words and unmatched stretches, in the order found), then .runs
         (runs of one kind of character). Each string once per document.
-    tokenize(text, mode="index", whole_runs=False, character_model=False, encoding=None) ->
-        list[Token]: every occurrence in text order, with kind, phrase position and offsets.
-        mode="query" gives the pieces only, for what a user types into a search box.
-        character_model=True joins the path's single characters into the words of the
-        dictionary's character model (jieba's HMM), as "stretch" tokens.
+    tokenize(text, mode="index", whole_runs=False, character_model=False, encoding=None, *,
+        stop_words=None, pinyin=False) -> list[Token]: every occurrence in text order, with
+        kind, phrase position and offsets. mode="query" gives the pieces only, for what a user
+        types into a search box. character_model=True joins the path's single characters into
+        the words of the dictionary's character model (jieba's HMM), as "stretch" tokens.
+        stop_words (a StopWords, a path to a list of one word a line, or a list of str) gives no
+        token for those words, in both modes; the positions after a dropped word move up, so
+        phrases meet across it. pinyin=True (index mode) also gives each Han token's pinyin in
+        full and by initials (zhongguo, zg) at its position.
     segment_many(texts, threads=None, encoding=None) -> list[Items] and
     tokenize_many(texts, mode="index", whole_runs=False, character_model=False, threads=None,
-        encoding=None) ->
+        encoding=None, *, stop_words=None, pinyin=False) ->
         list[Tokens]: the same for many texts on C++ threads (default: all cores), in input
         order. Tokens is a read-only sequence equal to tokenize()'s list, that makes each Token
         when it is read.
