@@ -33,6 +33,7 @@ struct IndexOptions {
   InputOptions input;
   std::vector<std::string> queries;
   std::string dic;
+  std::vector<std::string> userDicts;  // --user-dict, in order
   bool json = false;
 };
 
@@ -134,7 +135,8 @@ int runWarcIndex(const IndexOptions& options, const Dictionary& dictionary) {
 }
 
 int runIndex(const IndexOptions& options) {
-  const std::optional<Dictionary> dictionary = loadCommandDictionary(options.dic);
+  const std::optional<Dictionary> dictionary =
+      loadCommandDictionary(options.dic, options.userDicts);
   if (!dictionary) return kDictionaryExitStatus;
   if (options.input.warc) return runWarcIndex(options, *dictionary);
   DocumentReader reader(options.input.files);
@@ -239,7 +241,7 @@ void addIndexCommand(CLI::App& app, int& exitStatus) {
           "", "no control characters"))
       // One word per -q, so that a FILE after it stays a file.
       ->allow_extra_args(false);
-  addDictionaryOption(*command, options->dic);
+  addDictionaryOption(*command, options->dic, options->userDicts);
   command->add_flag("--json", options->json,
                     "Write JSON instead: one {\"word\":...,\"occurrences\":N,\"documents\":[...]} "
                     "line per query, or {\"documents\":N,\"entries\":N,\"postings\":N}");

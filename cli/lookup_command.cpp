@@ -23,10 +23,12 @@ constexpr int kWriteFailedExitStatus = 3;
 struct LookupOptions {
   std::vector<std::string> words;
   std::string dic;
+  std::vector<std::string> userDicts;  // --user-dict, in order
 };
 
 int runLookup(const LookupOptions& options) {
-  const std::optional<Dictionary> dictionary = loadCommandDictionary(options.dic);
+  const std::optional<Dictionary> dictionary =
+      loadCommandDictionary(options.dic, options.userDicts);
   if (!dictionary) return kDictionaryExitStatus;
   bool allFound = true;
   for (const std::string& word : options.words) {
@@ -51,7 +53,7 @@ void addLookupCommand(CLI::App& app, int& exitStatus) {
       "not, 2 when the dictionary cannot be loaded or the command line cannot be understood, 3 "
       "when the output cannot be written.");
   command->add_option("WORD", options->words, "Words to look up (UTF-8)")->required();
-  addDictionaryOption(*command, options->dic);
+  addDictionaryOption(*command, options->dic, options->userDicts);
   command->callback([options, &exitStatus] { exitStatus = runLookup(*options); });
 }
 

@@ -7,6 +7,7 @@
 #include <exception>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "classic/classic_output.h"
 #include "cli/commands.h"
@@ -25,6 +26,7 @@ namespace {
 struct SegmentOptions {
   InputOptions input;
   std::string dic;
+  std::vector<std::string> userDicts;  // --user-dict, in order
   bool json = false;
   bool whole = false;
   bool classic = false;
@@ -55,7 +57,8 @@ std::uint64_t segmentClassic(DocumentReader& reader, const Dictionary& dictionar
 }
 
 int runSegment(const SegmentOptions& options) {
-  const std::optional<Dictionary> dictionary = loadCommandDictionary(options.dic);
+  const std::optional<Dictionary> dictionary =
+      loadCommandDictionary(options.dic, options.userDicts);
   if (!dictionary) return kDictionaryExitStatus;
   InputOptions input = options.input;  // settled by runOverInput before any document is read
   const bool json = options.json;
@@ -124,7 +127,7 @@ void addSegmentCommand(CLI::App& app, int& exitStatus) {
       "Exit status 0 when all is done; 1 when an input cannot be read (the "
       "others are still done) or the output cannot be written; 2 when the dictionary cannot be "
       "loaded or the command line cannot be understood.");
-  addDictionaryOption(*command, options->dic);
+  addDictionaryOption(*command, options->dic, options->userDicts);
   CLI::Option* json =
       command->add_flag("--json", options->json,
                         "Write one JSON object {\"words\":[...],\"runs\":[...]} per document (with "

@@ -3,12 +3,14 @@
 // --json, {"tokens":[{"text","kind","pos","start","end"},...]} with start and end as byte offsets
 // into the input line as given (in its own encoding; with --html, every file is one page and the
 // offsets are into its bytes). --query gives query-mode tokens, --whole-runs adds the whole Han
-// runs, --character-model joins the path's single characters by the character model.
+// runs, --character-model joins the path's single characters by the character model,
+// --stop-words FILE drops the words of a list, --pinyin adds pinyin tokens.
 #include <CLI/CLI.hpp>
 #include <cstdio>
 #include <exception>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "cli/commands.h"
 #include "cli/dictionary_option.h"
@@ -26,22 +28,37 @@ namespace {
 struct TokenizeOptions {
   InputOptions input;
   std::string dic;
+  std::vector<std::string> userDicts;  // --user-dict, in order
   bool json = false;
   bool whole = false;
   bool query = false;
   bool wholeRuns = false;
   bool characterModel = false;
+  std::string stopWords;
+  bool pinyin = false;
 };
 
 int runTokenize(const TokenizeOptions& options) {
-  const std::optional<Dictionary> dictionary = loadCommandDictionary(options.dic);
+  const std::optional<Dictionary> dictionary =
+      loadCommandDictionary(options.dic, options.userDicts);
   if (!dictionary) return kDictionaryExitStatus;
+  std::shared_ptr<const StopWords> stopWords;
+  if (!options.stopWords.empty()) {
+    try {
+      stopWords = StopWords::load(options.stopWords);
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "tavrin: cannot load the stop words: %s\n", e.what());
+      return kDictionaryExitStatus;
+    }
+  }
   InputOptions input = options.input;  // settled by runOverInput before any document is read
   const bool json = options.json;
   TokenOptions tokenOptions;
   tokenOptions.mode = options.query ? TokenMode::Query : TokenMode::Index;
   tokenOptions.wholeRuns = options.wholeRuns;
   tokenOptions.characterModel = options.characterModel;
+  tokenOptions.stopWords = stopWords.get();  // kept alive here until every document is done
+  tokenOptions.pinyin = options.pinyin;
   const DocumentWriter write = [&input, json, tokenOptions](Segmenter& segmenter,
                                                             std::string_view document,
                                                             std::string& out) {
@@ -151,8 +168,8 @@ void addTokenizeCommand(CLI::App& app, int& exitStatus) {
       "are warnings. "
       "Exit status 0 when all is done; 1 when an input cannot be "
       "read (the others are still done) or the output cannot be written; 2 when the dictionary "
-      "cannot be loaded or the command line cannot be understood.");
-  addDictionaryOption(*command, options->dic);
+      "or the stop words cannot be loaded or the command line cannot be understood.");
+  addDictionaryOption(*command, options->dic, options->userDicts);
   command->add_flag("--json", options->json,
                     "Write one JSON object {\"tokens\":[{\"text\":..,\"kind\":..,\"pos\":..,"
                     "\"start\":..,\"end\":..},...]} per document (with --encoding auto or "
@@ -168,6 +185,16 @@ void addTokenizeCommand(CLI::App& app, int& exitStatus) {
   command->add_flag("--character-model", options->characterModel,
                     "Join two or more single characters of the path into the words of the "
                     "dictionary folder's character model (chars.dat), as jieba's HMM does");
+  command
+      ->add_option("--stop-words", options->stopWords,
+                   "Give no token for the words of FILE (UTF-8, one word a line), in both modes; "
+                   "the positions after a dropped word move up, so phrases meet across it")
+      ->type_name("FILE");
+  command
+      ->add_flag("--pinyin", options->pinyin,
+                 "Index mode: after each Han token also its pinyin in full and by initials "
+                 "(zhongguo, zg), at its position")
+      ->excludes(query);
   CLI::Option* whole =
       command->add_flag("--whole", options->whole, "Treat the whole input as one document");
   addInputOptions(*command, options->input,

@@ -21,6 +21,9 @@ if(TARGET tavrin_dic)
     ${TAVRIN_DIC_OUT}/chars.dat ${TAVRIN_DIC_OUT}/dic.txt
     DESTINATION ${CMAKE_INSTALL_DATADIR}/tavrin/dic)
 endif()
+# A common stop-word list that a user may choose (--stop-words, the engines' settings); no
+# default uses it.
+install(FILES ${PROJECT_SOURCE_DIR}/share/stop-words.txt DESTINATION ${CMAKE_INSTALL_DATADIR}/tavrin)
 
 set(tavrin_cmake_dir ${CMAKE_INSTALL_LIBDIR}/cmake/tavrin)
 install(EXPORT tavrinTargets NAMESPACE tavrin:: DESTINATION ${tavrin_cmake_dir})

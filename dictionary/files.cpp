@@ -252,12 +252,17 @@ uint32_t clampFrequency(uint64_t frequency) {
   return static_cast<uint32_t>(std::min<uint64_t>(frequency, UINT32_MAX));
 }
 
-// The frequency of a word that dic.txt just added as the table's last node.
-void addFrequency(DictionaryTable& table, const WordListEntry& entry) {
+// Sets the frequency of the word that dic.txt just added (the table's last node, or its last extra
+// word when every node is in use).
+void addFrequency(DictionaryTable& table, const WordListEntry& entry, bool extra) {
   const uint32_t frequency =
       entry.frequency ? clampFrequency(*entry.frequency) : kDefaultWordFrequency;
-  table.frequencies.resize(static_cast<std::size_t>(table.keyNodeCount) + 1, 0);
-  table.frequencies.back() = frequency;
+  if (extra) {
+    table.extraWords[table.extraWords.size() - 1].frequency = frequency;
+  } else {
+    table.frequencies.resize(static_cast<std::size_t>(table.keyNodeCount) + 1, 0);
+    table.frequencies.back() = frequency;
+  }
   table.frequencyTotal += frequency;
 }
 
@@ -274,29 +279,40 @@ void insertWordList(DictionaryTable& table, const fs::path& listFile, LoadReport
   std::vector<uint32_t> malformedLines;
   std::vector<uint32_t> utf8Lines;
   std::u16string word;  // the line's word normalised as text is before lookups, so that it matches
-  const Encoding encoding =
-      readWordList(bytes, Encoding::Gbk,
-                   {.onLine =
-                        [&](uint32_t number, std::u16string_view line) {
-                          const WordListEntry entry = parseWordListLine(line);
-                          if (!entry.wellFormed) malformedLines.push_back(number);
-                          const int32_t before = table.keyNodeCount;
-                          normaliseInto(entry.word, word);
-                          if (table.hm(word, wordTag) == kInsertNoRoom) {
-                            ++report.listWordsNotAdded;
-                          } else if (table.keyNodeCount != before) {
-                            ++report.listWordsAdded;
-                            if (!table.frequencies.empty()) addFrequency(table, entry);
-                          } else if (!table.frequencies.empty() && entry.frequency) {
-                            if (const int32_t node = table.findNode(word, wordTag); node > 0) {
-                              table.frequencies[static_cast<std::size_t>(node)] =
-                                  clampFrequency(*entry.frequency);
-                              table.frequencyTotal += clampFrequency(*entry.frequency);
-                            }
-                          }
-                        },
-                    .onInvalidLine = [&](uint32_t number) { invalidLines.push_back(number); },
-                    .onUtf8LineInGbk = [&](uint32_t number) { utf8Lines.push_back(number); }});
+  // Words beyond the nodes go beside the chains: room for a long list without a rehash each time
+  // the count doubles (a line a word, about 10 bytes a line).
+  if (bytes.size() > kKeyFileSize) table.extraWords.reserve(bytes.size() / 10);
+  const bool counted = table.hasFrequencies();
+  const Encoding encoding = readWordList(
+      bytes, Encoding::Gbk,
+      {.onLine =
+           [&](uint32_t number, std::u16string_view line) {
+             const WordListEntry entry = parseWordListLine(line);
+             if (!entry.wellFormed) malformedLines.push_back(number);
+             const int32_t nodesBefore = table.keyNodeCount;
+             const std::size_t extrasBefore = table.extraWords.size();
+             normaliseInto(entry.word, word);
+             table.insertListWord(word);
+             const bool extra = table.extraWords.size() != extrasBefore;
+             if (extra || table.keyNodeCount != nodesBefore) {
+               ++report.listWordsAdded;
+               report.listWordsBeside += extra;
+               if (counted) addFrequency(table, entry, extra);
+             } else if (counted && entry.frequency) {
+               if (const int32_t id = table.findNode(word, wordTag); id > 0) {
+                 const uint32_t frequency = clampFrequency(*entry.frequency);
+                 if (id >= DictionaryTable::kFirstExtraId) {
+                   table.extraWords[static_cast<std::size_t>(id - DictionaryTable::kFirstExtraId)]
+                       .frequency = frequency;
+                 } else {
+                   table.frequencies[static_cast<std::size_t>(id)] = frequency;
+                 }
+                 table.frequencyTotal += frequency;
+               }
+             }
+           },
+       .onInvalidLine = [&](uint32_t number) { invalidLines.push_back(number); },
+       .onUtf8LineInGbk = [&](uint32_t number) { utf8Lines.push_back(number); }});
 
   report.listLinesSkipped = static_cast<uint32_t>(invalidLines.size());
   warnAboutLines(listFile, invalidLines,
@@ -311,12 +327,6 @@ void insertWordList(DictionaryTable& table, const fs::path& listFile, LoadReport
       " not `word [frequency] [tag]` (its second field is not a frequency, or it has more "
       "than three fields); kept whole as one word",
       report);
-  if (report.listWordsNotAdded == 1) {
-    report.warnings.push_back("1 word of dic.txt was not added: the dictionary is full");
-  } else if (report.listWordsNotAdded > 1) {
-    report.warnings.push_back(std::to_string(report.listWordsNotAdded) +
-                              " words of dic.txt were not added: the dictionary is full");
-  }
 }
 
 // Writes the image in full to its pending name beside `file` and syncs it to the disk; `file`
@@ -366,6 +376,11 @@ void syncFolder(const fs::path& dicDir) {
 LoadReport loadDictionary(DictionaryTable& table, const std::filesystem::path& dicDir) {
   checkTableShape(table);
   checkFolder(dicDir);
+  // A table loaded before keeps nothing of that load: the words beside the chains and the marks of
+  // removed words go, and so does its fast lookup (built again last).
+  table.extraWords = ExtraWords();
+  table.removedNodes.clear();
+  table.forgetFastLookup();
   const fs::path headsFile = dicDir / "m.dat";
   const fs::path nodesFile = dicDir / "key.dat";
 
@@ -421,7 +436,7 @@ LoadReport loadDictionary(DictionaryTable& table, const std::filesystem::path& d
   table.charModel = loadCharModelFile(dicDir);
   insertWordList(table, dicDir / "dic.txt", report);
   table.weights.build(table);
-  table.wantFastLookup();
+  table.buildFastLookup();
   return report;
 }
 

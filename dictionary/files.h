@@ -45,24 +45,26 @@ inline constexpr std::size_t kKeyFileSize = 3200005;
 
 struct LoadReport {
   int32_t baseNodeCount = 0;        // keyNodeCount as read from key.dat
-  uint32_t listWordsAdded = 0;      // dic.txt lines that became new nodes
-  uint32_t listWordsNotAdded = 0;   // dic.txt words that found the node table full
+  uint32_t listWordsAdded = 0;      // dic.txt lines that became new words
+  uint32_t listWordsBeside = 0;     // of those, the words that found every node in use and went
+                                    // beside the chains (DictionaryTable::extraWords)
   uint32_t listLinesSkipped = 0;    // dic.txt lines not valid in the file's encoding
   uint32_t listLinesMalformed = 0;  // dic.txt lines of several fields, not `word freq [tag]`
   bool listFound = true;            // false when the folder has no dic.txt
   FrequencyLoad frequencies = FrequencyLoad::kMissing;  // what became of freq.dat
   std::vector<std::string> warnings;  // one line each, ready to show (no dic.txt, skipped or
-                                      // malformed lines, full table)
+                                      // malformed lines)
 };
 
 // Loads dicDir/m.dat, dicDir/key.dat, dicDir/freq.dat when there is one (dictionary/
 // frequency_file.h) and then every line of dicDir/dic.txt under wordTag into the table (every entry
-// is overwritten, so the table need not be fresh). With frequencies, a word that dic.txt adds gets
-// its own frequency or kDefaultWordFrequency, and a line with a frequency for a word already there
-// sets that word's; each adds to the total. Throws DictionaryError on a
-// missing folder, a missing or unreadable m.dat or key.dat, a short image, damaged contents or an
-// unreadable dic.txt; the message starts with the path as built from dicDir. The table is then
-// unspecified and should not be used.
+// is overwritten, so the table need not be fresh): into the chains while nodes are left, then
+// beside them, so that a list of any length is loaded whole. Last it builds the fast lookup. With
+// frequencies, a word that dic.txt adds gets its own frequency or kDefaultWordFrequency, and a line
+// with a frequency for a word already there sets that word's; each adds to the total. Throws
+// DictionaryError on a missing folder, a missing or unreadable m.dat or key.dat, a short image,
+// damaged contents or an unreadable dic.txt; the message starts with the path as built from dicDir.
+// The table is then unspecified and should not be used.
 LoadReport loadDictionary(DictionaryTable& table, const std::filesystem::path& dicDir);
 
 // The steps of writeDictionaryImages, after each of which it calls its hook.

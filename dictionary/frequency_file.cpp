@@ -93,7 +93,9 @@ FrequencyLoad loadFrequencyFile(DictionaryTable& table, const fs::path& dicDir,
                           std::to_string(header.count) + " frequencies take " +
                           std::to_string(expected));
   }
-  table.frequencies.assign(std::size_t{header.count} + 1, 0);
+  // Not zeroed first: the read writes every element but the unused first one.
+  table.frequencies.resize(std::size_t{header.count} + 1);
+  table.frequencies[0] = 0;
   if (!readAll(opened.fd.get(), table.frequencies.data() + 1, std::size_t{4} * header.count,
                file)) {
     table.frequencies.clear();

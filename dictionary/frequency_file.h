@@ -32,11 +32,6 @@ namespace tavrin {
 inline constexpr std::size_t kFrequencyHeaderSize = 40;
 inline constexpr uint32_t kFrequencyFileVersion = 1;
 
-// The frequency given to a word that comes without one (a line of only a word, in the list of
-// build-dic or in dic.txt): that of a common word, about the 1,500th most frequent of the base
-// list, so that a user's word is mostly a piece of its own rather than cut into its parts.
-inline constexpr uint32_t kDefaultWordFrequency = 10000;
-
 enum class FrequencyLoad {
   kLoaded,      // table.frequencies holds the file's frequencies
   kMissing,     // no freq.dat: table.frequencies is empty

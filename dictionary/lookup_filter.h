@@ -7,6 +7,10 @@
 // a question is one read: with one bit per pair 17% passed and the word matcher's dictionary reads
 // took about 5% longer (bench: wordMasks over the runs of the 20 MB prose).
 //
+// Its size follows the words: at least 2^21 bits (what the base dictionary has always had), and
+// 5 bits or more per pair, so that a dictionary of a million words more lets about as few prefixes
+// through as the base one (with 2^21 bits for 1.35 million pairs about half would pass).
+//
 // What it must keep equal: mayHold() is true for every pair that some chain of the table holds (a
 // filter never says no to a word that is present); it may be true for other pairs too, and the
 // caller then asks the table itself. It knows nothing of texts: the caller hashes them.
@@ -23,14 +27,19 @@ namespace tavrin {
 
 class LookupFilter {
  public:
-  // 2^21 bits in 64-bit words; each pair sets two bits of one word (one memory read per question).
-  static constexpr unsigned kBitsLog2 = 21;
+  // The fewest bits: 2^21 in 64-bit words; each pair sets two bits of one word (one memory read per
+  // question).
+  static constexpr unsigned kMinBitsLog2 = 21;
 
   bool empty() const { return words_.empty(); }
   void clear() { words_.clear(); }
 
-  // Starts an empty filter of the fixed size, ready for add().
-  void reset() { words_.assign(std::size_t{1} << (kBitsLog2 - 6), 0); }
+  // Starts an empty filter sized for `pairs` pairs, ready for add().
+  void reset(std::size_t pairs) {
+    bitsLog2_ = kMinBitsLog2;
+    while ((std::size_t{1} << bitsLog2_) < pairs * 5 && bitsLog2_ < 34) ++bitsLog2_;
+    words_.assign(std::size_t{1} << (bitsLog2_ - 6), 0);
+  }
 
   void add(uint32_t bucket, int32_t key) {
     const uint64_t h = mix(bucket, key);
@@ -50,14 +59,15 @@ class LookupFilter {
   static uint64_t mix(uint32_t bucket, int32_t key) {
     return ((uint64_t{bucket} << 32) | static_cast<uint32_t>(key)) * 0x9E3779B97F4A7C15ull;
   }
-  static std::size_t wordOf(uint64_t h) {
-    return static_cast<std::size_t>(h >> (64 - (kBitsLog2 - 6)));
+  std::size_t wordOf(uint64_t h) const {
+    return static_cast<std::size_t>(h >> (64 - (bitsLog2_ - 6)));
   }
-  static uint64_t bitsOf(uint64_t h) {
-    const unsigned below = 64 - (kBitsLog2 - 6);  // the bits under the word number
+  uint64_t bitsOf(uint64_t h) const {
+    const unsigned below = 64 - (bitsLog2_ - 6);  // the bits under the word number
     return (uint64_t{1} << ((h >> (below - 6)) & 63)) | (uint64_t{1} << ((h >> (below - 12)) & 63));
   }
 
+  unsigned bitsLog2_ = kMinBitsLog2;
   std::vector<uint64_t> words_;
 };
 

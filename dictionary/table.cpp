@@ -1,6 +1,7 @@
 #include "dictionary/table.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "dictionary/hash.h"
@@ -17,13 +18,26 @@ std::u16string_view trimSpaces(std::u16string_view ss) {
 DictionaryTable::DictionaryTable()
     : bucketHeads(kBucketCount + 1), keyNodes(kKeyNodeCapacity + 1) {}
 
-uint8_t DictionaryTable::hm(std::u16string_view ss, uint8_t i) {
-  if (fastState_.load(std::memory_order_relaxed) == kFastBuilt) {
-    filter_.clear();
-    packed_.clear();
-    characters_.clear();
-    fastState_.store(kFastWanted, std::memory_order_relaxed);
+const std::shared_ptr<const DictionaryTable::FastLookup>& DictionaryTable::noFastLookup() {
+  static const std::shared_ptr<const FastLookup> none = std::make_shared<const FastLookup>();
+  return none;
+}
+
+void DictionaryTable::dropFastLookup() {
+  if (fast_ != noFastLookup()) {
+    before_ = std::move(fast_);
+    fast_ = noFastLookup();
   }
+}
+
+void DictionaryTable::forgetFastLookup() {
+  fast_ = noFastLookup();
+  before_.reset();
+}
+
+uint8_t DictionaryTable::hm(std::u16string_view ss, uint8_t i) {
+  dropFastLookup();
+  before_.reset();  // the chains change
   const std::u16string_view t = trimSpaces(ss);
   if (t.empty()) return kInsertAdded;
   const uint32_t b = hashSlot(m2c(t), kBucketCount);
@@ -61,71 +75,139 @@ int32_t DictionaryTable::findNode(std::u16string_view ss, uint8_t i) const {
   const uint32_t b = hashSlot(m2c(t), kBucketCount);
   const int32_t k = m2d(t) + i;
   for (int32_t node = bucketHeads[b]; node > 0; node = keyNodes[node].next) {
-    if (keyNodes[node].key == k) return node;
+    if (keyNodes[node].key == k) return removedNode(node) ? 0 : node;
   }
-  return 0;
+  const std::size_t extra = extraWords.find(b, k);
+  return extra == ExtraWords::kNone ? 0 : kFirstExtraId + static_cast<int32_t>(extra);
 }
 
-DictionaryTable::DictionaryTable(const DictionaryTable& other)
-    : bucketHeads(other.bucketHeads),
-      keyNodes(other.keyNodes),
-      keyNodeCount(other.keyNodeCount),
-      frequencies(other.frequencies),
-      frequencyTotal(other.frequencyTotal),
-      weights(other.weights),
-      charModel(other.charModel),
-      filter_(other.filter_),
-      packed_(other.packed_),
-      characters_(other.characters_),
-      fastState_(other.fastState_.load()) {}
-
-DictionaryTable& DictionaryTable::operator=(const DictionaryTable& other) {
-  if (this != &other) {
-    bucketHeads = other.bucketHeads;
-    keyNodes = other.keyNodes;
-    keyNodeCount = other.keyNodeCount;
-    frequencies = other.frequencies;
-    frequencyTotal = other.frequencyTotal;
-    weights = other.weights;
-    charModel = other.charModel;
-    filter_ = other.filter_;
-    packed_ = other.packed_;
-    characters_ = other.characters_;
-    fastState_.store(other.fastState_.load());
+uint32_t DictionaryTable::frequencyOf(int32_t id) const {
+  if (id >= kFirstExtraId) {
+    const auto extra = static_cast<std::size_t>(id - kFirstExtraId);
+    return extra < extraWords.size() ? extraWords[extra].frequency : 0;
   }
-  return *this;
+  const auto node = static_cast<std::size_t>(id);
+  return node < frequencies.size() ? frequencies[node] : 0;
+}
+
+uint8_t DictionaryTable::insertListWord(std::u16string_view word) {
+  if (keyNodeCount < kKeyNodeCapacity) {
+    const uint8_t answer = hm(word, wordTag);
+    if (answer != kInsertNoRoom) return answer;
+  }
+  const std::u16string_view t = trimSpaces(word);
+  if (t.empty()) return kInsertAdded;
+  // Every node is in use, so the chains are final: a filter over them, made once, spares the walk
+  // of a chain for most of the words that follow (a long list's words are mostly new).
+  if (before_ == nullptr && removedNodes.empty()) {
+    buildFastLookup();
+    dropFastLookup();
+  }
+  const WordPair pair = pairOf(t);
+  const bool offChains =
+      before_ != nullptr && removedNodes.empty() && !before_->filter.mayHold(pair.bucket, pair.key);
+  if (!offChains) {
+    const KeyNode* nodes = std::as_const(keyNodes).data();
+    for (int32_t node = std::as_const(bucketHeads)[pair.bucket]; node > 0;
+         node = nodes[node].next) {
+      if (nodes[node].key == pair.key) return kInsertPresent;
+    }
+  }
+  bool added = false;
+  extraWords.add(pair.bucket, pair.key, kDefaultWordFrequency, &added);
+  return added ? kInsertAdded : kInsertPresent;
+}
+
+DictionaryTable::WordPair DictionaryTable::pairOf(std::u16string_view trimmed) {
+  return {hashSlot(m2c(trimmed), kBucketCount), m2d(trimmed) + wordTag};
+}
+
+void DictionaryTable::addWord(std::u16string_view word, std::optional<uint32_t> frequency) {
+  const std::u16string_view t = trimSpaces(word);
+  if (!t.empty()) addPair(pairOf(t), frequency);
+}
+
+void DictionaryTable::prefetchPair(WordPair pair) const {
+  extraWords.prefetch(pair.bucket, pair.key);
+  if (before_ == nullptr || !removedNodes.empty() ||
+      before_->filter.mayHold(pair.bucket, pair.key)) {
+    __builtin_prefetch(std::as_const(bucketHeads).data() + pair.bucket);
+  }
+}
+
+void DictionaryTable::addPair(WordPair pair, std::optional<uint32_t> frequency) {
+  dropFastLookup();
+  const uint32_t b = pair.bucket;
+  const int32_t k = pair.key;
+  const bool counted = hasFrequencies();
+  const TableArray<int32_t>& bucketHeads = std::as_const(this->bucketHeads);
+  const TableArray<KeyNode>& keyNodes = std::as_const(this->keyNodes);
+  // A frequency the total no longer holds (the word was removed) is replaced in full.
+  const auto retotal = [&](uint32_t& stored, bool wasRemoved) {
+    const uint32_t before = wasRemoved ? 0 : stored;
+    if (frequency) stored = *frequency;
+    if (counted) frequencyTotal = frequencyTotal - before + stored;
+  };
+  // Not in the filter from before the changes, with nothing removed: on no chain.
+  const bool offChains =
+      before_ != nullptr && removedNodes.empty() && !before_->filter.mayHold(b, k);
+  for (int32_t node = offChains ? 0 : bucketHeads[b]; node > 0; node = keyNodes[node].next) {
+    if (keyNodes[node].key != k) continue;
+    const bool wasRemoved = removedNode(node);
+    if (wasRemoved) removedNodes[static_cast<std::size_t>(node)] = false;
+    if (counted) {
+      retotal(frequencies[static_cast<std::size_t>(node)], wasRemoved);
+    }
+    return;
+  }
+  bool added = false;
+  const std::size_t extra = extraWords.add(b, k, 0, &added);
+  if (added) {
+    retotal(extraWords[extra].frequency, true);
+    if (!frequency) {
+      extraWords[extra].frequency = kDefaultWordFrequency;
+      if (counted) frequencyTotal += kDefaultWordFrequency;
+    }
+    return;
+  }
+  retotal(extraWords[extra].frequency, false);
+}
+
+void DictionaryTable::removeWord(std::u16string_view word) {
+  const std::u16string_view t = trimSpaces(word);
+  if (t.empty()) return;
+  dropFastLookup();
+  const uint32_t b = hashSlot(m2c(t), kBucketCount);
+  const int32_t k = m2d(t) + wordTag;
+  const bool counted = hasFrequencies();
+  const TableArray<int32_t>& bucketHeads = std::as_const(this->bucketHeads);
+  const TableArray<KeyNode>& keyNodes = std::as_const(this->keyNodes);
+  for (int32_t node = bucketHeads[b]; node > 0; node = keyNodes[node].next) {
+    if (keyNodes[node].key != k) continue;
+    if (removedNode(node)) return;
+    if (removedNodes.size() <= static_cast<std::size_t>(keyNodeCount)) {
+      removedNodes.resize(static_cast<std::size_t>(keyNodeCount) + 1, false);
+    }
+    removedNodes[static_cast<std::size_t>(node)] = true;
+    if (counted) frequencyTotal -= frequencies[static_cast<std::size_t>(node)];
+    return;
+  }
+  const std::size_t extra = extraWords.find(b, k);
+  if (extra == ExtraWords::kNone) return;
+  // Bucket 0 takes the entry out of every lookup; a later add makes a new entry for the word.
+  if (counted) frequencyTotal -= extraWords[extra].frequency;
+  extraWords[extra].bucket = 0;
 }
 
 void DictionaryTable::buildFastLookup() {
-  buildFastLookupNow();
-  fastState_.store(kFastBuilt, std::memory_order_release);
-}
-
-void DictionaryTable::wantFastLookup() {
-  if (fastState_.load(std::memory_order_relaxed) == kFastNone) {
-    fastState_.store(kFastWanted, std::memory_order_relaxed);
-  }
-}
-
-bool DictionaryTable::buildWantedFastLookup() const {
-  // While one thread builds, the others go on through the chains (same answers, slower) rather
-  // than wait: with many threads, waiting would idle all but one of them for the whole build.
-  const std::unique_lock<std::mutex> lock(fastMutex_, std::try_to_lock);
-  if (!lock.owns_lock()) return false;
-  if (fastState_.load(std::memory_order_relaxed) != kFastBuilt) {
-    // Const only to its callers: the entries stay as they are, the structures beside them are made.
-    const_cast<DictionaryTable*>(this)->buildFastLookupNow();
-    fastState_.store(kFastBuilt, std::memory_order_release);
-  }
-  return true;
-}
-
-void DictionaryTable::buildFastLookupNow() {
   // Exactly the entries hmx can reach: the nodes on the chain of some bucket, each with that
   // bucket. Walking the chains would read the nodes out of order; instead each head hands its
   // bucket to its node, and one pass in node order hands it down the chain, which works because hm
   // only ever links a node to a later one. A table whose links also point back (a file may hold
   // one) is walked chain by chain. The chains must end, which the loader has checked and hm keeps.
+  // Read through const views, which never unshare the arrays (dictionary/table_array.h).
+  const TableArray<int32_t>& bucketHeads = std::as_const(this->bucketHeads);
+  const TableArray<KeyNode>& keyNodes = std::as_const(this->keyNodes);
   const int32_t count = keyNodeCount;
   std::vector<uint32_t> bucketOf(static_cast<std::size_t>(count) + 1, 0);  // 0: on no chain
   // Heads of 0 or less and (in a damaged table) beyond the count all land in slot 0; written
@@ -155,28 +237,51 @@ void DictionaryTable::buildFastLookupNow() {
     }
   }
 
-  filter_.reset();
-  for (int32_t n = 1; n <= count; ++n) {
-    if (bucketOf[n] != 0) filter_.add(bucketOf[n], keyNodes[n].key);
+  for (std::size_t n = 1; n < removedNodes.size() && n < bucketOf.size(); ++n) {
+    if (removedNodes[n]) bucketOf[n] = 0;
   }
-  // The packed keys carry the words' path weights, by number, when the table has frequencies.
-  const bool withWeights =
-      !weights.empty() && frequencies.size() == static_cast<std::size_t>(count) + 1;
+
+  // Removed extra words have bucket 0 and are left out.
+  const ExtraWords::Entries& extras = extraWords.entries();
+  auto fast = std::make_shared<FastLookup>();
+  LookupFilter& filter = fast->filter;
+  PackedKeys& packed = fast->packed;
+  CharacterWeights& characters = fast->characters;
+  filter.reset(static_cast<std::size_t>(count) + extras.size());
+  for (int32_t n = 1; n <= count; ++n) {
+    if (bucketOf[n] != 0) filter.add(bucketOf[n], keyNodes[n].key);
+  }
+  for (const ExtraWords::Entry& e : extras) {
+    if (e.bucket != 0) filter.add(e.bucket, e.key);
+  }
+  // The packed keys carry the numbers of the words' path weights when the table has frequencies.
+  const bool withWeights = !weights.empty() && hasFrequencies();
   WeightNumbers numbers;
-  if (withWeights) numbers.build(weights, frequencies);
-  packed_.build(
+  if (withWeights) {
+    numbers.build(weights, frequencies);
+    for (const ExtraWords::Entry& e : extras) numbers.add(weights, e.frequency);
+  }
+  packed.build(
       kBucketCount,
       [&](auto add) {
         for (int32_t n = 1; n <= count; ++n) {
           if (bucketOf[n] != 0) add(bucketOf[n], keyNodes[n].key, static_cast<uint32_t>(n));
         }
+        for (std::size_t x = 0; x < extras.size(); ++x) {
+          if (extras[x].bucket != 0) {
+            add(extras[x].bucket, extras[x].key, static_cast<uint32_t>(kFirstExtraId + x));
+          }
+        }
       },
-      numbers.takeWeights(), [&](uint32_t n) { return numbers.numberOf(frequencies[n]); });
+      numbers.takeWeights(),
+      [&](uint32_t id) { return numbers.numberOf(frequencyOf(static_cast<int32_t>(id))); });
   if (withWeights) {
-    characters_.build(packed_);
+    characters.build(packed);
   } else {
-    characters_.clear();
+    characters.clear();
   }
+  fast_ = std::move(fast);
+  before_.reset();
 }
 
 }  // namespace tavrin

@@ -2,20 +2,25 @@
 // (fingerprint plus tag), chained in the bucket that the bucket hash selects. A lookup therefore
 // also accepts a text it never stored when that text shares bucket and key with a stored one.
 //
-// Ownership: one table per loaded dictionary; it never grows. The arrays are public because the
-// dictionary files are byte images of them (see dictionary/files.h).
-// Thread safety: once loaded, any number of threads may call hmx() at the same time; hm() needs the
-// table to itself (it is called only while loading or building a dictionary).
+// Words beyond the chains (those added at run time, and those of dic.txt once every node is in use)
+// are kept beside them as pairs with their frequencies (extraWords); words removed at run time are
+// marked, not unlinked, so a table made from another by adding or removing words shares the other's
+// arrays (dictionary/table_array.h) and differs only in what lies beside them.
+//
+// Ownership: one table per dictionary; copies share the arrays until one writes them. The arrays
+// are public because the dictionary files are byte images of them (see dictionary/files.h).
+// Thread safety: once made, any number of threads may call the const members at the same time;
+// the others need the table to itself (they are called only while a dictionary is being made).
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <memory>
-#include <mutex>
+#include <optional>
 #include <string_view>
 #include <vector>
 
 #include "dictionary/char_model.h"
+#include "dictionary/extra_words.h"
 #include "dictionary/lookup_filter.h"
 #include "dictionary/packed_keys.h"
 #include "dictionary/table_array.h"
@@ -28,6 +33,12 @@ inline constexpr int32_t kKeyNodeCapacity = 400000;  // nodes of key.dat: the mo
 
 // The tag under which every dictionary word is inserted and looked up.
 inline constexpr uint8_t wordTag = 3;
+
+// The frequency given to a word that comes without one (a line of only a word, in the list of
+// build-dic or in dic.txt, or a word added at run time): that of a common word, about the 1,500th
+// most frequent of the base list, so that a user's word is mostly a piece of its own rather than
+// cut into its parts.
+inline constexpr uint32_t kDefaultWordFrequency = 10000;
 
 // Answers of hm().
 inline constexpr uint8_t kInsertAdded = 0;    // added, or the text was blank
@@ -51,41 +62,68 @@ class DictionaryTable {
 
   // Inserts the text, trimmed of spaces, under tag i. Returns kInsertPresent when an equal key is
   // already in its bucket, kInsertAdded when the key was added (or the text is blank),
-  // kInsertNoRoom when all kKeyNodeCapacity nodes are in use.
+  // kInsertNoRoom when all kKeyNodeCapacity nodes are in use. Drops the fast lookup. Looks at the
+  // chains only: the words beside them are not asked.
   uint8_t hm(std::u16string_view ss, uint8_t i);
 
-  // 1 when the trimmed text's key (under tag i) is in its bucket, else 0 (also for a blank text).
-  // Needs chains that end, which the loader checks for tables read from files.
+  // 1 when the trimmed text's key (under tag i) is in its bucket, or beside the chains, and not
+  // removed; else 0 (also for a blank text). Needs chains that end, which the loader checks for
+  // tables read from files.
   uint8_t hmx(std::u16string_view ss, uint8_t i) const;
-  // The node that holds the trimmed text's key under tag i, as hmx finds it; 0 when none does.
+  // The id of the word that holds the trimmed text's key under tag i, as hmx finds it (a node, or
+  // kFirstExtraId and up for an extra word); 0 when none does.
   int32_t findNode(std::u16string_view ss, uint8_t i) const;
 
-  // The fast lookup of the word matcher: the lookup filter and the packed keys over the entries the
-  // chains hold (see dictionary/lookup_filter.h and dictionary/packed_keys.h).
-  //
-  // buildFastLookup() builds it now. wantFastLookup() has it built on first use instead, by the
-  // first thread that asks (the others are told it is not ready yet and use the chains until it
-  // is), so that a command that only asks hmx, like
-  // `tavrin lookup`, does not pay for it; the loader calls it last. hm() drops a built one (and a
-  // wanted one is built anew on the next use); any other change of the arrays below must be
-  // followed by buildFastLookup() again.
-  void buildFastLookup();
-  void wantFastLookup();
-  // True when the fast lookup is there (building it now if it is wanted and no other thread is
-  // building it); false while another thread builds it, and for a table that never asked for one,
-  // such as one made with hm alone.
-  bool fastLookupReady() const {
-    const int state = fastState_.load(std::memory_order_acquire);
-    return state == kFastBuilt || (state == kFastWanted && buildWantedFastLookup());
-  }
-  // Empty until the fast lookup is built; then they describe the current entries.
-  const LookupFilter& lookupFilter() const { return filter_; }
-  const PackedKeys& packedKeys() const { return packed_; }
-  // With the packed keys, when they carry weights: those of single characters.
-  const CharacterWeights& characterWeights() const { return characters_; }
+  // Ids of words, as findNode() gives them: nodes 1..kKeyNodeCapacity, then the extra words from
+  // kFirstExtraId on, in the order added.
+  static constexpr int32_t kFirstExtraId = kKeyNodeCapacity + 1;
 
-  DictionaryTable(const DictionaryTable& other);
-  DictionaryTable& operator=(const DictionaryTable& other);
+  // Adds the text, normalised and trimmed, as a word at run time: a word already there (on a chain
+  // or beside them) is found again if it was removed and takes `frequency` when one is given; a new
+  // one goes beside the chains with `frequency` or kDefaultWordFrequency. The total changes by the
+  // difference, as jieba's add_word does. A blank text changes nothing. Drops the fast lookup.
+  void addWord(std::u16string_view word, std::optional<uint32_t> frequency);
+
+  // A word as the table tells it apart: its bucket and its key under wordTag.
+  struct WordPair {
+    uint32_t bucket;
+    int32_t key;
+  };
+  // The pair of a text that trimSpaces has left as it is and that is not blank.
+  static WordPair pairOf(std::u16string_view trimmed);
+  // addWord for the word of this pair.
+  void addPair(WordPair pair, std::optional<uint32_t> frequency);
+  // Starts fetching what addPair will read for the pair, for a caller about to add many: their
+  // reads then overlap.
+  void prefetchPair(WordPair pair) const;
+  // Removes the word when it is there; its frequency leaves the total. Drops the fast lookup.
+  void removeWord(std::u16string_view word);
+  // Adds the text as a word that dic.txt gives: into the chains while nodes are left (as hm), else
+  // beside them. Returns kInsertAdded or kInsertPresent as hm does.
+  uint8_t insertListWord(std::u16string_view word);
+
+  // The frequency of the word with this id; 0 without frequencies.
+  uint32_t frequencyOf(int32_t id) const;
+  // Whether the table has frequencies (freq.dat was loaded, or they were set up by hand).
+  bool hasFrequencies() const {
+    return frequencies.size() == static_cast<std::size_t>(keyNodeCount) + 1;
+  }
+
+  // The fast lookup of the word matcher: the lookup filter and the packed keys over the words the
+  // table holds (see dictionary/lookup_filter.h and dictionary/packed_keys.h), with the path
+  // weights beside them when the table has frequencies. The loader builds it last; after any other
+  // change (hm, addWord, removeWord, or a write to the arrays) it is empty until
+  // buildFastLookup() is called again, and the word matcher must not be asked before.
+  void buildFastLookup();
+  // Empties the fast lookup, and forgets the one from before the last changes, for a caller about
+  // to write the arrays.
+  void forgetFastLookup();
+  // Copies of a table share its fast lookup until one of them changes.
+  bool fastLookupReady() const { return !fast_->filter.empty(); }
+  const LookupFilter& lookupFilter() const { return fast_->filter; }
+  const PackedKeys& packedKeys() const { return fast_->packed; }
+  // With the packed keys, when they carry weights: those of single characters.
+  const CharacterWeights& characterWeights() const { return fast_->characters; }
 
   // 1-based like the file layout: bucketHeads[1..kBucketCount], keyNodes[1..kKeyNodeCapacity];
   // element 0 of each is unused and stays zero.
@@ -95,7 +133,8 @@ class DictionaryTable {
 
   // How often each word occurs, by node (element 0 unused): from freq.dat, then dic.txt. Empty when
   // the dictionary has no frequencies; then the pieces of tokens are cut by longest match.
-  std::vector<uint32_t> frequencies;
+  // Elements are not zeroed when it grows: every one is written before it is read.
+  std::vector<uint32_t, PageAllocator<uint32_t>> frequencies;
   uint64_t frequencyTotal = 0;  // the sum that turns a frequency into a probability
   // The path weights made from the frequencies (dictionary/word_weights.h); rebuilt with
   // weights.build(*this) after any change of the frequencies.
@@ -104,17 +143,31 @@ class DictionaryTable {
   // on stretches of single characters; null when the folder has none. Shared by copies.
   std::shared_ptr<const CharacterModel> charModel;
 
- private:
-  static constexpr int kFastNone = 0, kFastWanted = 1, kFastBuilt = 2;
-  bool buildWantedFastLookup() const;
-  void buildFastLookupNow();
+  // The words beside the chains; their frequencies are in their entries.
+  ExtraWords extraWords;
+  // Nodes removed at run time (by node; empty while none was). Removed extra words have bucket 0,
+  // which no text has.
+  std::vector<bool> removedNodes;
 
-  // Built on first use from const methods, under the mutex; fastState_ says what is there.
-  mutable LookupFilter filter_;
-  mutable PackedKeys packed_;
-  mutable CharacterWeights characters_;
-  mutable std::atomic<int> fastState_{kFastNone};
-  mutable std::mutex fastMutex_;
+ private:
+  // Empties the fast lookup, keeping it as before_ while the chains stay as they are.
+  void dropFastLookup();
+  bool removedNode(int32_t node) const {
+    return static_cast<std::size_t>(node) < removedNodes.size() && removedNodes[node];
+  }
+
+  struct FastLookup {
+    LookupFilter filter;
+    PackedKeys packed;
+    CharacterWeights characters;
+  };
+  static const std::shared_ptr<const FastLookup>& noFastLookup();
+  std::shared_ptr<const FastLookup> fast_ = noFastLookup();
+  // The fast lookup from before the changes since it was built, while the chains have not changed
+  // (addWord and removeWord keep it, hm drops it): its filter still holds every word of the chains
+  // that is not removed, so addWord asks it before it walks a chain, and most new words, which it
+  // does not hold, need no read of the chains.
+  std::shared_ptr<const FastLookup> before_;
 };
 
 }  // namespace tavrin

@@ -8,11 +8,10 @@
 
 namespace tavrin {
 
-namespace {
-
-// `bytes` of zero memory, faulted in: large pages asked for first (a hint the system may ignore),
-// then every page made present by one call rather than one fault each.
+// Large pages are asked for first (a hint the system may ignore), then every page is made present
+// by one call rather than one fault each.
 void* zeroPages(std::size_t bytes) {
+  if (bytes == 0) bytes = 1;
   void* p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (p == MAP_FAILED) throw std::bad_alloc();
 #if defined(MADV_HUGEPAGE)
@@ -24,18 +23,28 @@ void* zeroPages(std::size_t bytes) {
   return p;
 }
 
-}  // namespace
+void freePages(void* p, std::size_t bytes) {
+  ::munmap(p, bytes == 0 ? 1 : bytes);
+}
 
 template <typename T>
 void TableArray<T>::Unmap::operator()(T* p) const {
-  ::munmap(p, bytes);
+  freePages(p, bytes);
 }
 
 template <typename T>
 TableArray<T>::TableArray(std::size_t size) : size_(size) {
   if (size == 0) return;
   const std::size_t bytes = size * sizeof(T);
-  memory_ = std::unique_ptr<T, Unmap>(static_cast<T*>(zeroPages(bytes)), Unmap{bytes});
+  memory_ = std::shared_ptr<T>(static_cast<T*>(zeroPages(bytes)), Unmap{bytes});
+}
+
+template <typename T>
+void TableArray<T>::unshare() {
+  const std::size_t bytes = size_ * sizeof(T);
+  std::shared_ptr<T> own(static_cast<T*>(zeroPages(bytes)), Unmap{bytes});
+  std::memcpy(static_cast<void*>(own.get()), memory_.get(), bytes);
+  memory_ = std::move(own);
 }
 
 template class TableArray<int32_t>;

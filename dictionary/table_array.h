@@ -11,8 +11,14 @@
 // What it must keep equal: element i (operator[], data(), begin()..end()) is what the vector it
 // replaces would hold, element 0 (unused) included, which reads as zero.
 //
-// Ownership: owns its memory; a copy has memory of its own.
-// Thread safety: as plain memory; concurrent reads are safe.
+// Copies share the memory until one of them is written (copy-on-write): a dictionary with words
+// added at run time shares the loaded images with the one it came from. Every non-const access
+// (operator[], data(), begin(), end()) first gives this array memory of its own when another
+// shares it, so take those only to write; lookups read through const references.
+//
+// Ownership: shares its memory with its copies; the last one gives it back.
+// Thread safety: as plain memory; concurrent reads are safe, also of copies while one of them is
+// written (the writer gets memory of its own first).
 #pragma once
 
 #include <cstddef>
@@ -21,6 +27,9 @@
 #include <cstring>
 #include <memory>
 #include <type_traits>
+#include <utility>
+
+#include "dictionary/page_memory.h"
 
 namespace tavrin {
 
@@ -31,25 +40,26 @@ class TableArray {
  public:
   // `size` zero elements. Throws std::bad_alloc when there is no memory for them.
   explicit TableArray(std::size_t size);
-  TableArray(const TableArray& other) : TableArray(other.size_) {
-    std::memcpy(static_cast<void*>(data()), other.data(), size_ * sizeof(T));
-  }
-  TableArray& operator=(const TableArray& other) {
-    if (this != &other) *this = TableArray(other);
-    return *this;
-  }
+  TableArray(const TableArray& other) = default;
+  TableArray& operator=(const TableArray& other) = default;
   TableArray(TableArray&&) noexcept = default;
   TableArray& operator=(TableArray&&) noexcept = default;
 
   T& operator[](std::size_t i) { return data()[i]; }
   const T& operator[](std::size_t i) const { return data()[i]; }
-  T* data() { return memory_.get(); }
+  T* data() {
+    if (memory_.use_count() > 1) unshare();
+    return memory_.get();
+  }
   const T* data() const { return memory_.get(); }
   std::size_t size() const { return size_; }
   T* begin() { return data(); }
   T* end() { return data() + size_; }
   const T* begin() const { return data(); }
   const T* end() const { return data() + size_; }
+
+  // Whether the two share their memory (for the tests of copy-on-write).
+  bool sharesMemoryWith(const TableArray& other) const { return memory_ == other.memory_; }
 
   friend bool operator==(const TableArray& a, const TableArray& b) {
     return a.size_ == b.size_ && std::memcmp(a.data(), b.data(), a.size_ * sizeof(T)) == 0;
@@ -60,7 +70,9 @@ class TableArray {
     std::size_t bytes = 0;
     void operator()(T* p) const;
   };
-  std::unique_ptr<T, Unmap> memory_;
+  // Replaces the shared memory by a copy of its own.
+  void unshare();
+  std::shared_ptr<T> memory_;
   std::size_t size_;
 };
 

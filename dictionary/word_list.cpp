@@ -11,6 +11,7 @@
 #include "dictionary/files.h"
 #include "dictionary/regular_file.h"
 #include "text/codec.h"
+#include "text/utf8_prefix.h"
 
 namespace tavrin {
 
@@ -18,8 +19,36 @@ namespace {
 
 constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 
-std::optional<std::u16string> decodeLine(std::string_view bytes, Encoding encoding) {
-  return encoding == Encoding::Utf8 ? utf8ToUtf16Strict(bytes) : gbkToUtf16Strict(bytes);
+// Whether the bytes are valid UTF-8 throughout, checked a slice at a time into `scratch` rather
+// than decoded whole.
+bool validUtf8(std::string_view bytes, std::u16string& scratch) {
+  constexpr std::size_t kSlice = std::size_t{1} << 16;
+  scratch.resize(kSlice);
+  while (!bytes.empty()) {
+    std::size_t units = 0;
+    // A slice that ends inside a character stops before it; the next slice starts there.
+    const std::size_t n = decodeWellFormedUtf8(bytes.substr(0, std::min(kSlice, bytes.size())),
+                                               scratch.data(), &units);
+    if (n == 0) return false;
+    bytes.remove_prefix(n);
+  }
+  return true;
+}
+
+// The line decoded into `out` (whose memory is reused from line to line); false when it is not
+// valid in the encoding.
+bool decodeLine(std::string_view bytes, Encoding encoding, std::u16string& out) {
+  if (encoding == Encoding::Utf8) {
+    out.resize(bytes.size());
+    std::size_t units = 0;
+    const std::size_t n = decodeWellFormedUtf8(bytes, out.data(), &units);
+    out.resize(units);
+    return n == bytes.size();
+  }
+  std::optional<std::u16string> line = gbkToUtf16Strict(bytes);
+  if (!line) return false;
+  out = std::move(*line);
+  return true;
 }
 
 bool isFieldSeparator(char16_t c) {
@@ -49,7 +78,8 @@ std::optional<uint64_t> frequencyOf(std::u16string_view field) {
 
 Encoding detectWordListEncoding(std::string_view bytes, Encoding withoutMark) {
   if (bytes.starts_with(kUtf8Mark)) return Encoding::Utf8;
-  if (withoutMark == Encoding::Gbk && utf8ToUtf16Strict(bytes).has_value()) return Encoding::Utf8;
+  std::u16string scratch;
+  if (withoutMark == Encoding::Gbk && validUtf8(bytes, scratch)) return Encoding::Utf8;
   return withoutMark;
 }
 
@@ -87,9 +117,10 @@ Encoding readWordList(std::string_view bytes, Encoding withoutMark,
   // decoding is safe, and an invalid line stays confined to itself.
   uint32_t lineNumber = 0;
   std::size_t pos = 0;
+  std::u16string line;
   while (pos < bytes.size()) {
-    std::size_t end = bytes.find_first_of("\r\n", pos);
-    if (end == std::string_view::npos) end = bytes.size();
+    std::size_t end = pos;
+    while (end < bytes.size() && bytes[end] != '\n' && bytes[end] != '\r') ++end;
     const std::string_view raw = bytes.substr(pos, end - pos);
     ++lineNumber;
     if (encoding == Encoding::Gbk && callbacks.onUtf8LineInGbk &&
@@ -97,8 +128,8 @@ Encoding readWordList(std::string_view bytes, Encoding withoutMark,
         utf8ToUtf16Strict(raw).has_value()) {
       callbacks.onUtf8LineInGbk(lineNumber);
     }
-    if (const auto line = decodeLine(raw, encoding)) {
-      if (callbacks.onLine) callbacks.onLine(lineNumber, *line);
+    if (decodeLine(raw, encoding, line)) {
+      if (callbacks.onLine) callbacks.onLine(lineNumber, line);
     } else if (callbacks.onInvalidLine) {
       callbacks.onInvalidLine(lineNumber);
     }

@@ -10,26 +10,29 @@ namespace tavrin {
 
 void WordWeights::build(const DictionaryTable& table) {
   clear();
-  if (table.frequencies.size() != static_cast<std::size_t>(table.keyNodeCount) + 1) return;
+  if (!table.hasFrequencies()) return;
   logTotal_ = std::log(static_cast<double>(std::max<uint64_t>(table.frequencyTotal, 1)));
   unknown_ = of(1);
   ready_ = true;
 }
 
 double WordWeights::ofNode(const DictionaryTable& table, int32_t n) const {
-  // A node that hm added after the weights were made has no frequency yet: it counts as 1.
-  const auto i = static_cast<std::size_t>(n);
-  return i < table.frequencies.size() ? of(table.frequencies[i]) : unknown_;
+  // A node that hm added after the weights were made has no frequency yet: it counts as 1 (as 0
+  // does).
+  return of(table.frequencyOf(n));
 }
 
-void WeightNumbers::build(const WordWeights& weights, const std::vector<uint32_t>& frequencies) {
+void WeightNumbers::build(const WordWeights& weights, std::span<const uint32_t> frequencies) {
   weights_.resize(kDirect);
   for (uint32_t f = 0; f < kDirect; ++f) weights_[f] = weights.of(f);
   larger_.clear();
-  for (const uint32_t f : frequencies) {
-    if (f >= kDirect && larger_.try_emplace(f, static_cast<uint32_t>(weights_.size())).second) {
-      weights_.push_back(weights.of(f));
-    }
+  for (const uint32_t f : frequencies) add(weights, f);
+}
+
+void WeightNumbers::add(const WordWeights& weights, uint32_t frequency) {
+  if (frequency >= kDirect &&
+      larger_.try_emplace(frequency, static_cast<uint32_t>(weights_.size())).second) {
+    weights_.push_back(weights.of(frequency));
   }
 }
 

@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <span>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -41,7 +42,8 @@ class WordWeights {
   double of(uint32_t frequency) const {
     return std::log(static_cast<double>(std::max<uint32_t>(frequency, 1))) - logTotal_;
   }
-  // The weight of the word held by node n (1..keyNodeCount) of the table this was made for.
+  // The weight of the word with id n (a node or an extra word, as findNode gives it) of the table
+  // this was made for.
   double ofNode(const DictionaryTable& table, int32_t n) const;
   // The weight of a text that is no word: a frequency of 1.
   double unknown() const { return unknown_; }
@@ -59,7 +61,9 @@ class WordWeights {
 class WeightNumbers {
  public:
   // Numbers every frequency of `frequencies`.
-  void build(const WordWeights& weights, const std::vector<uint32_t>& frequencies);
+  void build(const WordWeights& weights, std::span<const uint32_t> frequencies);
+  // Numbers one more frequency (that of a word kept beside the chains), after build().
+  void add(const WordWeights& weights, uint32_t frequency);
   // The number of a frequency of the list given to build().
   uint32_t numberOf(uint32_t frequency) const {
     return frequency < kDirect ? frequency : larger_.find(frequency)->second;

@@ -49,10 +49,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const uint8_t control = data[0];
   const std::string_view input(reinterpret_cast<const char*>(data + 1), size - 1);
   const Encoding encoding = (control & 1) ? Encoding::Gbk : Encoding::Utf8;
-  const bool characterModel = (control & 4) != 0;
-  const TokenOptions index{
-      .mode = TokenMode::Index, .wholeRuns = (control & 2) != 0, .characterModel = characterModel};
-  const TokenOptions query{.mode = TokenMode::Query, .characterModel = characterModel};
+  // Stop words of one and two characters, common ones among them, so that pieces, stretches and
+  // colocated words all meet some.
+  static const auto stopWords = StopWords::fromWords({"的", "了", "中", "一", "人民", "a"});
+  TokenOptions index{TokenMode::Index, (control & 2) != 0};
+  index.characterModel = (control & 16) != 0;
+  index.pinyin = (control & 4) != 0;
+  index.stopWords = (control & 8) ? stopWords.get() : nullptr;
+  TokenOptions query{TokenMode::Query, false};
+  query.characterModel = index.characterModel;
+  query.stopWords = index.stopWords;
 
   Segmenter fresh(dictionary);
   const Items items = fresh.segment(input, encoding);

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <memory>
 #include <new>
 #include <stdexcept>
 #include <string_view>
@@ -19,6 +20,10 @@ struct tavrin_dictionary {
 struct tavrin_segmenter {
   explicit tavrin_segmenter(const tavrin::Dictionary& d) : segmenter(d) {}
   tavrin::Segmenter segmenter;
+};
+
+struct tavrin_stop_words {
+  std::shared_ptr<const tavrin::StopWords> words;
 };
 
 struct tavrin_items {
@@ -99,6 +104,8 @@ bool toOptions(const tavrin_options* in, tavrin::TokenOptions& options,
       in->mode == TAVRIN_MODE_QUERY ? tavrin::TokenMode::Query : tavrin::TokenMode::Index;
   options.wholeRuns = in->whole_runs != 0;
   options.characterModel = in->character_model != 0;
+  options.stopWords = in->stop_words != nullptr ? in->stop_words->words.get() : nullptr;
+  options.pinyin = in->pinyin != 0;
   return toEncoding(in->encoding, encoding);
 }
 
@@ -161,6 +168,8 @@ const char* tavrin_status_text(int status) {
       return "the text cannot be tokenized";
     case TAVRIN_ERROR_INTERNAL:
       return "a failure inside the library";
+    case TAVRIN_ERROR_WORD_LIST:
+      return "a word list could not be read";
     default:
       return "unknown status";
   }
@@ -177,6 +186,20 @@ tavrin_status tavrin_dictionary_load(const char* folder, tavrin_dictionary** out
     const bool byDefault = folder == nullptr || *folder == '\0';
     *out = new tavrin_dictionary{byDefault ? tavrin::Dictionary::loadDefault()
                                            : tavrin::Dictionary::load(folder)};
+    return TAVRIN_OK;
+  });
+}
+
+tavrin_status tavrin_dictionary_with_word_list(const tavrin_dictionary* dictionary,
+                                               const char* file, tavrin_dictionary** out,
+                                               char** message) {
+  return guarded(message, TAVRIN_ERROR_DICTIONARY, [&] {
+    if (out == nullptr) return invalid(message, "tavrin_dictionary_with_word_list: `out` is NULL");
+    *out = nullptr;
+    if (dictionary == nullptr || file == nullptr) {
+      return invalid(message, "tavrin_dictionary_with_word_list: `dictionary` or `file` is NULL");
+    }
+    *out = new tavrin_dictionary{dictionary->dictionary.withWordList(file)};
     return TAVRIN_OK;
   });
 }
@@ -209,6 +232,20 @@ int tavrin_dictionary_contains(const tavrin_dictionary* dictionary, const char* 
   } catch (...) {
     return 0;
   }
+}
+
+tavrin_status tavrin_stop_words_load(const char* path, tavrin_stop_words** out, char** message) {
+  return guarded(message, TAVRIN_ERROR_WORD_LIST, [&] {
+    if (out == nullptr) return invalid(message, "tavrin_stop_words_load: `out` is NULL");
+    *out = nullptr;
+    if (path == nullptr) return invalid(message, "tavrin_stop_words_load: the path is NULL");
+    *out = new tavrin_stop_words{tavrin::StopWords::load(path)};
+    return TAVRIN_OK;
+  });
+}
+
+void tavrin_stop_words_free(tavrin_stop_words* stop_words) {
+  delete stop_words;
 }
 
 tavrin_status tavrin_segmenter_new(const tavrin_dictionary* dictionary, tavrin_segmenter** out,

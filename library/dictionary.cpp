@@ -1,9 +1,11 @@
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <system_error>
 
 #include "dictionary/files.h"
 #include "dictionary/paths.h"
+#include "dictionary/word_list.h"
 #include "library/dictionary_data.h"
 #include "text/codec.h"
 #include "text/decoder.h"
@@ -23,6 +25,7 @@ Dictionary Dictionary::load(const std::filesystem::path& folder) {
 
 Dictionary Dictionary::empty() {
   auto data = std::make_shared<Data>();
+  data->table.buildFastLookup();
   return Dictionary(std::move(data));
 }
 
@@ -50,11 +53,151 @@ std::string normalise(std::string_view text, Encoding encoding) {
   return utf16ToUtf8(decoded);
 }
 
+namespace {
+
+// The word normalised as dic.txt's words are; false when its bytes are not valid in the encoding.
+bool normalisedWord(std::string_view word, Encoding encoding, std::u16string& out) {
+  out.clear();
+  if (threadDecoder(encoding).decodeAppend(word, out) != 0) return false;
+  normaliseInPlace(out);
+  return true;
+}
+
+uint32_t clampFrequency(uint64_t frequency) {
+  return static_cast<uint32_t>(std::min<uint64_t>(frequency, UINT32_MAX));
+}
+
+// A new dictionary sharing `from`'s images, with `change` applied to its table and the weights and
+// fast lookup made anew.
+template <typename Change>
+Dictionary::Data changed(const Dictionary::Data& from, Change change) {
+  Dictionary::Data data = from;
+  change(data.table);
+  data.table.weights.build(data.table);
+  data.table.buildFastLookup();
+  return data;
+}
+
+// A word to add, checked and normalised.
+struct ListWord {
+  std::u16string word;
+  std::optional<uint32_t> frequency;
+};
+
+}  // namespace
+
 bool Dictionary::contains(std::string_view word, Encoding encoding) const {
   std::u16string decoded;
-  if (threadDecoder(encoding).decodeAppend(word, decoded) != 0) return false;
-  normaliseInPlace(decoded);
+  if (!normalisedWord(word, encoding, decoded)) return false;
   return data_->table.hmx(decoded, wordTag) != 0;
+}
+
+std::optional<uint64_t> Dictionary::frequency(std::string_view word) const {
+  std::u16string decoded;
+  if (!data_->table.hasFrequencies() || !normalisedWord(word, Encoding::Utf8, decoded)) {
+    return std::nullopt;
+  }
+  const int32_t id = data_->table.findNode(decoded, wordTag);
+  if (id <= 0) return std::nullopt;
+  return data_->table.frequencyOf(id);
+}
+
+uint64_t Dictionary::frequencyTotal() const {
+  return data_->table.hasFrequencies() ? data_->table.frequencyTotal : 0;
+}
+
+Dictionary Dictionary::withWords(std::span<const UserWord> words) const {
+  // Every word is checked before any is added, so a bad one leaves nothing half done.
+  std::vector<ListWord> list(words.size());
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    if (!normalisedWord(words[i].word, Encoding::Utf8, list[i].word)) {
+      throw DictionaryError("word " + std::to_string(i + 1) + " of " +
+                            std::to_string(words.size()) +
+                            " is not valid UTF-8; no word was added");
+    }
+    if (trimSpaces(list[i].word).empty()) {
+      throw DictionaryError("word " + std::to_string(i + 1) + " of " +
+                            std::to_string(words.size()) + " is blank; no word was added");
+    }
+    if (words[i].frequency) list[i].frequency = clampFrequency(*words[i].frequency);
+  }
+  auto data = std::make_shared<Data>(changed(*data_, [&](DictionaryTable& table) {
+    for (const ListWord& w : list) table.addWord(w.word, w.frequency);
+  }));
+  return Dictionary(std::move(data));
+}
+
+Dictionary Dictionary::withoutWords(std::span<const std::string> words) const {
+  std::vector<std::u16string> list(words.size());
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    if (!normalisedWord(words[i], Encoding::Utf8, list[i])) {
+      throw DictionaryError("word " + std::to_string(i + 1) + " of " +
+                            std::to_string(words.size()) +
+                            " is not valid UTF-8; no word was removed");
+    }
+  }
+  auto data = std::make_shared<Data>(changed(*data_, [&](DictionaryTable& table) {
+    for (const std::u16string& w : list) table.removeWord(w);
+  }));
+  return Dictionary(std::move(data));
+}
+
+Dictionary Dictionary::withWordList(const std::filesystem::path& file) const {
+  const std::string bytes = readFileBytes(file);
+  // The words go straight into the new dictionary's table: a fault throws before it is given out,
+  // so the list is added whole or not at all.
+  auto data = std::make_shared<Data>(*data_);
+  DictionaryTable& table = data->table;
+  const std::size_t lines =
+      static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1;
+  table.extraWords.reserve(table.extraWords.size() + lines);
+  // Words are added a batch at a time, each batch's reads started together (the table is far
+  // larger than a cache, so each word's place in it is a cache miss).
+  struct Pending {
+    DictionaryTable::WordPair pair;
+    std::optional<uint32_t> frequency;
+  };
+  constexpr std::size_t kBatch = 32;
+  Pending batch[kBatch];
+  std::size_t pending = 0;
+  const auto flush = [&] {
+    for (std::size_t i = 0; i < pending; ++i) table.prefetchPair(batch[i].pair);
+    for (std::size_t i = 0; i < pending; ++i) table.addPair(batch[i].pair, batch[i].frequency);
+    pending = 0;
+  };
+  std::u16string word;
+  readWordList(
+      bytes, Encoding::Gbk,
+      {.onLine =
+           [&](uint32_t number, std::u16string_view line) {
+             const WordListEntry entry = parseWordListLine(line);
+             if (entry.word.empty()) return;
+             if (!entry.wellFormed) {
+               throw DictionaryError(
+                   file.string() + ": line " + std::to_string(number) +
+                   " is not `word [frequency] [tag]` (its second field is not a "
+                   "frequency, or it has more than three fields); no word of the list "
+                   "was added");
+             }
+             normaliseInto(entry.word, word);
+             const std::u16string_view trimmed = trimSpaces(word);
+             if (trimmed.empty()) return;
+             batch[pending++] = {
+                 DictionaryTable::pairOf(trimmed),
+                 entry.frequency ? std::optional(clampFrequency(*entry.frequency)) : std::nullopt};
+             if (pending == kBatch) flush();
+           },
+       .onInvalidLine =
+           [&](uint32_t number) {
+             throw DictionaryError(file.string() + ": line " + std::to_string(number) +
+                                   " is not valid " +
+                                   encodingName(detectWordListEncoding(bytes, Encoding::Gbk)) +
+                                   "; save the list in UTF-8; no word of the list was added");
+           }});
+  flush();
+  table.weights.build(table);
+  table.buildFastLookup();
+  return Dictionary(std::move(data));
 }
 
 }  // namespace tavrin

@@ -1,11 +1,14 @@
 #include <unicode/utf16.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <limits>
 #include <type_traits>
 
 #include "index/word_index.h"
 #include "library/segmenter_state.h"
+#include "library/stop_words_data.h"
+#include "segmenter/pinyin.h"
 #include "segmenter/segment.h"
 #include "segmenter/state.h"
 #include "segmenter/tokenizer.h"
@@ -156,6 +159,55 @@ void Segmenter::State::makeTokens(std::size_t lo, std::size_t hi, std::vector<To
   }
 }
 
+void Segmenter::State::dropStopWords(const TokenOptions& options) {
+  stopWords.apply(options.stopWords->data_->set, table, normalised, spans);
+}
+
+void Segmenter::State::addPinyin(std::vector<Token>& tokens, std::string& text) {
+  PinyinSpeller& speller = threadPinyin();
+  withPinyin.clear();
+  pinyinText.clear();
+  // The pinyin tokens' texts are kept as offsets into pinyinText until it has been appended to
+  // `text`, which may move it.
+  std::vector<PinyinSpelt>& spelt = pinyinSpelt;
+  spelt.clear();
+  std::size_t used = 0;
+  for (const Token& t : tokens) {
+    used = std::max<std::size_t>(used, t.text.data() + t.text.size() - text.data());
+    withPinyin.push_back(t);
+    const bool han = t.kind == TokenKind::Word || t.kind == TokenKind::Stretch ||
+                     t.kind == TokenKind::Character || t.kind == TokenKind::Run;
+    if (!han) continue;
+    const PinyinSpeller::Spelling& spelling = speller.spell(t.text);
+    if (spelling.full.empty()) continue;
+    const auto add = [&](const std::string& latin) {
+      Token p = t;
+      p.kind = TokenKind::Latin;
+      p.colocated = true;
+      spelt.push_back({withPinyin.size(), pinyinText.size(), latin.size()});
+      withPinyin.push_back(p);
+      pinyinText += latin;
+    };
+    add(spelling.full);
+    // A single character's initial would be one letter, which finds every word that starts so.
+    if (spelling.initials.size() >= 2) add(spelling.initials);
+  }
+  if (spelt.empty()) return;
+  // Where the buffer was, as a number: the views into it are moved by their offsets.
+  const auto before = reinterpret_cast<std::uintptr_t>(text.data());
+  text.resize(used);
+  text += pinyinText;
+  if (reinterpret_cast<std::uintptr_t>(text.data()) != before) {
+    for (Token& t : withPinyin) {
+      const std::uintptr_t offset = reinterpret_cast<std::uintptr_t>(t.text.data()) - before;
+      t.text = std::string_view(text.data() + offset, t.text.size());
+    }
+  }
+  for (const PinyinSpelt& s : spelt)
+    withPinyin[s.at].text = std::string_view(text).substr(used + s.offset, s.length);
+  tokens.swap(withPinyin);
+}
+
 void Segmenter::State::shrinkAfter(std::size_t units) {
   if (units <= kKeepUnits) return;
   const auto giveBack = [](auto& buffer) {
@@ -166,6 +218,8 @@ void Segmenter::State::shrinkAfter(std::size_t units) {
   giveBack(charIndex);
   giveBack(itemEnds);
   giveBack(spans);
+  giveBack(withPinyin);
+  giveBack(pinyinText);
   giveBack(longWords);
   giveBack(sliceText);
   if (sliceTokens.capacity() > 4 * kSliceTokens) std::vector<Token>().swap(sliceTokens);
@@ -225,11 +279,16 @@ void Segmenter::tokenize(std::string_view input, const TokenOptions& options, To
   State& s = *state_;
   s.decodeAndNormalise(input, encoding, true);
   tokenizeNormalised(s.table, s.normalised, options, s.spans, s.longWords);
+  if (options.stopWords) {
+    s.stopWords.reset();
+    s.dropStopWords(options);
+  }
   const std::size_t units = s.normalised.size();
   out.tokens_.clear();
   s.makeTokens(0, units, out.tokens_, out.text_, [&](std::size_t unit) -> std::size_t {
     return unit < units ? s.byteOffsets[unit] : input.size();
   });
+  if (options.pinyin && options.mode == TokenMode::Index) s.addPinyin(out.tokens_, out.text_);
   s.shrinkAfter(units);
 }
 
@@ -240,9 +299,14 @@ void Segmenter::tokenize(std::u16string_view input, const TokenOptions& options,
   s.surrogates = indexCodePoints(input, s.charIndex);
   foldForTokensInto(input, s.normalised);
   tokenizeNormalised(s.table, s.normalised, options, s.spans, s.longWords);
+  if (options.stopWords) {
+    s.stopWords.reset();
+    s.dropStopWords(options);
+  }
   out.tokens_.clear();
   s.makeTokens(0, s.normalised.size(), out.tokens_, out.text_,
                [](std::size_t unit) { return unit; });
+  if (options.pinyin && options.mode == TokenMode::Index) s.addPinyin(out.tokens_, out.text_);
   s.shrinkAfter(s.normalised.size());
 }
 
@@ -267,10 +331,16 @@ bool Segmenter::tokenize(std::string_view input, const TokenOptions& options, En
     return unit < units ? s.byteOffsets[unit] : input.size();
   };
   TokenStream stream(s.table, s.normalised, options, s.longWords);
+  s.stopWords.reset();
+  const bool pinyin = options.pinyin && options.mode == TokenMode::Index;
   bool finished = true;
   while (finished) {
     s.spans.clear();
     if (!stream.next(s.spans, State::kSliceTokens) || s.spans.empty()) break;
+    if (options.stopWords) {
+      s.dropStopWords(options);
+      if (s.spans.empty()) continue;  // a slice of stop words only
+    }
     // The slice's tokens lie in the units from the first start to the last end.
     std::size_t lo = s.spans.front().start, hi = lo;
     for (const TokenSpan& span : s.spans) {
@@ -279,6 +349,7 @@ bool Segmenter::tokenize(std::string_view input, const TokenOptions& options, En
     }
     s.sliceTokens.clear();
     s.makeTokens(lo, hi, s.sliceTokens, s.sliceText, unitOffset);
+    if (pinyin) s.addPinyin(s.sliceTokens, s.sliceText);
     for (const Token& t : s.sliceTokens) {
       if (!callback(context, t)) {
         finished = false;

@@ -13,6 +13,7 @@
 
 #include "library/dictionary_data.h"
 #include "segmenter/state.h"
+#include "segmenter/stop_words.h"
 #include "segmenter/tokenizer.h"
 #include "tavrin/tavrin.h"
 #include "text/decoder.h"
@@ -44,6 +45,11 @@ struct Segmenter::State {
   template <class UnitOffset>
   void makeTokens(std::size_t lo, std::size_t hi, std::vector<Token>& tokens, std::string& text,
                   UnitOffset unitOffset);
+  // Takes the options' stop words out of `spans` (the next spans of the document).
+  void dropStopWords(const TokenOptions& options);
+  // Puts after each Han token of `tokens` its pinyin tokens, their texts appended to `text` (the
+  // buffer the tokens' texts point into, which may move: the views follow it).
+  void addPinyin(std::vector<Token>& tokens, std::string& text);
   // After a document of `units` code units: gives back the memory of buffers that such a
   // document grew far past what usual documents need.
   void shrinkAfter(std::size_t units);
@@ -63,6 +69,14 @@ struct Segmenter::State {
   std::vector<std::size_t> itemEnds;
 
   std::vector<TokenSpan> spans;
+  StopWordFilter stopWords;
+  // addPinyin()'s scratch: the tokens with their pinyin, and the pinyin's texts.
+  std::vector<Token> withPinyin;
+  std::string pinyinText;
+  struct PinyinSpelt {
+    std::size_t at, offset, length;  // withPinyin[at]'s text: pinyinText[offset, offset + length)
+  };
+  std::vector<PinyinSpelt> pinyinSpelt;
   std::vector<std::u16string_view> longWords;
   // The streaming tokenize()'s tokens of one slice, and their texts.
   std::vector<Token> sliceTokens;

@@ -1,12 +1,12 @@
 /*
- * What the parts of the PostgreSQL extension share: the tavrin.dic setting and the calls that make
- * its dictionary ready and tokenise with it, through the library's C interface <tavrin/tavrin_c.h>.
+ * What the parts of the PostgreSQL extension share: the settings and the calls that make their
+ * dictionary and stop words ready and tokenise with it, through the library's C interface <tavrin/tavrin_c.h>.
  * No PostgreSQL ERROR may cross the library's C++ frames, so a token sink (called from inside the
  * library) must not raise one: it returns non-zero to stop, and its caller acts once the library
  * has returned.
  *
- * Ownership: the setting belongs to PostgreSQL's configuration system; one segmenter per backend,
- * kept until it exits or the setting changes. Thread safety: none needed (a backend has one
+ * Ownership: the settings belong to PostgreSQL's configuration system; one segmenter and stop-word
+ * list per backend, kept until it exits or a setting or list file changes. Thread safety: none needed (a backend has one
  * thread).
  */
 #ifndef TAVRIN_POSTGRES_TAVRIN_PG_H
@@ -22,11 +22,17 @@
 
 /* The value of tavrin.dic: a dictionary folder, or empty for the installed dictionary. */
 extern char* tavrin_pg_dic_setting;
+/* tavrin.user_dicts: word lists added to it, separated by commas; tavrin.stop_words: one file. */
+extern char* tavrin_pg_user_dicts_setting;
+extern char* tavrin_pg_stop_words_setting;
 
 /*
- * Loads the dictionary that tavrin.dic names, unless it is loaded already (once per backend, and
- * again when the setting changes). Raises an ERROR with the dictionary's message when it cannot
- * be loaded, or when the database encoding is not UTF8.
+ * Loads the dictionary that tavrin.dic names with the word lists of tavrin.user_dicts, and the
+ * stop words of tavrin.stop_words, unless they are loaded already (once per backend, and again
+ * when a setting changes). Once a statement it also compares the list files with what they were
+ * when read, and reads them again when one changed; when that fails it warns and keeps the lists
+ * it had. Raises an ERROR with the library's message when the lists cannot be loaded and none are,
+ * or when the database encoding is not UTF8.
  */
 void tavrin_pg_require_dictionary(void);
 

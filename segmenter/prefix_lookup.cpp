@@ -1,5 +1,6 @@
 #include "segmenter/prefix_lookup.h"
 
+#include <cassert>
 #include <cstdint>
 
 #include "dictionary/prefix_hashes.h"
@@ -27,35 +28,21 @@ std::size_t longestWordPrefix(const DictionaryTable& dictionary, std::u16string_
   if (window.find(u' ') != std::u16string_view::npos) {
     return longestWordPrefixByHmx(dictionary, window);
   }
+  assert(dictionary.fastLookupReady());
   PrefixHashes h;
   hashPrefixes(window, wordTag, h);
 
-  if (dictionary.fastLookupReady()) {
-    const LookupFilter& filter = dictionary.lookupFilter();
-    // The filter rules out most prefixes without reading the table; the packed keys answer exactly
-    // for the rest, all asked before any answer is looked at.
-    const PackedKeys& packed = dictionary.packedKeys();
-    uint32_t held = 0;  // bit len: the prefix of length len is a word
-    for (std::size_t len = 2; len <= w; ++len) {
-      if (filter.mayHold(h.bucket[len], h.key[len])) {
-        held |= static_cast<uint32_t>(packed.holds(h.bucket[len], h.key[len])) << len;
-      }
-    }
-    return held == 0 ? 0 : 31 - static_cast<std::size_t>(__builtin_clz(held));
-  }
-
-  // The same walk as hmx: heads and links of 0 or less end a chain. The heads of all prefixes are
-  // read before any chain is walked, so that the memory reads overlap.
-  const int32_t* heads = dictionary.bucketHeads.data();
-  const KeyNode* nodes = dictionary.keyNodes.data();
-  int32_t head[kMaxCandidateLength + 1];
-  for (std::size_t len = 2; len <= w; ++len) head[len] = heads[h.bucket[len]];
-  for (std::size_t len = w; len >= 2; --len) {
-    for (int32_t node = head[len]; node > 0; node = nodes[node].next) {
-      if (nodes[node].key == h.key[len]) return len;
+  // The filter rules out most prefixes without reading the table; the packed keys answer exactly
+  // for the rest, all asked before any answer is looked at.
+  const LookupFilter& filter = dictionary.lookupFilter();
+  const PackedKeys& packed = dictionary.packedKeys();
+  uint32_t held = 0;  // bit len: the prefix of length len is a word
+  for (std::size_t len = 2; len <= w; ++len) {
+    if (filter.mayHold(h.bucket[len], h.key[len])) {
+      held |= static_cast<uint32_t>(packed.holds(h.bucket[len], h.key[len])) << len;
     }
   }
-  return 0;
+  return held == 0 ? 0 : 31 - static_cast<std::size_t>(__builtin_clz(held));
 }
 
 }  // namespace tavrin

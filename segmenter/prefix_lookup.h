@@ -3,7 +3,8 @@
 // would give, but the bucket hash and fingerprint of all prefixes are built in one pass over the
 // window (dictionary/prefix_hashes.h), and all prefixes are asked before any answer is looked at,
 // so that the memory reads overlap instead of waiting for each other: through the lookup filter and
-// the packed keys when the dictionary has them, else through the chains. The word matcher asks
+// the packed keys, which the dictionary must have built (DictionaryTable::buildFastLookup). A
+// window that holds a space is asked of hmx, which trims it. The word matcher asks
 // about whole runs at once (segmenter/word_masks.h) and comes here only for runs the masks do not
 // cover.
 //

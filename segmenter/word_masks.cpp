@@ -1,6 +1,7 @@
 #include "segmenter/word_masks.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 
 #include "dictionary/prefix_hashes.h"
@@ -78,31 +79,6 @@ struct BatchText {
   }
 };
 static_assert(kMaxMaskedBatch < 256, "BatchText keeps run ends in bytes");
-
-// Without the fast lookup (a table changed since its load): the chains, as hmx walks them.
-template <bool kWeights>
-void wordMasksByChains(const DictionaryTable& dictionary, const BatchText& text, uint16_t* masks,
-                       WeightRows weights) {
-  const int32_t* heads = dictionary.bucketHeads.data();
-  const KeyNode* nodes = dictionary.keyNodes.data();
-  constexpr std::size_t kShortest = kWeights ? 1 : 2;
-  PrefixHashes h;
-  for (std::size_t q = 0; q < text.size; ++q) {
-    const std::size_t w = text.widthAt(q);
-    hashPrefixes(std::u16string_view(text.units + q, w), wordTag, h);
-    uint16_t mask = 0;
-    for (std::size_t len = kShortest; len <= w; ++len) {
-      for (int32_t node = heads[h.bucket[len]]; node > 0; node = nodes[node].next) {
-        if (nodes[node].key == h.key[len]) {
-          mask |= static_cast<uint16_t>(1u << len);
-          if constexpr (kWeights) weights[q][len] = dictionary.weights.ofNode(dictionary, node);
-          break;
-        }
-      }
-    }
-    masks[q] = mask;
-  }
-}
 
 // First every prefix through the filter, then the exact answer for those it passed: the reads of
 // the packed keys do not wait for each other, nor for those of another run of the batch.
@@ -189,21 +165,15 @@ __attribute__((target("avx2"))) void wordMasksX8(const DictionaryTable& dictiona
 }  // namespace
 
 void wordMasksScalar(const DictionaryTable& dictionary, std::u16string_view run, uint16_t* masks) {
+  assert(dictionary.fastLookupReady());
   const BatchText text(&run, 1);
-  if (dictionary.fastLookupReady()) {
-    wordMasksOneByOne<false>(dictionary, text, masks, nullptr);
-  } else {
-    wordMasksByChains<false>(dictionary, text, masks, nullptr);
-  }
+  wordMasksOneByOne<false>(dictionary, text, masks, nullptr);
 }
 
 void wordMasksOfRuns(const DictionaryTable& dictionary, const std::u16string_view* runs,
                      std::size_t count, uint16_t* masks) {
+  assert(dictionary.fastLookupReady());
   const BatchText text(runs, count);
-  if (!dictionary.fastLookupReady()) {
-    wordMasksByChains<false>(dictionary, text, masks, nullptr);
-    return;
-  }
 #if defined(TAVRIN_WORD_MASKS_X8)
   static const bool avx2 = cpuHasAvx2();
   if (avx2) {
@@ -220,11 +190,8 @@ void wordMasks(const DictionaryTable& dictionary, std::u16string_view run, uint1
 
 void pathWords(const DictionaryTable& dictionary, std::u16string_view run, uint16_t* masks,
                double (*weights)[kMaxHashedPrefix + 1], bool scalar) {
+  assert(dictionary.fastLookupReady() && dictionary.packedKeys().hasValues());
   const BatchText text(&run, 1);
-  if (!dictionary.fastLookupReady() || !dictionary.packedKeys().hasValues()) {
-    wordMasksByChains<true>(dictionary, text, masks, weights);
-    return;
-  }
 #if defined(TAVRIN_WORD_MASKS_X8)
   static const bool avx2 = cpuHasAvx2();
   if (avx2 && !scalar) {

@@ -19,6 +19,9 @@
 // RunWords wraps this for the scans of segmenter/word_scan.h: built once per run, it answers
 // longestWordPrefix for any window that lies in the run, from the masks when the run has them.
 //
+// All of them read the fast lookup, which the dictionary must have built
+// (DictionaryTable::buildFastLookup).
+//
 // Ownership: none; reads the dictionary only. A RunWords holds its masks and views of the
 // dictionary and the run, which must outlive it.
 // Thread safety: may be called from any thread while the dictionary is not being changed; a
@@ -58,8 +61,8 @@ void wordMasksOfRuns(const DictionaryTable& dictionary, const std::u16string_vie
 // The words of a run for the most probable path (segmenter/tokenizer.cpp): masks as wordMasks gives
 // them but with bit 1 too, set when the single character at q is a dictionary word, and
 // weights[q][len] the path weight (dictionary/word_weights.h) of every word whose bit is set; the
-// other elements are left as they are. The fast lookup gives the weights with the lookups; without
-// it they come from the chains. run as for wordMasks, and the dictionary must have weights. With
+// other elements are left as they are. The fast lookup gives the weights with the lookups. run as
+// for wordMasks, and the dictionary must have weights. With
 // `scalar`, the vector path is not taken (for the tests that hold the two to the same answers).
 void pathWords(const DictionaryTable& dictionary, std::u16string_view run, uint16_t* masks,
                double (*weights)[kMaxHashedPrefix + 1], bool scalar = false);

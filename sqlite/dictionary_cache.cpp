@@ -7,6 +7,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace tavrin_sqlite {
@@ -55,8 +56,11 @@ std::filesystem::path extensionDictionaryFolder() {
   }
 }
 
-tavrin::Dictionary sharedDictionary(std::string_view folder, const DictionaryLoader& load) {
-  // Keyed by the folder's absolute, normalised path, so "dic", "./dic" and "dic/" share one load.
+namespace {
+
+// The folder that `folder` names (the default one when empty), and its cache key: the absolute,
+// normalised path, so "dic", "./dic" and "dic/" share one load.
+std::pair<std::filesystem::path, std::string> folderAndKey(std::string_view folder) {
   std::filesystem::path path =
       folder.empty() ? extensionDictionaryFolder() : std::filesystem::path(folder);
   std::error_code error;
@@ -64,19 +68,39 @@ tavrin::Dictionary sharedDictionary(std::string_view folder, const DictionaryLoa
   if (error) key = std::filesystem::absolute(path, error).lexically_normal();
   // "dic/" is the folder "dic" too.
   if (!key.has_filename() && key.has_relative_path()) key = key.parent_path();
+  return {path, key.string()};
+}
 
-  static std::mutex mutex;
-  static std::map<std::string, tavrin::Dictionary> loaded;
+std::mutex mutex;
+std::map<std::string, tavrin::Dictionary>& loaded() {
+  static std::map<std::string, tavrin::Dictionary> dictionaries;
+  return dictionaries;
+}
+
+}  // namespace
+
+tavrin::Dictionary sharedDictionary(std::string_view folder, const DictionaryLoader& load) {
+  const auto [path, key] = folderAndKey(folder);
   {
     std::lock_guard lock(mutex);
-    auto found = loaded.find(key.string());
-    if (found != loaded.end()) return found->second;
+    auto found = loaded().find(key);
+    if (found != loaded().end()) return found->second;
   }
   // Outside the lock: a load that takes long must not stop the connections that want other
   // folders, or the ones already loaded.
   tavrin::Dictionary dictionary = load ? load(path) : tavrin::Dictionary::load(path);
   std::lock_guard lock(mutex);
-  return loaded.emplace(key.string(), std::move(dictionary)).first->second;
+  return loaded().emplace(key, std::move(dictionary)).first->second;
+}
+
+tavrin::Dictionary loadDictionaryAgain(std::string_view folder) {
+  return tavrin::Dictionary::load(folderAndKey(folder).first);
+}
+
+void replaceSharedDictionary(std::string_view folder, const tavrin::Dictionary& dictionary) {
+  const std::string key = folderAndKey(folder).second;
+  std::lock_guard lock(mutex);
+  loaded().insert_or_assign(key, dictionary);
 }
 
 }  // namespace tavrin_sqlite

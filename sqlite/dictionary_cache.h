@@ -34,4 +34,11 @@ using DictionaryLoader = std::function<tavrin::Dictionary(const std::filesystem:
 // (tavrin::DictionaryError with the dictionary's message).
 tavrin::Dictionary sharedDictionary(std::string_view folder, const DictionaryLoader& load = {});
 
+// The folder loaded again from its files, whether or not it is in the cache, which it leaves as
+// it is (tavrin_reload() puts it in with replaceSharedDictionary once every list has loaded).
+// Throws what tavrin::Dictionary::load throws.
+tavrin::Dictionary loadDictionaryAgain(std::string_view folder);
+// Puts `dictionary` in the cache for `folder`, in place of the one there.
+void replaceSharedDictionary(std::string_view folder, const tavrin::Dictionary& dictionary);
+
 }  // namespace tavrin_sqlite

@@ -8,9 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "sqlite/dictionary_cache.h"
 #include "sqlite/query_log.h"
+#include "sqlite/tokenizer_options.h"
 #include "sqlite/unit_positions.h"
+#include "sqlite/word_lists.h"
 
 SQLITE_EXTENSION_INIT3
 
@@ -18,9 +19,31 @@ namespace tavrin_sqlite {
 namespace {
 
 struct Instance {
-  explicit Instance(const tavrin::Dictionary& d) : dictionary(d), segmenter(d) {}
-  tavrin::Dictionary dictionary;
-  std::mutex mutex;  // guards segmenter
+  Instance(TokenizerOptions o, std::shared_ptr<const LoadedLists> l, uint64_t g)
+      : options(std::move(o)), lists(std::move(l)), generation(g), segmenter(lists->dictionary) {
+    useLists(options);
+  }
+  ~Instance() { stopUsingLists(options); }
+  Instance(const Instance&) = delete;
+  Instance& operator=(const Instance&) = delete;
+
+  // After tavrin_reload(): the lists loaded now, and a segmenter over their dictionary. Called
+  // with the mutex held.
+  void refresh() {
+    const uint64_t now = listsGeneration();
+    if (now == generation) return;
+    std::shared_ptr<const LoadedLists> current = sharedLists(options);
+    if (current != lists) {
+      segmenter = tavrin::Segmenter(current->dictionary);
+      lists = std::move(current);
+    }
+    generation = now;
+  }
+
+  const TokenizerOptions options;
+  std::mutex mutex;  // guards what follows
+  std::shared_ptr<const LoadedLists> lists;
+  uint64_t generation;  // of the lists
   tavrin::Segmenter segmenter;
 };
 
@@ -33,20 +56,19 @@ bool isHan(tavrin::TokenKind kind) {
 
 int xCreate(void*, const char** args, int argCount, Fts5Tokenizer** out) {
   *out = nullptr;
-  if (argCount > 1) {
-    sqlite3_log(SQLITE_ERROR,
-                "tavrin tokenizer: one argument at most (a dictionary folder), got %d", argCount);
-    return SQLITE_ERROR;
-  }
   try {
-    tavrin::Dictionary dictionary = sharedDictionary(argCount == 1 ? args[0] : "");
-    *out = reinterpret_cast<Fts5Tokenizer*>(new Instance(dictionary));
+    TokenizerOptions options = parseTokenizerOptions(args, argCount);
+    // The generation first: a reload while the lists load is then seen at the first document.
+    const uint64_t generation = listsGeneration();
+    std::shared_ptr<const LoadedLists> lists = sharedLists(options);
+    *out = reinterpret_cast<Fts5Tokenizer*>(
+        new Instance(std::move(options), std::move(lists), generation));
     return SQLITE_OK;
   } catch (const std::bad_alloc&) {
     return SQLITE_NOMEM;
   } catch (const std::exception& e) {
     // FTS5 replaces a constructor's failure by its own fixed text; the log keeps the reason, and
-    // tavrin_dictionary(folder) raises it as the statement's error.
+    // tavrin_dictionary() with the same arguments raises it as the statement's error.
     sqlite3_log(SQLITE_ERROR, "tavrin tokenizer: %s", e.what());
     return SQLITE_ERROR;
   }
@@ -140,9 +162,11 @@ class Emitter {
   UnitPositions positions_;  // last: it calls sink() with this object
 };
 
-int tokenizeWith(const Instance* instance, tavrin::Segmenter& segmenter, void* context, int flags,
-                 std::string_view text, TokenCallback xToken) {
+int tokenizeWith(const Instance* instance, const LoadedLists& lists, tavrin::Segmenter& segmenter,
+                 void* context, int flags, std::string_view text, TokenCallback xToken) {
   tavrin::TokenOptions options;
+  options.stopWords = lists.stopWords.get();
+  options.pinyin = instance->options.pinyin && (flags & FTS5_TOKENIZE_QUERY) == 0;
   // Documents and the auxiliary functions' re-reading of them (highlight, snippet) must give the
   // same positions, so both use index mode.
   options.mode =
@@ -155,7 +179,7 @@ int tokenizeWith(const Instance* instance, tavrin::Segmenter& segmenter, void* c
   // Documents read again for highlight() and snippet() get the index's tokens, positions included.
   const Filling filling =
       !query ? Filling::Document : (prefix ? Filling::PrefixQuery : Filling::Query);
-  Emitter emitter(context, xToken, instance->dictionary, text, filling, prefix);
+  Emitter emitter(context, xToken, lists.dictionary, text, filling, prefix);
   // Streamed: the segmenter keeps no tokens, and gives back its scratch after a large document.
   if (segmenter.forEachToken(text, options, emitter)) emitter.finish();
   return emitter.rc();
@@ -168,11 +192,14 @@ int xTokenize(Fts5Tokenizer* tokenizer, void* context, int flags, const char* te
   try {
     std::unique_lock lock(instance->mutex, std::try_to_lock);
     if (lock.owns_lock()) {
-      return tokenizeWith(instance, instance->segmenter, context, flags, input, xToken);
+      instance->refresh();
+      return tokenizeWith(instance, *instance->lists, instance->segmenter, context, flags, input,
+                          xToken);
     }
     // Another thread holds the instance: a scratch segmenter rather than a wait.
-    tavrin::Segmenter scratch(instance->dictionary);
-    return tokenizeWith(instance, scratch, context, flags, input, xToken);
+    const std::shared_ptr<const LoadedLists> lists = sharedLists(instance->options);
+    tavrin::Segmenter scratch(lists->dictionary);
+    return tokenizeWith(instance, *lists, scratch, context, flags, input, xToken);
   } catch (const std::bad_alloc&) {
     return SQLITE_NOMEM;
   } catch (const std::exception& e) {

@@ -7,6 +7,13 @@
 //
 //   CREATE VIRTUAL TABLE docs USING fts5(body, tokenize = 'tavrin');
 //   CREATE VIRTUAL TABLE docs USING fts5(body, tokenize = 'tavrin /path/to/dic');
+//   CREATE VIRTUAL TABLE docs USING fts5(body,
+//       tokenize = "tavrin dic '/path/to/dic' stopwords '/path/stop.txt' pinyin 1");
+//
+// The options are those of sqlite/tokenizer_options.h. Documents and queries drop the same stop
+// words; pinyin tokens are added to documents only (a query of pinyin is a Latin word that
+// matches them). After tavrin_reload(), each instance takes the lists loaded again at its next
+// call.
 //
 // A prefix query (人民*) names the beginning of a word: the Han run just before the star becomes
 // one token, as typed (normalised), so 中国人民银* finds 中国人民银行 although the word matcher

@@ -129,6 +129,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -150,9 +151,22 @@ const char* version();
 // up as.
 std::string normalise(std::string_view text, Encoding encoding = Encoding::Utf8);
 
+// A word to add to a dictionary at run time (Dictionary::withWords).
+struct UserWord {
+  std::string word;                   // UTF-8
+  std::optional<uint64_t> frequency;  // none: kDefaultUserWordFrequency, or the word's own
+  std::string tag;                    // a part-of-speech tag as jieba's lists give it; read, not
+                                      // stored (tokens carry no tags)
+};
+
+// The frequency of a user's word given without one: that of a common word, so that it is mostly a
+// piece of its own rather than cut into its parts (as dic.txt's words without one).
+inline constexpr uint64_t kDefaultUserWordFrequency = 10000;
+
 // A loaded dictionary: the base words (m.dat and key.dat, a prebuilt table) and the user's word
-// list dic.txt on top. It keeps no word text, only a 32-bit key per word, so a lookup also accepts
-// the rare text that shares bucket and key with a stored word.
+// list dic.txt on top, of any length (the words beyond the images' 400,000 nodes are kept beside
+// them). It keeps no word text, only a 32-bit key per word, so a lookup also accepts the rare text
+// that shares bucket and key with a stored word.
 class Dictionary {
  public:
   // Loads folder/m.dat, folder/key.dat and folder/dic.txt. dic.txt is optional (a warning says it
@@ -183,19 +197,78 @@ class Dictionary {
   const std::filesystem::path& folder() const;
 
   // What the load noticed but did not refuse, one line each, ready to show: no dic.txt, dic.txt
-  // lines that were not valid in its encoding or not `word [frequency] [tag]`, words that found
-  // the table full.
+  // lines that were not valid in its encoding or not `word [frequency] [tag]`.
   const std::vector<std::string>& warnings() const;
 
   // Whether the dictionary holds `word` once normalised (simplified, lower case, spaces at both
   // ends trimmed). Bytes not valid in the encoding make the word not found.
   bool contains(std::string_view word, Encoding encoding = Encoding::Utf8) const;
 
+  // The frequency the pieces of tokens weigh `word` by (normalised as contains() does), or none
+  // when the dictionary does not hold it or has no frequencies (no freq.dat).
+  std::optional<uint64_t> frequency(std::string_view word) const;
+  // The sum that turns a frequency into a probability; 0 without frequencies.
+  uint64_t frequencyTotal() const;
+
+  // Words added at run time. This dictionary never changes: each call returns a new one that
+  // shares the loaded images with it (copy-on-write), so Segmenters made on this one go on
+  // seeing exactly its words. Any number of words fit, beyond the room of the images.
+  //
+  // withWords: the words (UTF-8, normalised as dic.txt's words are) added, or given their new
+  // frequency when already there; a word without a frequency counts kDefaultUserWordFrequency
+  // (a word already there keeps its own). Throws DictionaryError, adding nothing, when a word is
+  // blank or not valid UTF-8.
+  Dictionary withWords(std::span<const UserWord> words) const;
+  // withoutWords: the words removed (those not there are ignored). Throws DictionaryError,
+  // removing nothing, when a word is not valid UTF-8.
+  Dictionary withoutWords(std::span<const std::string> words) const;
+  // withWordList: the words of a list in dic.txt's format (`word [frequency] [tag]` a line,
+  // UTF-8 or GBK by the same rule), as withWords adds them. Throws DictionaryError naming the
+  // file, and the line where the fault is one, when the file cannot be read, a line is not valid
+  // in the file's encoding or is not `word [frequency] [tag]`; nothing is added then.
+  Dictionary withWordList(const std::filesystem::path& file) const;
+
   struct Data;  // the loaded table; opaque
 
  private:
   explicit Dictionary(std::shared_ptr<const Data> data);
   std::shared_ptr<const Data> data_;
+  friend class Segmenter;
+};
+
+// Stop words: words that tokenize() gives no token for, in index and query mode alike, so that
+// documents and queries drop the same ones. A piece that is a stop word goes, and so does a
+// colocated token that is one. A Stretch piece, or a two-character Run piece that is no dictionary
+// word, that holds a stop word is cut around it into pieces of the characters on either side (a
+// Character for one, a Stretch for more); a dictionary word that holds one (的确 with 的) is kept
+// whole. The phrase rule: a dropped stop word takes no position, so the positions after it move
+// up by the units it held and "A 的 B" stands at the same positions as "A B": the query "A的B" (A,
+// B in query mode) finds both, and so does the query "A B". A colocated token whose first
+// character was dropped takes the position of the next unit that was kept. Offsets are unchanged.
+//
+// Immutable once made: one list may serve any number of threads at once, each passing it in its
+// TokenOptions::stopWords.
+class StopWords {
+ public:
+  // One word a line, UTF-8 (a leading byte order mark is skipped; CR LF, CR or LF); spaces at
+  // both ends are trimmed, blank lines skipped, and each word folded as tokens are (simplified,
+  // lower case, full-width forms ASCII). Throws Error naming the file when it cannot be read and
+  // naming the line when a line is not valid UTF-8.
+  static std::shared_ptr<const StopWords> load(const std::filesystem::path& file);
+  // The same from words at hand (each trimmed and folded); throws Error for a word that is not
+  // valid UTF-8.
+  static std::shared_ptr<const StopWords> fromWords(const std::vector<std::string>& words);
+
+  // Whether `word` (UTF-8, folded as tokens are) is one of them.
+  bool contains(std::string_view word) const;
+  std::size_t size() const;  // distinct words
+
+  struct Data;  // opaque
+  explicit StopWords(std::unique_ptr<const Data> data);
+  ~StopWords();
+
+ private:
+  std::unique_ptr<const Data> data_;
   friend class Segmenter;
 };
 

@@ -74,7 +74,8 @@ typedef enum tavrin_status {
   TAVRIN_ERROR_NO_MEMORY = 3,        /* memory ran short; nothing was given */
   TAVRIN_ERROR_STOPPED = 4,          /* the callback returned non-zero (no message) */
   TAVRIN_ERROR_INPUT = 5,            /* text the library refuses: 4 GiB or more to tokenize */
-  TAVRIN_ERROR_INTERNAL = 6          /* any other failure inside the library */
+  TAVRIN_ERROR_INTERNAL = 6,         /* any other failure inside the library */
+  TAVRIN_ERROR_WORD_LIST = 7         /* a stop-word list missing, unreadable or not UTF-8 */
 } tavrin_status;
 
 typedef enum tavrin_encoding {
@@ -98,10 +99,12 @@ typedef enum tavrin_token_kind {
   TAVRIN_TOKEN_RUN = 6      /* a Han run whole: of two characters always, longer with whole_runs */
 } tavrin_token_kind;
 
+typedef struct tavrin_stop_words tavrin_stop_words;
+
 /* How to tokenize. All zero (or a NULL pointer in its place) is the default: index mode, no
-   whole runs, UTF-8 input, no character model. Values the caller passes in are plain ints, so that
-   one outside its enum is answered with TAVRIN_ERROR_INVALID_ARGUMENT rather than read as an enum
-   it is not. */
+   whole runs, UTF-8 input, no character model, no stop words, no pinyin. Values the caller passes
+   in are plain ints, so that one outside its enum is answered with TAVRIN_ERROR_INVALID_ARGUMENT
+   rather than read as an enum it is not. */
 typedef struct tavrin_options {
   int mode;       /* a tavrin_mode */
   int whole_runs; /* non-zero, index mode: each Han run of 3+ characters also whole, colocated */
@@ -109,6 +112,10 @@ typedef struct tavrin_options {
   int character_model; /* non-zero: the path's single characters in a row are joined into the
                           words of the dictionary folder's character model (chars.dat), as
                           stretch tokens */
+  /* words that give no token (tavrin_stop_words_load); NULL for none. The caller keeps them
+     alive while it tokenizes. */
+  const tavrin_stop_words* stop_words;
+  int pinyin; /* non-zero, index mode: each Han token also its pinyin, colocated (zhongguo, zg) */
 } tavrin_options;
 
 typedef struct tavrin_token {
@@ -152,8 +159,33 @@ TAVRIN_C_API void tavrin_message_free(char* message);
 TAVRIN_C_API tavrin_status tavrin_dictionary_load(const char* folder, tavrin_dictionary** out,
                                                   char** message);
 
+/*
+ * A new dictionary: `dictionary` with the words of the word list `file` added (one word a line,
+ * optionally followed by its frequency and a tag, `word [frequency] [tag]`; UTF-8 or GBK, as a
+ * folder's dic.txt). `dictionary` is unchanged, and segmenters made from it keep its words; the
+ * two share their tables. On success *out is the new dictionary (free it with
+ * tavrin_dictionary_free); on failure it is set to NULL and the status is
+ * TAVRIN_ERROR_DICTIONARY, whose message names the file and the line at fault.
+ */
+TAVRIN_C_API tavrin_status tavrin_dictionary_with_word_list(const tavrin_dictionary* dictionary,
+                                                            const char* file,
+                                                            tavrin_dictionary** out,
+                                                            char** message);
+
 /* Frees the dictionary; the segmenters made from it keep working. NULL does nothing. */
 TAVRIN_C_API void tavrin_dictionary_free(tavrin_dictionary* dictionary);
+
+/*
+ * Loads a stop-word list: one word a line, UTF-8, as tavrin::StopWords::load reads it (the rules
+ * of what a stop word drops are in <tavrin/tavrin.h>). On success *out is the new list, which any
+ * number of threads may use at once; on failure it is set to NULL and the status is
+ * TAVRIN_ERROR_WORD_LIST, whose message names the file and the fault (and the line).
+ */
+TAVRIN_C_API tavrin_status tavrin_stop_words_load(const char* path, tavrin_stop_words** out,
+                                                  char** message);
+
+/* Frees the list; it must not be in use by a tokenize call. NULL does nothing. */
+TAVRIN_C_API void tavrin_stop_words_free(tavrin_stop_words* stop_words);
 
 /* The folder it was loaded from (NUL-terminated, valid while the dictionary is); NULL for a NULL
    dictionary. */

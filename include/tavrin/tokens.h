@@ -23,6 +23,8 @@ enum class TokenMode {
   Query,  // for what a user types: the pieces only
 };
 
+class StopWords;  // <tavrin/tavrin.h>
+
 struct TokenOptions {
   TokenMode mode = TokenMode::Index;
   bool wholeRuns = false;  // index mode: each Han run of 3+ characters also whole, colocated
@@ -31,6 +33,12 @@ struct TokenOptions {
   // stay single characters. Off by default: a name that the model joins in a query is often cut
   // otherwise in a document's context, so search finds fewer names with it (the README's figures).
   bool characterModel = false;
+  // Words that give no token, in either mode (the rules are at StopWords); none when null. The
+  // caller keeps them alive while it tokenises (a plain pointer keeps the options a literal type).
+  const StopWords* stopWords = nullptr;
+  // Index mode: each Han token also gives its pinyin in full ("zhongguo") and, for two or more
+  // characters, by initials ("zg"), as colocated Latin tokens; the query "zg" then finds 中国.
+  bool pinyin = false;
 };
 
 }  // namespace tavrin

@@ -8,6 +8,7 @@
 
 #include <pybind11/pybind11.h>
 
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -26,6 +27,16 @@ struct PySegmenter {
   std::mutex mutex;
 };
 
+// A tavrin::StopWords for Python; the list is shared with every call that uses it.
+struct PyStopWords {
+  std::shared_ptr<const StopWords> words;
+};
+
+// The stop words a tokenize call was given: None, a StopWords, a path (read now) or an iterable
+// of str. Throws TypeError for anything else, tavrin.Error for a list that cannot be read.
+std::shared_ptr<const StopWords> stopWordsFrom(pybind11::handle value);
+
+void bindStopWords(pybind11::module_& m);
 void bindDictionary(pybind11::module_& m);
 void bindSegmenter(pybind11::module_& m);
 void bindOccurrenceIndex(pybind11::module_& m);

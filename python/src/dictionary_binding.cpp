@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "bindings.h"
 #include "text_input.h"
@@ -23,6 +24,56 @@ void bindDictionary(py::module_& m) {
            }),
            py::arg("folder"),
            "Loads the folder; None makes a dictionary without words. Raises DictionaryError.")
+      .def(py::init<const Dictionary&>(), py::arg("dictionary"),
+           "The same dictionary (a copy shares its tables).")
+      .def(
+          "with_words",
+          [](const Dictionary& d, const std::vector<py::tuple>& words) {
+            std::vector<UserWord> list;
+            list.reserve(words.size());
+            for (const py::tuple& w : words) {
+              if (w.size() != 3) throw py::value_error("each word is (word, frequency, tag)");
+              UserWord& u = list.emplace_back();
+              u.word = w[0].cast<std::string>();
+              if (!w[1].is_none()) {
+                const auto f = w[1].cast<int64_t>();
+                if (f < 0) throw py::value_error("a frequency must not be negative");
+                u.frequency = static_cast<uint64_t>(f);
+              }
+              if (!w[2].is_none()) u.tag = w[2].cast<std::string>();
+            }
+            py::gil_scoped_release release;
+            return d.withWords(list);
+          },
+          py::arg("words"),
+          "A new dictionary with the words added: (word, frequency or None, tag or None) "
+          "tuples. This one is unchanged. Raises DictionaryError, adding nothing, for a blank "
+          "word.")
+      .def(
+          "without_words",
+          [](const Dictionary& d, const std::vector<std::string>& words) {
+            py::gil_scoped_release release;
+            return d.withoutWords(words);
+          },
+          py::arg("words"), "A new dictionary without the words. This one is unchanged.")
+      .def(
+          "with_word_list",
+          [](const Dictionary& d, const std::filesystem::path& file) {
+            py::gil_scoped_release release;
+            return d.withWordList(file);
+          },
+          py::arg("file"),
+          "A new dictionary with the words of a list file (`word [frequency] [tag]` a line, UTF-8 "
+          "or GBK). Raises DictionaryError naming the file and line, adding nothing.")
+      .def(
+          "frequency",
+          [](const Dictionary& d, const std::string& word) { return d.frequency(word); },
+          py::arg("word"),
+          "The frequency the token pieces weigh the word by; None when it is not held or the "
+          "dictionary has no frequencies.")
+      .def_property_readonly("frequency_total", &Dictionary::frequencyTotal,
+                             "The sum that turns a frequency into a probability (0 without "
+                             "frequencies).")
       .def_property_readonly(
           "folder", [](const Dictionary& d) { return d.folder().string(); },
           "The folder this dictionary was loaded from ('' for an empty one).")

@@ -22,6 +22,7 @@ PYBIND11_MODULE(_tavrin, m) {
 
   tavrin::python::bindResults(m);
   tavrin::python::bindDictionary(m);
+  tavrin::python::bindStopWords(m);
   tavrin::python::bindSegmenter(m);
   tavrin::python::bindOccurrenceIndex(m);
   tavrin::python::bindWarcReader(m);

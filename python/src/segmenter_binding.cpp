@@ -28,7 +28,10 @@ std::string lowerCase(std::string s) {
 // The most UTF-8 scratch a Segmenter keeps between calls.
 constexpr std::size_t kKeptUtf8Bytes = 1 << 20;
 
-TokenOptions tokenOptions(const std::string& mode, bool wholeRuns, bool characterModel = false) {
+// `stopWords` must outlive the options' use.
+TokenOptions tokenOptions(const std::string& mode, bool wholeRuns, bool characterModel = false,
+                          bool pinyin = false,
+                          const std::shared_ptr<const StopWords>& stopWords = nullptr) {
   TokenOptions options;
   if (mode == "index") {
     options.mode = TokenMode::Index;
@@ -40,8 +43,13 @@ TokenOptions tokenOptions(const std::string& mode, bool wholeRuns, bool characte
   if (wholeRuns && options.mode == TokenMode::Query) {
     throw py::value_error("whole_runs applies to mode='index' only");
   }
+  if (pinyin && options.mode == TokenMode::Query) {
+    throw py::value_error("pinyin applies to mode='index' only (a query of pinyin is Latin)");
+  }
   options.wholeRuns = wholeRuns;
   options.characterModel = characterModel;
+  options.pinyin = pinyin;
+  options.stopWords = stopWords.get();
   return options;
 }
 
@@ -150,6 +158,21 @@ void bindSegmenter(py::module_& m) {
       .def(py::init<py::object>(), py::arg("dictionary"))
       .def_readonly("dictionary", &PySegmenter::dictionary)
       .def(
+          "_use_dictionary",
+          [](PySegmenter& self, py::object dictionaryObject) {
+            const Dictionary& d = dictionaryObject.cast<const Dictionary&>();
+            Segmenter fresh(d);
+            {
+              py::gil_scoped_release release;
+              const std::lock_guard lock(self.mutex);
+              self.segmenter = std::move(fresh);
+            }
+            self.dictionary = std::move(dictionaryObject);
+          },
+          py::arg("dictionary"),
+          "Segments with another dictionary from now on (calls under way finish with the old "
+          "one).")
+      .def(
           "segment",
           [](PySegmenter& self, py::handle text, const OptionalName& encoding, bool html) {
             const TextInput input(text, parseTextEncoding(encoding), encoding.has_value(), html);
@@ -169,8 +192,11 @@ void bindSegmenter(py::module_& m) {
       .def(
           "tokenize",
           [](PySegmenter& self, py::handle text, const std::string& mode, bool wholeRuns,
-             bool characterModel, const OptionalName& encoding, bool html) {
-            const TokenOptions options = tokenOptions(mode, wholeRuns, characterModel);
+             bool characterModel, const OptionalName& encoding, bool html,
+             py::handle stopWordsValue, bool pinyin) {
+            const std::shared_ptr<const StopWords> stopWords = stopWordsFrom(stopWordsValue);
+            const TokenOptions options =
+                tokenOptions(mode, wholeRuns, characterModel, pinyin, stopWords);
             const TextInput input(text, parseTextEncoding(encoding), encoding.has_value(), html);
             return lockedText(
                 self, input,
@@ -183,13 +209,16 @@ void bindSegmenter(py::module_& m) {
           },
           py::arg("text"), py::arg("mode") = "index", py::arg("whole_runs") = false,
           py::arg("character_model") = false, py::arg("encoding") = py::none(),
-          py::arg("html") = false,
+          py::arg("html") = false, py::kw_only(), py::arg("stop_words") = py::none(),
+          py::arg("pinyin") = false,
           "The tokens of one document, in text order: mode='index' (pieces and the shorter "
           "words inside them, colocated) or mode='query' (the pieces only). whole_runs also "
           "gives each Han run of 3+ characters whole (index mode); character_model joins the "
           "path's single characters into the words of the dictionary's character model. "
           "html=True extracts the text of an HTML page first (encoding 'auto' unless given); "
-          "offsets point into the page.")
+          "offsets point into the page. stop_words (a StopWords, a path or a list of str) gives "
+          "no token for those words; pinyin (index mode) adds each Han token's pinyin in full "
+          "and by initials, colocated.")
       .def(
           "_token_texts",
           [](PySegmenter& self, py::handle text, const std::string& mode, bool characterModel) {
@@ -237,8 +266,10 @@ void bindSegmenter(py::module_& m) {
           "tokenize_many",
           [](PySegmenter& self, py::iterable texts, const std::string& mode, bool wholeRuns,
              bool characterModel, const std::optional<int>& threads, const OptionalName& encoding,
-             bool html) {
-            const TokenOptions options = tokenOptions(mode, wholeRuns, characterModel);
+             bool html, py::handle stopWordsValue, bool pinyin) {
+            const std::shared_ptr<const StopWords> stopWords = stopWordsFrom(stopWordsValue);
+            const TokenOptions options =
+                tokenOptions(mode, wholeRuns, characterModel, pinyin, stopWords);
             const std::vector<TextInput> inputs = readTexts(texts, encoding, html);
             std::vector<ResultSlot> results(inputs.size());
             {
@@ -255,7 +286,8 @@ void bindSegmenter(py::module_& m) {
           },
           py::arg("texts"), py::arg("mode") = "index", py::arg("whole_runs") = false,
           py::arg("character_model") = false, py::arg("threads") = py::none(),
-          py::arg("encoding") = py::none(), py::arg("html") = false,
+          py::arg("encoding") = py::none(), py::arg("html") = false, py::kw_only(),
+          py::arg("stop_words") = py::none(), py::arg("pinyin") = false,
           "tokenize() for every text, on `threads` C++ threads (default: all cores) with the "
           "GIL released; a list of Tokens (read-only sequences of Token, each made on first use) "
           "in input order.")

@@ -5,6 +5,7 @@
     tavrin.cut_for_search("中国人民银行发布公告")  # pieces, then the shorter words inside them
     seg = tavrin.Segmenter()                        # the shipped dictionary, loaded once
     seg.segment("中國人民銀行").words               # traditional text gives the same words
+    seg.add_word("雪王奶茶")                        # jieba's names for the user's own words
 
 Text is normalised before matching (traditional characters become simplified, letters lower
 case); token offsets point at the text as given. See Segmenter for the full API,
@@ -23,6 +24,7 @@ from ._tavrin import (
     IndexFullError,
     Items,
     OccurrenceIndex,
+    StopWords,
     Token,
     Tokens,
     __version__,
@@ -31,7 +33,17 @@ from ._tavrin import (
 )
 from ._dictionary import Dictionary, DictionaryWarning, default_folder, shared_dictionary
 from ._segmenter import Segmenter
-from ._shortcuts import cut, cut_for_search, lcut, lcut_for_search, tokenize
+from ._shortcuts import (
+    add_word,
+    cut,
+    cut_for_search,
+    del_word,
+    lcut,
+    lcut_for_search,
+    load_userdict,
+    suggest_freq,
+    tokenize,
+)
 from ._warc import WarcDamageWarning, WarcRecord, warc_records
 
 __all__ = [
@@ -43,19 +55,24 @@ __all__ = [
     "Items",
     "OccurrenceIndex",
     "Segmenter",
+    "StopWords",
     "Token",
     "Tokens",
     "WarcDamageWarning",
     "WarcRecord",
     "__version__",
+    "add_word",
     "cut",
     "cut_for_search",
     "default_folder",
+    "del_word",
     "lcut",
     "lcut_for_search",
+    "load_userdict",
     "normalise",
     "read_page",
     "shared_dictionary",
+    "suggest_freq",
     "tokenize",
     "warc_records",
 ]

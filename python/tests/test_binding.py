@@ -68,6 +68,46 @@ def test_tokens_equal_the_command_line(segmenter, run_cli, mode, whole_runs, cha
 
 
 @pytest.mark.parametrize(
+    "flags,kwargs",
+    [
+        (["--stop-words", "STOP"], {"stop_words": "STOP"}),
+        (["--stop-words", "STOP", "--query"], {"stop_words": "STOP", "mode": "query"}),
+        (["--pinyin"], {"pinyin": True}),
+    ],
+)
+def test_stop_words_and_pinyin_equal_the_command_line(segmenter, run_cli, tmp_path, flags,
+                                                      kwargs):
+    stop = tmp_path / "stop.txt"
+    stop.write_text("的\n了\n是\n在\n")
+    flags = [str(stop) if f == "STOP" else f for f in flags]
+    kwargs = {k: (stop if v == "STOP" else v) for k, v in kwargs.items()}
+    lines = LINES + corpus_lines(100)
+    expected = cli_lines(run_cli, "tokenize", *flags, lines=lines)
+    for line, want in zip(lines, expected):
+        got = [t.text for t in segmenter.tokenize(line, **kwargs)]
+        assert got == [t["text"] for t in want["tokens"]], line
+    many = segmenter.tokenize_many(lines, threads=2, **kwargs)
+    assert [[t.text for t in ts] for ts in many] == [[t["text"] for t in w["tokens"]]
+                                                    for w in expected]
+
+
+def test_stop_words_forms_and_errors(segmenter, tmp_path):
+    listed = tavrin.StopWords.from_words(["的", "了"])
+    assert len(listed) == 2 and "的" in listed and "中国" not in listed
+    for stop_words in (listed, ["的", "了"], ("的", "了")):
+        texts = [t.text for t in segmenter.tokenize("中国的银行了", stop_words=stop_words)]
+        assert "的" not in texts and "了" not in texts and "银行" in texts
+    with pytest.raises(tavrin.Error, match="missing.txt: cannot read the stop-word list"):
+        segmenter.tokenize("中国", stop_words=tmp_path / "missing.txt")
+    with pytest.raises(TypeError):
+        segmenter.tokenize("中国", stop_words=[1, 2])
+    with pytest.raises(ValueError, match="pinyin"):
+        segmenter.tokenize("中国", mode="query", pinyin=True)
+    pinyin = [t.text for t in segmenter.tokenize("周杰伦", pinyin=True) if t.kind == "latin"]
+    assert "zjl" in pinyin and "zhoujielun" in pinyin
+
+
+@pytest.mark.parametrize(
     "text,source,token",
     [
         ("中國人民銀行", "中國人民銀行", "中国人民银行"),  # traditional source, simplified token

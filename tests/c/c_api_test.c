@@ -14,6 +14,7 @@
 #include <string.h>
 #include <sys/mman.h>
 #include <tavrin/tavrin_c.h>
+#include <unistd.h>
 
 static int failures = 0;
 
@@ -175,6 +176,40 @@ static void test_dictionary(const tavrin_dictionary* dictionary) {
   }
 }
 
+/* A word list added to a dictionary gives a new one; the old one keeps its words, and a list that
+   cannot be read gives the dictionary status, no handle and a message naming the file. */
+static void test_word_list(const tavrin_dictionary* dictionary) {
+  char path[] = "/tmp/tavrin-c-words-XXXXXX";
+  char missing[64];
+  char* message = NULL;
+  tavrin_dictionary* added = NULL;
+  const char* words = "雪王奶茶 5\n冰城甜蜜\n";
+  const int fd = mkstemp(path);
+  CHECK(fd >= 0);
+  if (fd < 0) return;
+  CHECK(write(fd, words, strlen(words)) == (ssize_t)strlen(words));
+  close(fd);
+
+  CHECK(tavrin_dictionary_with_word_list(dictionary, path, &added, &message) == TAVRIN_OK);
+  CHECK(message == NULL && added != NULL);
+  CHECK(tavrin_dictionary_contains(added, "雪王奶茶", strlen("雪王奶茶"), 0) == 1);
+  CHECK(tavrin_dictionary_contains(added, "冰城甜蜜", strlen("冰城甜蜜"), 0) == 1);
+  CHECK(tavrin_dictionary_contains(added, "银行", strlen("银行"), 0) == 1);
+  CHECK(tavrin_dictionary_contains(dictionary, "雪王奶茶", strlen("雪王奶茶"), 0) == 0);
+  tavrin_dictionary_free(added);
+
+  snprintf(missing, sizeof missing, "%s-missing", path);
+  added = (tavrin_dictionary*)&message;
+  CHECK(tavrin_dictionary_with_word_list(dictionary, missing, &added, &message) ==
+        TAVRIN_ERROR_DICTIONARY);
+  CHECK(added == NULL);
+  CHECK(message != NULL && strstr(message, missing) != NULL);
+  tavrin_message_free(message);
+  CHECK(tavrin_dictionary_with_word_list(NULL, path, &added, NULL) ==
+        TAVRIN_ERROR_INVALID_ARGUMENT);
+  unlink(path);
+}
+
 static void test_segment(tavrin_segmenter* segmenter) {
   static const struct {
     const char* text;
@@ -213,37 +248,37 @@ static void test_tokenize(tavrin_segmenter* segmenter) {
   } cases[] = {
       /* Offsets point at the input as given: traditional characters, and GBK bytes. */
       {"銀行 银行",
-       {TAVRIN_MODE_INDEX, 0, TAVRIN_ENCODING_UTF8, 0},
+       {TAVRIN_MODE_INDEX, 0, TAVRIN_ENCODING_UTF8, 0, NULL, 0},
        "银行 run @0 0-6 0-2 | 银行 run @2 7-13 3-5"},
       {"\xe3\x79\xd0\xd0\x20\xd2\xf8\xd0\xd0",
-       {TAVRIN_MODE_INDEX, 0, TAVRIN_ENCODING_GBK, 0},
+       {TAVRIN_MODE_INDEX, 0, TAVRIN_ENCODING_GBK, 0, NULL, 0},
        "银行 run @0 0-4 0-2 | 银行 run @2 5-9 3-5"},
       {"中國人民銀行發布公告",
-       {TAVRIN_MODE_QUERY, 0, TAVRIN_ENCODING_UTF8, 0},
+       {TAVRIN_MODE_QUERY, 0, TAVRIN_ENCODING_UTF8, 0, NULL, 0},
        "中国人民银行 word @0 0-18 0-6 | 发布公告 word @6 18-30 6-10"},
       {"中國人民銀行發布公告",
-       {TAVRIN_MODE_INDEX, 0, TAVRIN_ENCODING_UTF8, 0},
+       {TAVRIN_MODE_INDEX, 0, TAVRIN_ENCODING_UTF8, 0, NULL, 0},
        "中国人民银行 word @0 0-18 0-6 | 中国 word @0+ 0-6 0-2 | 国人 word @1+ 3-9 1-3 | 人民银行 "
        "word @2+ 6-18 2-6 | "
        "人民 word @2+ 6-12 2-4 | 银行 word @4+ 12-18 4-6 | 发布公告 word @6 18-30 6-10 | "
        "发布 word @6+ 18-24 6-8 | 公告 word @8+ 24-30 8-10"},
       {"我和你 mp3播放器 3.14",
-       {TAVRIN_MODE_INDEX, 1, TAVRIN_ENCODING_UTF8, 0},
+       {TAVRIN_MODE_INDEX, 1, TAVRIN_ENCODING_UTF8, 0, NULL, 0},
        "我和你 run @0+ 0-9 0-3 | 我 char @0 0-3 0-1 | 和 char @1 3-6 1-2 | "
        "你 char @2 6-9 2-3 | mp3 latin @3 10-13 4-7 | "
        "播放器 run @4+ 13-22 7-10 | 播放器 word @4 13-22 7-10 | 播放 word @4+ 13-19 7-9 | "
        "3.14 number @7 23-27 11-15"},
       {"我和你 mp3播放器 3.14",
-       {TAVRIN_MODE_QUERY, 0, TAVRIN_ENCODING_UTF8, 0},
+       {TAVRIN_MODE_QUERY, 0, TAVRIN_ENCODING_UTF8, 0, NULL, 0},
        "我 char @0 0-3 0-1 | 和 char @1 3-6 1-2 | 你 char @2 6-9 2-3 | mp3 latin @3 10-13 4-7 | "
        "播放器 word @4 13-22 7-10 | 3.14 number @7 23-27 11-15"},
       /* The character model joins a name the dictionary lacks; index mode keeps its characters. */
       {"曲哲涵说",
-       {TAVRIN_MODE_INDEX, 0, TAVRIN_ENCODING_UTF8, 1},
+       {TAVRIN_MODE_INDEX, 0, TAVRIN_ENCODING_UTF8, 1, NULL, 0},
        "曲哲涵 stretch @0 0-9 0-3 | 曲 char @0+ 0-3 0-1 | 哲 char @1+ 3-6 1-2 | "
        "涵 char @2+ 6-9 2-3 | 说 char @3 9-12 3-4"},
       {"曲哲涵说",
-       {TAVRIN_MODE_QUERY, 0, TAVRIN_ENCODING_UTF8, 0},
+       {TAVRIN_MODE_QUERY, 0, TAVRIN_ENCODING_UTF8, 0, NULL, 0},
        "曲 char @0 0-3 0-1 | 哲 char @1 3-6 1-2 | 涵 char @2 6-9 2-3 | 说 char @3 9-12 3-4"},
   };
   tavrin_tokens* tokens = tavrin_tokens_new();
@@ -263,6 +298,67 @@ static void test_tokenize(tavrin_segmenter* segmenter) {
   CHECK(tavrin_tokenize(segmenter, cases[3].text, strlen(cases[3].text), NULL, tokens, NULL) ==
         TAVRIN_OK);
   CHECK_TEXT(tokens_line(tokens, &line), cases[3].tokens, "NULL options");
+  tavrin_tokens_free(tokens);
+}
+
+/* Stop words from a file, and pinyin, through the options; a word list added to a dictionary. A
+   list that cannot be read is refused with its name. */
+static void test_stop_words_pinyin_and_word_lists(tavrin_segmenter* segmenter, const char* dic) {
+  char path[] = "/tmp/tavrin-c-stop-XXXXXX";
+  tavrin_stop_words* stop_words = NULL;
+  tavrin_options options = {TAVRIN_MODE_QUERY, 0, TAVRIN_ENCODING_UTF8, 0, NULL, 0};
+  tavrin_tokens* tokens = tavrin_tokens_new();
+  char* message = NULL;
+  Line line;
+  FILE* file;
+  int fd = mkstemp(path);
+
+  CHECK(fd >= 0 && (file = fdopen(fd, "w")) != NULL);
+  if (fd < 0 || file == NULL) return;
+  fputs("的\n和\n", file);
+  fclose(file);
+  CHECK(tavrin_stop_words_load(path, &stop_words, &message) == TAVRIN_OK);
+  CHECK(message == NULL);
+  options.stop_words = stop_words;
+  CHECK(tavrin_tokenize(segmenter, "我和你的", strlen("我和你的"), &options, tokens, NULL) ==
+        TAVRIN_OK);
+  CHECK_TEXT(tokens_line(tokens, &line), "我 char @0 0-3 0-1 | 你 char @1 6-9 2-3", "stop words");
+  options.mode = TAVRIN_MODE_INDEX;
+  options.stop_words = NULL;
+  options.pinyin = 1;
+  CHECK(tavrin_tokenize(segmenter, "银行", strlen("银行"), &options, tokens, NULL) == TAVRIN_OK);
+  CHECK_TEXT(tokens_line(tokens, &line),
+             "银行 run @0 0-6 0-2 | yinxing latin @0+ 0-6 0-2 | yx latin @0+ 0-6 0-2", "pinyin");
+  tavrin_stop_words_free(stop_words);
+
+  /* A word list added to the dictionary: the new dictionary has the word, the old one not. */
+  {
+    tavrin_dictionary* base = NULL;
+    tavrin_dictionary* more = NULL;
+
+    CHECK((file = fopen(path, "w")) != NULL);
+    if (file == NULL) return;
+    fputs("栗咕噜呱 100\n", file);
+    fclose(file);
+    CHECK(tavrin_dictionary_load(dic, &base, NULL) == TAVRIN_OK);
+    CHECK(tavrin_dictionary_with_word_list(base, path, &more, &message) == TAVRIN_OK);
+    CHECK(more != NULL &&
+          tavrin_dictionary_contains(more, "栗咕噜呱", strlen("栗咕噜呱"), TAVRIN_ENCODING_UTF8));
+    CHECK(!tavrin_dictionary_contains(base, "栗咕噜呱", strlen("栗咕噜呱"), TAVRIN_ENCODING_UTF8));
+    tavrin_dictionary_free(more);
+    remove(path);
+    more = (tavrin_dictionary*)&line;
+    CHECK(tavrin_dictionary_with_word_list(base, path, &more, &message) == TAVRIN_ERROR_DICTIONARY);
+    CHECK(more == NULL && message != NULL && strstr(message, path) != NULL);
+    tavrin_message_free(message);
+    tavrin_dictionary_free(base);
+  }
+
+  stop_words = (tavrin_stop_words*)&line;
+  CHECK(tavrin_stop_words_load(path, &stop_words, &message) == TAVRIN_ERROR_WORD_LIST);
+  CHECK(stop_words == NULL);
+  CHECK(message != NULL && strstr(message, path) != NULL);
+  tavrin_message_free(message);
   tavrin_tokens_free(tokens);
 }
 
@@ -354,9 +450,9 @@ static int keep_token(void* context, const tavrin_token* token) {
 
 static void test_callback(tavrin_segmenter* segmenter) {
   static const char doc[] = "中國人民銀行發布公告，我和你 mp3 3.14。";
-  static const tavrin_options modes[] = {{TAVRIN_MODE_INDEX, 0, TAVRIN_ENCODING_UTF8, 0},
-                                         {TAVRIN_MODE_QUERY, 0, TAVRIN_ENCODING_UTF8, 0},
-                                         {TAVRIN_MODE_INDEX, 1, TAVRIN_ENCODING_UTF8, 0}};
+  static const tavrin_options modes[] = {{TAVRIN_MODE_INDEX, 0, TAVRIN_ENCODING_UTF8, 0, NULL, 0},
+                                         {TAVRIN_MODE_QUERY, 0, TAVRIN_ENCODING_UTF8, 0, NULL, 0},
+                                         {TAVRIN_MODE_INDEX, 1, TAVRIN_ENCODING_UTF8, 0, NULL, 0}};
   tavrin_tokens* tokens = tavrin_tokens_new();
   Line line;
   Walk walk;
@@ -406,8 +502,8 @@ static void expect_invalid(tavrin_status status, char** message, const char* cal
 }
 
 static void test_invalid_arguments(tavrin_segmenter* segmenter) {
-  static const tavrin_options bad_mode = {5, 0, TAVRIN_ENCODING_UTF8, 0};
-  static const tavrin_options bad_encoding = {TAVRIN_MODE_INDEX, 0, -1, 0};
+  static const tavrin_options bad_mode = {5, 0, TAVRIN_ENCODING_UTF8, 0, NULL, 0};
+  static const tavrin_options bad_encoding = {TAVRIN_MODE_INDEX, 0, -1, 0, NULL, 0};
   tavrin_items* items = tavrin_items_new();
   tavrin_tokens* tokens = tavrin_tokens_new();
   tavrin_dictionary* dictionary = NULL;
@@ -497,7 +593,7 @@ static void test_refused_input(tavrin_segmenter* segmenter) {
 static void test_status_texts(void) {
   int status;
 
-  for (status = TAVRIN_OK; status <= TAVRIN_ERROR_INTERNAL; status++)
+  for (status = TAVRIN_OK; status <= TAVRIN_ERROR_WORD_LIST; status++)
     CHECK(strcmp(tavrin_status_text(status), "unknown status") != 0);
   CHECK(strcmp(tavrin_status_text(-1), "unknown status") == 0);
   CHECK(strcmp(tavrin_status_text(TAVRIN_ERROR_NO_MEMORY), "out of memory") == 0);
@@ -523,8 +619,10 @@ int main(int argc, char** argv) {
   }
   test_load_errors(argv[1]);
   test_dictionary(dictionary);
+  test_word_list(dictionary);
   test_segment(segmenter);
   test_tokenize(segmenter);
+  test_stop_words_pinyin_and_word_lists(segmenter, argv[1]);
   test_results_belong_to_the_caller(argv[1]);
   test_callback(segmenter);
   test_invalid_arguments(segmenter);

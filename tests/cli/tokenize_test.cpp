@@ -46,6 +46,35 @@ TEST(TokenizeCommandLine, WritesTheTokensOfEachLine) {
   }
 }
 
+TEST(TokenizeCommandLine, DropsStopWordsAndAddsPinyin) {
+  const TempDir dir;
+  const std::string stop = dir.write("stop.txt", "的\n大\n").string();
+  struct Case {
+    std::vector<std::string> options;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {{"--stop-words", stop}, "北京大学 北京 大学 北京\n"},
+      {{"--stop-words", stop, "--query", "--json"},
+       "{\"tokens\":[{\"text\":\"北京大学\",\"kind\":\"word\",\"pos\":0,\"start\":0,"
+       "\"end\":12},{\"text\":\"北京\",\"kind\":\"run\",\"pos\":4,\"start\":17,\"end\":23}]}\n"},
+      {{"--pinyin"},
+       "北京大学 beijingdaxue bjdx 北京 beijing bj 大学 daxue dx 的 de 北京 beijing bj\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.options.back());
+    const ProcessResult r = runTavrinWithInput(tokenizeArgs(c.options), "北京大学 的 北京");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, c.expected);
+  }
+  const ProcessResult missing =
+      runTavrinWithInput(tokenizeArgs({"--stop-words", dir.file("none.txt")}), "北京");
+  EXPECT_EQ(missing.status, 2);
+  EXPECT_EQ(missing.out, "");
+  EXPECT_NE(missing.err.find("none.txt: cannot read the stop-word list"), std::string::npos)
+      << missing.err;
+}
+
 TEST(TokenizeCommandLine, OffsetsCountTheBytesOfAGbkLine) {
   // 北京 in GBK is four bytes; a lead byte without its trail byte ends the line and is warned
   // about once.

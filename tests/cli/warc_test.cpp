@@ -269,6 +269,42 @@ TEST(WarcCommandLine, RefusesOptionsThatDoNotApply) {
   }
 }
 
+// The token options (stop words, pinyin) reach the pages of a WARC file as they reach lines and
+// --html pages: the same tokens on every path.
+TEST(WarcCommandLine, TokenOptionsReachEveryPage) {
+  TempDir dir;
+  const std::string stop = dir.write("stop.txt", "的\n大\n").string();
+  const std::string text = dir.write("page.txt", "北京大学 的 北京\n").string();
+  const std::string html = dir.write("page.html", "<p>北京大学 的 北京</p>").string();
+  const std::string warc = dir.write("page.warc", pageRecord("http://d.example/", "<urn:uuid:e>",
+                                                             "<p>北京大学 的 北京</p>"))
+                               .string();
+  struct Case {
+    std::vector<std::string> options;
+    std::string tokens;
+  };
+  const Case cases[] = {
+      {{"--stop-words", stop}, "北京大学 北京 大学 北京"},
+      {{"--pinyin"},
+       "北京大学 beijingdaxue bjdx 北京 beijing bj 大学 daxue dx 的 de 北京 beijing bj"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.options[0]);
+    const struct {
+      std::vector<std::string> input;
+      std::string lead;
+    } paths[] = {{{text}, ""}, {{"--html", html}, ""}, {{"--warc", warc}, "http://d.example/\t"}};
+    for (const auto& path : paths) {
+      SCOPED_TRACE(path.input[0]);
+      std::vector<std::string> a = c.options;
+      a.insert(a.end(), path.input.begin(), path.input.end());
+      const ProcessResult r = runTavrin(args("tokenize", a));
+      EXPECT_EQ(r.status, 0) << r.err;
+      EXPECT_EQ(r.out, path.lead + c.tokens + "\n");
+    }
+  }
+}
+
 // A gzip file larger than the ranges its members are cut into for the threads: damage inside
 // ranges and at their edges is found as reading the file in one go finds it.
 TEST(WarcCommandLine, ALargeGzipFileGivesEveryGoodRecordOnAnyNumberOfThreads) {

@@ -11,7 +11,7 @@ static int fail(const char* message) {
 
 int main(int argc, char** argv) {
   const char* text = "中国人民银行发布公告";
-  tavrin_options query = {TAVRIN_MODE_QUERY, 0, TAVRIN_ENCODING_UTF8, 0};
+  tavrin_options query = {TAVRIN_MODE_QUERY, 0, TAVRIN_ENCODING_UTF8, 0, NULL, 0};
   tavrin_dictionary* dictionary = NULL;
   tavrin_segmenter* segmenter = NULL;
   tavrin_items* items = tavrin_items_new();

@@ -183,30 +183,80 @@ TEST(FastLookup, FollowsChainsThatPointBack) {
   EXPECT_FALSE(d.packedKeys().holds(bucket, key + 1));
 }
 
-// A loaded table has its fast lookup built on first use, by one of the threads that ask at once
-// (the others hear "not yet" until it is there, and meanwhile answer through the chains, as hmx
-// does), and built anew after an insert.
-TEST(FastLookup, IsBuiltOnFirstUseAfterALoadAndAfterAnInsert) {
+// A loaded table has its fast lookup built by the load, ready for any number of threads at once;
+// a change drops it until it is built again.
+TEST(FastLookup, IsBuiltByTheLoadAndDroppedByAChange) {
   DictionaryTable d;
   loadDictionary(d, defaultDicDir());
-  EXPECT_TRUE(d.lookupFilter().empty());
+  ASSERT_TRUE(d.fastLookupReady());
   std::vector<std::thread> threads;
-  std::atomic<int> ready{0};
+  std::atomic<int> agreed{0};
   for (int k = 0; k < 4; ++k) {
-    threads.emplace_back([&] {
-      while (!d.fastLookupReady()) EXPECT_EQ(longestWordPrefix(d, u"中华人民共和国"), 7u);
-      ++ready;
-    });
+    threads.emplace_back([&] { agreed += longestWordPrefix(d, u"中华人民共和国") == 7; });
   }
   for (auto& t : threads) t.join();
-  EXPECT_EQ(ready, 4);
-  ASSERT_FALSE(d.lookupFilter().empty());
+  EXPECT_EQ(agreed, 4);
   ASSERT_EQ(d.hmx(u"鿰鿱鿲鿳", wordTag), 0);
   EXPECT_FALSE(fastHolds(d, u"鿰鿱鿲鿳"));
   d.hm(u"鿰鿱鿲鿳", wordTag);
-  EXPECT_TRUE(d.lookupFilter().empty());
-  ASSERT_TRUE(d.fastLookupReady());
+  EXPECT_FALSE(d.fastLookupReady());
+  d.buildFastLookup();
   EXPECT_TRUE(fastHolds(d, u"鿰鿱鿲鿳"));
+  d.removeWord(u"中国");
+  d.addWord(u"鿴鿵鿶", std::nullopt);
+  EXPECT_FALSE(d.fastLookupReady());
+  // Loading again into the same table keeps nothing of the changes.
+  loadDictionary(d, defaultDicDir());
+  ASSERT_TRUE(d.fastLookupReady());
+  EXPECT_TRUE(d.extraWords.empty());
+  for (std::u16string_view w : {u"中国", u"鿰鿱鿲鿳", u"鿴鿵鿶"}) {
+    const bool base = w == u"中国";
+    EXPECT_EQ(d.hmx(w, wordTag), base ? 1 : 0) << u8(w);
+    EXPECT_EQ(fastHolds(d, w), base) << u8(w);
+  }
+}
+
+// Words added and removed at run time, on the chains and beside them: hmx and the fast lookup
+// agree after each change, and a copy made before the change keeps its words and shares the
+// arrays, which the change never writes.
+TEST(FastLookup, FollowsWordsAddedAndRemovedAtRunTime) {
+  DictionaryTable d;
+  for (std::u16string_view w : {u"中国", u"北京", u"人民"}) d.hm(w, wordTag);
+  d.buildFastLookup();
+  const DictionaryTable before = d;
+  struct Step {
+    std::u16string_view word;
+    bool add;                                                // else remove
+    std::vector<std::pair<std::u16string_view, bool>> then;  // word, held afterwards
+  };
+  const Step steps[] = {
+      {u"区块链", true, {{u"区块链", true}, {u"中国", true}}},
+      {u"中国", false, {{u"中国", false}, {u"北京", true}, {u"区块链", true}}},
+      {u"区块链", false, {{u"区块链", false}, {u"人民", true}}},
+      {u"中国", true, {{u"中国", true}}},
+      {u"区块链", true, {{u"区块链", true}}},
+      {u"不在", false, {{u"不在", false}, {u"北京", true}}},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(u8(step.word) + (step.add ? " added" : " removed"));
+    if (step.add) {
+      d.addWord(step.word, std::nullopt);
+    } else {
+      d.removeWord(step.word);
+    }
+    d.buildFastLookup();
+    for (const auto& [word, held] : step.then) {
+      EXPECT_EQ(d.hmx(word, wordTag), held ? 1 : 0) << u8(word);
+      EXPECT_EQ(fastHolds(d, word), held) << u8(word);
+    }
+  }
+  EXPECT_EQ(d.keyNodeCount, 3);  // the chains were never written
+  EXPECT_TRUE(d.bucketHeads.sharesMemoryWith(before.bucketHeads));
+  EXPECT_TRUE(d.keyNodes.sharesMemoryWith(before.keyNodes));
+  EXPECT_EQ(before.hmx(u"中国", wordTag), 1);
+  EXPECT_EQ(before.hmx(u"区块链", wordTag), 0);
+  EXPECT_TRUE(fastHolds(before, u"中国"));
+  EXPECT_FALSE(fastHolds(before, u"区块链"));
 }
 
 TEST(FastLookup, AgreesWithHmxOnTheShippedDictionary) {

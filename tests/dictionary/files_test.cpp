@@ -9,6 +9,7 @@
 
 #include "dic_folder.h"
 #include "dictionary/hash.h"
+#include "segmenter/prefix_lookup.h"
 #include "tavrin/encoding.h"
 #include "test_text.h"
 #include "text/codec.h"
@@ -254,17 +255,18 @@ TEST(DictionaryFiles, ManyInvalidLinesAreSummedUp) {
   EXPECT_EQ(table.keyNodeCount, 0);
 }
 
-TEST(DictionaryFiles, FullTableCountsTheWordsLeftOut) {
+// Words that find every node in use go beside the chains: all are loaded and found, through hmx
+// and the fast lookup alike, and nothing is left out.
+TEST(DictionaryFiles, FullTableKeepsTheRestBesideTheChains) {
   struct Case {
     int32_t baseCount;
     uint32_t added;
-    uint32_t notAdded;
-    std::string warning;
+    uint32_t beside;
   };
   const Case cases[] = {
-      {kKeyNodeCapacity - 2, 2, 2, "2 words of dic.txt were not added: the dictionary is full"},
-      {kKeyNodeCapacity - 3, 3, 1, "1 word of dic.txt was not added: the dictionary is full"},
-      {kKeyNodeCapacity - 4, 4, 0, ""},
+      {kKeyNodeCapacity - 2, 4, 2},
+      {kKeyNodeCapacity - 3, 4, 1},
+      {kKeyNodeCapacity - 4, 4, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.baseCount);
@@ -277,12 +279,14 @@ TEST(DictionaryFiles, FullTableCountsTheWordsLeftOut) {
     DictionaryTable table;
     const LoadReport report = loadFolder(table, dir);
     EXPECT_EQ(report.listWordsAdded, c.added);
-    EXPECT_EQ(report.listWordsNotAdded, c.notAdded);
-    EXPECT_EQ(table.keyNodeCount, c.baseCount + static_cast<int32_t>(c.added));
-    if (c.warning.empty()) {
-      EXPECT_TRUE(report.warnings.empty());
-    } else {
-      EXPECT_EQ(report.warnings, std::vector<std::string>{c.warning});
+    EXPECT_EQ(report.listWordsBeside, c.beside);
+    EXPECT_EQ(table.keyNodeCount, c.baseCount + static_cast<int32_t>(c.added - c.beside));
+    EXPECT_EQ(table.extraWords.size(), c.beside);
+    EXPECT_TRUE(report.warnings.empty());
+    ASSERT_TRUE(table.fastLookupReady());
+    for (std::u16string_view w : {u"中华", u"人民", u"计算机", u"中国"}) {
+      EXPECT_EQ(table.hmx(w, wordTag), 1) << test::u8(w);
+      EXPECT_EQ(longestWordPrefix(table, w), w.size()) << test::u8(w);
     }
   }
 }

@@ -56,5 +56,39 @@ TEST(Concurrency, ThreadsShareOneDictionary) {
   for (const std::string& g : got) EXPECT_EQ(g, expected);
 }
 
+// One stop-word list and the pinyin transliterator (built once, cloned per thread) shared by
+// threads that start together.
+TEST(Concurrency, ThreadsShareStopWordsAndPinyin) {
+  const std::vector<std::string> lines = sampleLines();
+  ASSERT_FALSE(lines.empty()) << TAVRIN_SAMPLE_TEXT;
+  const Dictionary dictionary = Dictionary::load(TAVRIN_DIC_DIR);
+  const auto stopWords = StopWords::fromWords({"的", "了", "是", "在", "和"});
+  TokenOptions options;
+  options.stopWords = stopWords.get();
+  options.pinyin = true;
+  const auto tokensOf = [&](Segmenter& segmenter) {
+    std::string out;
+    for (const std::string& line : lines) {
+      for (const Token& t : segmenter.tokenize(line, options)) {
+        out.append(t.text).append(std::to_string(t.position)).push_back(' ');
+      }
+    }
+    return out;
+  };
+  std::vector<std::string> got(8);
+  std::vector<std::thread> threads;
+  for (std::size_t k = 0; k < got.size(); ++k) {
+    threads.emplace_back([&, k] {
+      Segmenter segmenter(dictionary);
+      got[k] = tokensOf(segmenter);
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  Segmenter alone(dictionary);
+  const std::string expected = tokensOf(alone);
+  EXPECT_NE(expected.find("beijingdaxue"), std::string::npos);
+  for (const std::string& g : got) EXPECT_EQ(g, expected);
+}
+
 }  // namespace
 }  // namespace tavrin

@@ -280,6 +280,104 @@ class TextSearch(unittest.TestCase):
         self.assertEqual(self.server.psql("SELECT to_tsvector('tavrin', '中国');"), [["'中国':1"]])
 
 
+class WordListSettings(unittest.TestCase):
+    """tavrin.user_dicts and tavrin.stop_words: set by a superuser, read again when a setting or a
+    file changes, without a restart; a bad list is refused by name and changes nothing."""
+
+    server = None
+
+    def write(self, name, text):
+        path = self.server.dir / name
+        path.write_text(text)
+        os.chmod(path, 0o644)
+        return str(path)
+
+    def test_settings_add_words_and_drop_stop_words(self):
+        words = self.write("words.txt", "栗咕噜 100\n")
+        stop = self.write("stop.txt", "的\n")
+        [[plain]] = self.server.psql("SELECT to_tsvector('tavrin', '栗咕噜的秘密');")
+        self.assertEqual(plain, "'咕噜':2 '栗':1 '的':3 '秘密':4")
+        table = [
+            (f"SET tavrin.user_dicts = {sql_text(words)};", "'咕噜':1 '栗咕噜':1 '的':2 '秘密':3"),
+            (f"SET tavrin.stop_words = {sql_text(stop)};", "'咕噜':2 '栗':1 '秘密':3"),
+            (f"SET tavrin.user_dicts = {sql_text(words)}; SET tavrin.stop_words = {sql_text(stop)};",
+             "'咕噜':1 '栗咕噜':1 '秘密':2"),
+        ]
+        for settings, expected in table:
+            with self.subTest(settings):
+                [[got]] = self.server.psql(settings + "SELECT to_tsvector('tavrin', '栗咕噜的秘密');")
+                self.assertEqual(got, expected)
+        # A phrase meets across the dropped stop word, from either side.
+        rows = self.server.psql(
+            f"SET tavrin.stop_words = {sql_text(stop)};"
+            "SELECT to_tsvector('tavrin', '熊猫的竹子') @@ phraseto_tsquery('tavrin', '熊猫竹子'),"
+            "       to_tsvector('tavrin', '熊猫竹子') @@ phraseto_tsquery('tavrin', '熊猫的竹子');")
+        self.assertEqual(rows, [["t", "t"]])
+
+    def test_a_changed_list_is_read_at_the_next_statement(self):
+        # The list is written by the server itself (COPY ... TO) between two statements of one
+        # session: no new session, no restart.
+        words = str(self.server.dir / "live-words.txt")
+        done = self.server.psql(
+            "\\set ON_ERROR_STOP 0\n"
+            f"COPY (SELECT '栗咕噜') TO {sql_text(words)};"
+            f"SET tavrin.user_dicts = {sql_text(words)};"
+            "SELECT to_tsvector('tavrin', '蛋炒饭侠');"
+            f"COPY (SELECT '栗咕噜' UNION ALL SELECT '蛋炒饭侠') TO {sql_text(words)};"
+            "SELECT to_tsvector('tavrin', '蛋炒饭侠');"
+            # A list that went bad: a warning, and the words loaded before stay.
+            f"COPY (SELECT '蛋炒饭侠 many') TO {sql_text(words)};"
+            "SELECT to_tsvector('tavrin', '蛋炒饭侠');"
+            # Asked for, the reload fails naming the file, and still nothing changes.
+            "SELECT tavrin_reload();"
+            "SELECT to_tsvector('tavrin', '蛋炒饭侠');", check=False)
+        lines = done.stdout.splitlines()
+        self.assertEqual(len(lines), 4, done.stdout + done.stderr)
+        self.assertNotIn("'蛋炒饭侠'", lines[0])
+        self.assertTrue(all("'蛋炒饭侠':1" in line for line in lines[1:]), lines)
+        self.assertIn("WARNING:  " + words + ": line 1 is not `word [frequency] [tag]`", done.stderr)
+        self.assertIn("The word lists loaded before stay in use", done.stderr)
+        self.assertIn("ERROR:  " + words + ": line 1", done.stderr)
+
+    def test_a_new_session_reads_the_database_setting(self):
+        stop = self.write("db-stop.txt", "秘密\n")
+        self.server.psql("CREATE DATABASE lists;")
+        self.server.psql("CREATE EXTENSION tavrin;", database="lists")
+        [[before]] = self.server.psql("SELECT to_tsvector('tavrin', '栗咕噜的秘密');", database="lists")
+        self.server.psql(f"ALTER DATABASE lists SET tavrin.stop_words = {sql_text(stop)};")
+        [[after]] = self.server.psql("SELECT to_tsvector('tavrin', '栗咕噜的秘密');", database="lists")
+        self.assertIn("'秘密'", before)
+        self.assertNotIn("'秘密'", after)
+
+    def test_bad_settings_are_refused_and_change_nothing(self):
+        good = self.write("good-stop.txt", "的\n")
+        locked = self.write("locked.txt", "的\n")
+        os.chmod(locked, 0)
+        missing = str(self.server.dir / "missing.txt")
+        table = [
+            ("tavrin.stop_words", missing, "missing.txt\" cannot be read"),
+            ("tavrin.user_dicts", f"{good}, {missing}", "missing.txt\" cannot be read"),
+            ("tavrin.stop_words", locked, "locked.txt\" cannot be read"),
+        ]
+        for name, value, detail in table:
+            with self.subTest(name, value=value):
+                # Loaded first, so that a setting is checked when it is set.
+                done = self.server.psql(
+                    "\\set ON_ERROR_STOP 0\n"
+                    "LOAD 'tavrin';"
+                    f"SET tavrin.stop_words = {sql_text(good)}; SET tavrin.user_dicts = '';"
+                    f"SET {name} = {sql_text(value)};"
+                    "SELECT current_setting('tavrin.stop_words'), current_setting('tavrin.user_dicts'),"
+                    "       to_tsvector('tavrin', '中国的银行');", check=False)
+                self.assertIn(f"invalid value for parameter \"{name}\"", done.stderr)
+                self.assertIn(detail, done.stderr)
+                self.assertEqual(done.stdout, f"{good}\t\t'中国':1 '银行':2\n")
+        # Only a superuser names files the server reads.
+        done = self.server.psql("LOAD 'tavrin'; CREATE ROLE reader; SET ROLE reader;"
+                                f"SET tavrin.stop_words = {sql_text(good)};", check=False)
+        self.assertIn("permission denied to set parameter \"tavrin.stop_words\"", done.stderr)
+
+
 def main():
     if not (PG_BIN / "initdb").exists():
         print(f"SKIPPED: no PostgreSQL server programs in {PG_BIN} (scripts/install-deps)")
@@ -293,6 +391,7 @@ def main():
     try:
         server.start()
         TextSearch.server = server
+        WordListSettings.server = server
         result = unittest.main(exit=False).result
         return 0 if result.wasSuccessful() else 1
     finally:

@@ -24,6 +24,7 @@ void expectMatch(const MatchCase& c) {
   SCOPED_TRACE(u8(c.run));
   DictionaryTable dictionary;
   for (const auto& w : c.words) dictionary.hm(w, wordTag);
+  dictionary.buildFastLookup();
   SegmentState state;
   state.reset();
   if (c.runRecordedFirst) state.recordResult(c.run);

@@ -58,12 +58,19 @@ TEST(LongestWordPrefix, AgreesWithHmxOnGeneratedWindows) {
     for (std::size_t k = 0; k < len; ++k) s += kUnits[rng() % kUnits.size()];
     return s;
   };
-  DictionaryTable d;
-  for (int k = 0; k < 20000; ++k) d.hm(randomText(2 + rng() % 5), wordTag);
+  // The same words on the chains and beside them (as words added at run time are).
+  DictionaryTable chains, beside;
+  for (int k = 0; k < 20000; ++k) {
+    const std::u16string word = randomText(2 + rng() % 5);
+    chains.hm(word, wordTag);
+    beside.addWord(word, std::nullopt);
+  }
+  ASSERT_EQ(beside.keyNodeCount, 0);
   std::size_t found = 0;
-  for (bool fast : {false, true}) {
-    SCOPED_TRACE(fast ? "fast lookup" : "chains");
-    if (fast) d.buildFastLookup();
+  for (DictionaryTable* table : {&chains, &beside}) {
+    SCOPED_TRACE(table == &chains ? "words on the chains" : "words beside the chains");
+    DictionaryTable& d = *table;
+    d.buildFastLookup();
     for (int k = 0; k < 100000; ++k) {
       const std::u16string window = randomText(rng() % (kMaxCandidateLength + 1));
       const std::size_t expected = longestByHmx(d, window);

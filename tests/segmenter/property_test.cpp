@@ -134,10 +134,11 @@ TEST(SegmentProperties, HoldForGeneratedText) {
   }
   DictionaryTable dictionary;
   for (const auto& w : words) dictionary.hm(w, wordTag);
-  // The same words with the fast lookup that a loaded dictionary has.
-  DictionaryTable fastDictionary;
-  for (const auto& w : words) fastDictionary.hm(w, wordTag);
-  fastDictionary.buildFastLookup();
+  dictionary.buildFastLookup();
+  // The same words beside the chains, as words added at run time are.
+  DictionaryTable besideDictionary;
+  for (const auto& w : words) besideDictionary.addWord(w, std::nullopt);
+  besideDictionary.buildFastLookup();
 
   SegmentState state, fresh;
   for (int round = 0; round < 400; ++round) {
@@ -176,7 +177,7 @@ TEST(SegmentProperties, HoldForGeneratedText) {
     segmentNormalised(fresh, dictionary, text);
     ASSERT_EQ(runs(fresh), gotRuns);
     ASSERT_EQ(results(fresh), gotWords);
-    segmentNormalised(fresh, fastDictionary, text);
+    segmentNormalised(fresh, besideDictionary, text);
     ASSERT_EQ(runs(fresh), gotRuns);
     ASSERT_EQ(results(fresh), gotWords);
   }

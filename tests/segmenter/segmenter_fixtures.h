@@ -1,5 +1,5 @@
-// Helpers of the segmenter tests: a small dictionary built with hm, and the state's lists as
-// vectors.
+// Helpers of the segmenter tests: a small dictionary built with hm (with its fast lookup, which the
+// word matcher reads), and the state's lists as vectors.
 #pragma once
 
 #include <initializer_list>
@@ -18,6 +18,7 @@ using Strings = std::vector<std::u16string>;
 inline DictionaryTable dictionaryOf(std::initializer_list<std::u16string_view> words) {
   DictionaryTable table;
   for (std::u16string_view w : words) table.hm(w, wordTag);
+  table.buildFastLookup();
   return table;
 }
 

@@ -34,9 +34,17 @@ void expectMasksEqualHmx(const DictionaryTable& d, std::u16string_view run) {
 
 // Random runs over a few units of every kind (ASCII, Han, high bytes, lone and paired surrogates),
 // and a dictionary of 20,000 random words of such units, so that many prefixes are words.
+// `beside` holds the same words beside the chains, as words added at run time are.
 struct RandomRuns {
   RandomRuns(unsigned seed, std::size_t longestWord) : rng(seed) {
-    for (int k = 0; k < 20000; ++k) dictionary.hm(text(2 + rng() % (longestWord - 1)), wordTag);
+    for (int k = 0; k < 20000; ++k) {
+      const std::u16string word = text(2 + rng() % (longestWord - 1));
+      dictionary.hm(word, wordTag);
+      beside.addWord(word, std::nullopt);
+      words.push_back(word);
+    }
+    dictionary.buildFastLookup();
+    beside.buildFastLookup();
   }
   std::u16string text(std::size_t length) {
     static constexpr std::u16string_view kUnits =
@@ -47,15 +55,15 @@ struct RandomRuns {
   }
   std::mt19937 rng;
   DictionaryTable dictionary;
+  DictionaryTable beside;
+  std::vector<std::u16string> words;  // in the order added, repeats included
 };
 
-TEST(WordMasks, AgreeWithHmxOnARandomDictionaryWithAndWithoutTheFastLookup) {
+TEST(WordMasks, AgreeWithHmxOnARandomDictionaryOnAndBesideTheChains) {
   RandomRuns random(17, 6);
-  DictionaryTable& d = random.dictionary;
-  for (bool fast : {false, true}) {
-    SCOPED_TRACE(fast ? "fast lookup" : "chains");
-    if (fast) d.buildFastLookup();
-    ASSERT_EQ(d.fastLookupReady(), fast);
+  for (DictionaryTable* table : {&random.dictionary, &random.beside}) {
+    SCOPED_TRACE(table == &random.dictionary ? "on the chains" : "beside the chains");
+    DictionaryTable& d = *table;
     for (int k = 0; k < 3000; ++k) {
       expectMasksEqualHmx(d, random.text(random.rng() % (kMaxMaskedRun + 1)));
     }
@@ -65,39 +73,51 @@ TEST(WordMasks, AgreeWithHmxOnARandomDictionaryWithAndWithoutTheFastLookup) {
 // The vector path (where the CPU has it) and the scalar one give the same masks, for runs of every
 // length the masks take and units of every kind: ASCII, Han, high bytes, lone and paired
 // surrogates.
-// pathWords against findNode and the weight of the node's frequency, single characters included:
-// through the chains, then through the packed keys' weights and the character weights (vector
-// and scalar paths). The random words include single characters of the kept blocks and surrogate
-// pairs, and every word has a frequency of its own, so that a weight taken from the wrong word
-// shows.
-TEST(PathWords, WeightsAreThoseOfTheWordsFoundWithAndWithoutTheFastLookup) {
+// pathWords against findNode and the weight of the word's frequency, single characters included,
+// through the packed keys' weights and the character weights (vector and scalar paths), with the
+// words on the chains and beside them. The random words include single characters of the kept
+// blocks and surrogate pairs, and every word has a frequency of its own, so that a weight taken
+// from the wrong word shows.
+TEST(PathWords, WeightsAreThoseOfTheWordsFoundOnAndBesideTheChains) {
   RandomRuns random(23, 5);
-  DictionaryTable& d = random.dictionary;
+  DictionaryTable& chains = random.dictionary;
   for (const char16_t* single : {u"中", u"国", u"a", u"\u00FF", u"\U00020000"}) {
-    d.hm(single, wordTag);
+    chains.hm(single, wordTag);
+    random.words.emplace_back(single);
   }
-  d.frequencies.assign(static_cast<std::size_t>(d.keyNodeCount) + 1, 0);
-  for (std::size_t n = 1; n < d.frequencies.size(); ++n) {
-    d.frequencies[n] = static_cast<uint32_t>(n * 7919 % 100000);  // 0 too, which counts as 1
-    d.frequencyTotal += d.frequencies[n];
+  chains.frequencies.assign(static_cast<std::size_t>(chains.keyNodeCount) + 1, 0);
+  for (std::size_t n = 1; n < chains.frequencies.size(); ++n) {
+    chains.frequencies[n] = static_cast<uint32_t>(n * 7919 % 100000);  // 0 too, which counts as 1
+    chains.frequencyTotal += chains.frequencies[n];
   }
-  d.weights.build(d);
-  ASSERT_FALSE(d.weights.empty());
-  for (int pass = 0; pass < 3; ++pass) {
-    SCOPED_TRACE(pass == 0 ? "chains" : pass == 1 ? "fast lookup" : "fast lookup, scalar");
-    if (pass == 1) d.buildFastLookup();
+  // Beside the chains: the same words with the same frequencies, which add up to the same total.
+  DictionaryTable beside;
+  beside.frequencies.assign(1, 0);
+  for (const std::u16string& w : random.words) {
+    beside.addWord(w, chains.frequencyOf(chains.findNode(w, wordTag)));
+  }
+  ASSERT_EQ(beside.frequencyTotal, chains.frequencyTotal);
+  for (DictionaryTable* table : {&chains, &beside}) {
+    table->weights.build(*table);
+    ASSERT_FALSE(table->weights.empty());
+    table->buildFastLookup();
+  }
+  for (int pass = 0; pass < 4; ++pass) {
+    const DictionaryTable& d = pass < 2 ? chains : beside;
+    SCOPED_TRACE(std::string(pass < 2 ? "on the chains" : "beside the chains") +
+                 (pass % 2 == 1 ? ", scalar" : ""));
     for (int k = 0; k < 2000; ++k) {
       const std::u16string run = random.text(random.rng() % (kMaxMaskedRun + 1));
       uint16_t masks[kMaxMaskedRun];
       double weights[kMaxMaskedRun][kMaxHashedPrefix + 1];
-      pathWords(d, run, masks, weights, pass == 2);
+      pathWords(d, run, masks, weights, pass % 2 == 1);
       for (std::size_t q = 0; q < run.size(); ++q) {
         uint16_t expected = 0;
         for (std::size_t len = 1; len <= std::min(kMaxHashedPrefix, run.size() - q); ++len) {
           const int32_t node = d.findNode(std::u16string_view(run).substr(q, len), wordTag);
           if (node <= 0) continue;
           expected |= static_cast<uint16_t>(1u << len);
-          ASSERT_EQ(weights[q][len], d.weights.of(d.frequencies[static_cast<std::size_t>(node)]))
+          ASSERT_EQ(weights[q][len], d.weights.of(d.frequencyOf(node)))
               << u8(run) << " at " << q << ", length " << len;
         }
         ASSERT_EQ(masks[q], expected) << u8(run) << " at " << q;
@@ -124,14 +144,13 @@ TEST(WordMasks, VectorAndScalarPathsAgree) {
 
 // Runs asked together in one batch get the masks each gets alone: no prefix reaches past the end
 // of its run into the next, whichever lane the run's positions fall in. Batches of one to many
-// runs of every length, up to full ones, with the fast lookup and without it.
+// runs of every length, up to full ones, with the words on the chains and beside them.
 TEST(WordMasks, RunsOfABatchGetTheirOwnMasks) {
   RandomRuns random(31, 7);
-  DictionaryTable& d = random.dictionary;
   auto& rng = random.rng;
-  for (bool fast : {false, true}) {
-    SCOPED_TRACE(fast ? "fast lookup" : "chains");
-    if (fast) d.buildFastLookup();
+  for (DictionaryTable* table : {&random.dictionary, &random.beside}) {
+    SCOPED_TRACE(table == &random.dictionary ? "on the chains" : "beside the chains");
+    DictionaryTable& d = *table;
     for (int round = 0; round < 2000; ++round) {
       std::vector<std::u16string> runs;
       std::size_t units = 0;

@@ -286,6 +286,137 @@ class TypedQueries(unittest.TestCase):
             self.db.execute("SELECT tavrin_query('x', '/nonexistent/missing')").fetchone()
 
 
+def quoted(path):
+    return "'" + str(path).replace("'", "''") + "'"
+
+
+class TokenizerOptions(unittest.TestCase):
+    """Key and value options (dic, user, stopwords, pinyin), their errors, and tavrin_reload()."""
+
+    def setUp(self):
+        self.tmp = tempfile.TemporaryDirectory()
+        self.dir = pathlib.Path(self.tmp.name)
+        self.stop = self.dir / "stop.txt"
+        self.stop.write_text("的\n了\n")
+        self.db = connect()
+
+    def tearDown(self):
+        self.db.close()
+        self.tmp.cleanup()
+
+    def table(self, name, options):
+        self.db.execute(f'CREATE VIRTUAL TABLE {name} USING fts5(body, tokenize = "tavrin {options}")')
+        self.db.execute(f"CREATE VIRTUAL TABLE {name}_terms USING fts5vocab({name}, 'row')")
+
+    def terms(self, name):
+        return {r[0] for r in self.db.execute(f"SELECT term FROM {name}_terms")}
+
+    def rows(self, name, match):
+        return {r[0] for r in self.db.execute(f"SELECT rowid FROM {name} WHERE {name} MATCH ?",
+                                              (match,))}
+
+    def test_options_give_their_tokens(self):
+        text = "周杰伦的新歌发布了"
+        table = [
+            # (options, terms that must be there, terms that must not)
+            (f"dic {quoted(DIC)}", {"周杰伦", "的", "了"}, {"zjl"}),
+            (f"dic {quoted(DIC)} stopwords {quoted(self.stop)}", {"周杰伦", "新歌"}, {"的", "了"}),
+            (f"dic {quoted(DIC)} pinyin 1", {"周杰伦", "zjl", "zhoujielun", "的"}, set()),
+            (f"pinyin 0 dic {quoted(DIC)}", {"周杰伦"}, {"zjl"}),
+            (f"stopwords {quoted(self.stop)} pinyin 1", {"zjl"}, {"的"}),
+        ]
+        for n, (options, present, absent) in enumerate(table):
+            with self.subTest(options):
+                self.table(f"t{n}", options)
+                self.db.execute(f"INSERT INTO t{n}(rowid, body) VALUES (1, ?)", (text,))
+                terms = self.terms(f"t{n}")
+                self.assertTrue(present <= terms, terms)
+                self.assertFalse(absent & terms, terms)
+        # Pinyin finds the Han text; a phrase meets across the dropped stop word.
+        self.assertEqual(self.rows("t2", "zjl"), {1})
+        self.assertEqual(self.rows("t1", '"周杰伦新歌"'), {1})
+        self.assertEqual(self.rows("t1", '"周杰伦的新歌"'), {1})
+
+    def test_bad_options_are_refused_by_name(self):
+        table = [
+            ("colour 1", "unknown option 'colour'; the keys are dic, user, stopwords and pinyin"),
+            (f"dic {quoted(DIC)} pinyin", "'key value' pairs, got 3 arguments"),
+            ("pinyin yes", "'pinyin' takes 0 or 1, not 'yes'"),
+            ("pinyin 1 pinyin 0", "'pinyin' is given twice"),
+            (f"stopwords {quoted(self.dir / 'none.txt')}", "none.txt: cannot read the stop-word list"),
+            (f"dic {quoted(self.dir / 'nodic')}", "nodic"),
+            (f"user {quoted(self.dir / 'nowords.txt')}", "nowords.txt"),
+        ]
+        for options, message in table:
+            with self.subTest(options):
+                with self.assertRaisesRegex(sqlite3.OperationalError, "tokenizer"):
+                    self.table("bad", options)
+                # The same arguments to tavrin_dictionary() raise the loader's own message.
+                args = ", ".join(quoted(a) for a in shlex_split(options))
+                with self.assertRaises(sqlite3.OperationalError) as raised:
+                    self.db.execute(f"SELECT tavrin_dictionary({args})").fetchone()
+                self.assertIn(message, str(raised.exception))
+
+    def test_user_word_lists_add_words_and_reload(self):
+        words = self.dir / "words.txt"
+        more = self.dir / "more.txt"
+        words.write_text("栗咕噜 100\n")
+        more.write_text("")
+        self.table("u", f"dic {quoted(DIC)} user {quoted(words)} user {quoted(more)}")
+        self.db.execute("INSERT INTO u(rowid, body) VALUES (1, '栗咕噜和蛋炒饭侠')")
+        self.assertIn("栗咕噜", self.terms("u"))
+        self.assertNotIn("蛋炒饭侠", self.terms("u"))
+        more.write_text("蛋炒饭侠\n")
+        self.db.execute("SELECT tavrin_reload()").fetchone()
+        self.db.execute("INSERT INTO u(u) VALUES ('rebuild')")
+        self.assertTrue({"栗咕噜", "蛋炒饭侠"} <= self.terms("u"))
+        self.assertEqual(self.rows("u", "蛋炒饭侠"), {1})
+        # A list that went bad: the reload names its line, and the words stay as they were.
+        more.write_bytes(b"\xff\xfe\xfd x y z\n")
+        with self.assertRaisesRegex(sqlite3.OperationalError, "more.txt"):
+            self.db.execute("SELECT tavrin_reload()").fetchone()
+        self.db.execute("INSERT INTO u(rowid, body) VALUES (2, '蛋炒饭侠')")
+        self.assertEqual(self.rows("u", "蛋炒饭侠"), {1, 2})
+
+    def test_reload_sees_a_changed_word_list_and_stop_words(self):
+        dic = self.dir / "dic"
+        shutil.copytree(DIC, dic)
+        (dic / "dic.txt").write_text("")
+        self.table("t", f"dic {quoted(dic)} stopwords {quoted(self.stop)}")
+        other = connect()  # another connection of the same process, already open
+        other.execute(f"CREATE VIRTUAL TABLE o USING fts5(body, tokenize = \"tavrin dic {quoted(dic)} "
+                      f"stopwords {quoted(self.stop)}\")")
+        self.db.execute("INSERT INTO t(rowid, body) VALUES (1, '栗咕噜的秘密')")
+        self.assertNotIn("栗咕噜", self.terms("t"))
+        (dic / "dic.txt").write_text("栗咕噜\n")
+        self.stop.write_text("的\n秘密\n")
+        self.assertGreaterEqual(self.db.execute("SELECT tavrin_reload()").fetchone()[0], 1)
+        self.db.execute("INSERT INTO t(rowid, body) VALUES (2, '栗咕噜的秘密')")
+        self.assertIn("栗咕噜", self.terms("t"))
+        # Rows keep the tokens they were written with, until the table is rebuilt.
+        self.assertEqual(self.rows("t", "栗咕噜"), {2})
+        self.assertIn("秘密", self.terms("t"))  # row 1's; a query of it, now a stop word, has no token
+        self.db.execute("INSERT INTO t(t) VALUES ('rebuild')")
+        self.assertEqual(self.rows("t", "栗咕噜"), {1, 2})
+        self.assertNotIn("秘密", self.terms("t"))
+        other.execute("INSERT INTO o(rowid, body) VALUES (1, '栗咕噜')")
+        self.assertEqual(other.execute("SELECT count(*) FROM o WHERE o MATCH '栗咕噜'").fetchone()[0], 1)
+        other.close()
+
+        # A list that cannot be read: the reload fails naming it, and what was loaded stays.
+        self.stop.unlink()
+        with self.assertRaisesRegex(sqlite3.OperationalError, "stop.txt: cannot read"):
+            self.db.execute("SELECT tavrin_reload()").fetchone()
+        self.db.execute("INSERT INTO t(rowid, body) VALUES (3, '栗咕噜的秘密')")
+        self.assertNotIn("秘密", self.terms("t"))
+        self.assertEqual(self.rows("t", "栗咕噜"), {1, 2, 3})
+
+
+def shlex_split(options):
+    import shlex
+    return shlex.split(options)
+
+
 class DefaultDictionary(unittest.TestCase):
     """A table that names no folder: the extension finds one from its own file, or $TAVRIN_DIC."""
 

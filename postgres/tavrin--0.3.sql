@@ -38,3 +38,9 @@ ALTER TEXT SEARCH CONFIGURATION tavrin
 -- which to_tsquery('tavrin', '中国人民银:*') cannot (postgres/prefix_query.c says why).
 CREATE FUNCTION tavrin_prefix_tsquery(text) RETURNS tsquery
   AS 'MODULE_PATHNAME' LANGUAGE C STABLE STRICT PARALLEL SAFE;
+
+-- Reads the dictionary folder, the word lists of tavrin.user_dicts and the stop words of
+-- tavrin.stop_words again, in this session, now (a changed list is also read again by itself at
+-- the next statement). Fails, changing nothing, naming the file that cannot be loaded.
+CREATE FUNCTION tavrin_reload() RETURNS void
+  AS 'MODULE_PATHNAME' LANGUAGE C VOLATILE;

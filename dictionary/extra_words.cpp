@@ -1,0 +1,45 @@
+#include "dictionary/extra_words.h"
+
+#include <algorithm>
+#include <bit>
+
+namespace tavrin {
+
+std::size_t ExtraWords::add(uint32_t bucket, int32_t key, uint32_t frequency, bool* added) {
+  if ((entries_.size() + 1) * 2 > slots_.size()) {
+    rehash(std::max<std::size_t>(64, slots_.size() * 2));
+  }
+  // One walk of the probe sequence: the pair's own slot, or the empty one it goes into.
+  const std::size_t mask = slots_.size() - 1;
+  std::size_t s = slotOf(bucket, key, mask);
+  for (; slots_[s] != 0; s = (s + 1) & mask) {
+    const Entry& e = entries_[slots_[s] - 1];
+    if (e.bucket == bucket && e.key == key) {
+      if (added != nullptr) *added = false;
+      return slots_[s] - 1;
+    }
+  }
+  entries_.push_back({bucket, key, frequency});
+  slots_[s] = static_cast<uint32_t>(entries_.size());
+  if (added != nullptr) *added = true;
+  return entries_.size() - 1;
+}
+
+void ExtraWords::reserve(std::size_t count) {
+  entries_.reserve(count);
+  const std::size_t wanted = std::bit_ceil(std::max<std::size_t>(64, count * 2));
+  if (wanted > slots_.size()) rehash(wanted);
+}
+
+void ExtraWords::rehash(std::size_t slotCount) {
+  std::vector<uint32_t, PageAllocator<uint32_t>> fresh(slotCount);  // fresh pages are zero
+  slots_.swap(fresh);
+  const std::size_t mask = slotCount - 1;
+  for (std::size_t i = 0; i < entries_.size(); ++i) {
+    std::size_t s = slotOf(entries_[i].bucket, entries_[i].key, mask);
+    while (slots_[s] != 0) s = (s + 1) & mask;
+    slots_[s] = static_cast<uint32_t>(i + 1);
+  }
+}
+
+}  // namespace tavrin
