@@ -2,7 +2,9 @@
 // records with chunked and gzip HTTP bodies). What must hold: reading ends, within the memory
 // of the sanitizers' checks; every record given lies at an offset inside the input and is a
 // response or resource record; every problem is at an offset inside the input; a range starting
-// at the input's last record or member start reads by the same rules, at its own offsets.
+// at the input's last record or member start reads by the same rules, at its own offsets; each
+// payload read as a page (its Content-Type's charset, HTML or not) has its text within the
+// payload's bytes.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -11,7 +13,9 @@
 #include <string_view>
 #include <vector>
 
+#include "tavrin/page.h"
 #include "warc/gzip_members.h"
+#include "warc/payload_document.h"
 #include "warc/warc_reader.h"
 
 namespace {
@@ -35,6 +39,11 @@ std::vector<std::string> readPages(std::string_view bytes, std::uint64_t base) {
     }
     if (record.type != "response" && record.type != "resource") fail("a record of another type");
     pages.emplace_back(record.payload);
+    static tavrin::PageText page;
+    readPayload(record.payload, record.contentType, page);
+    if (!page.text.empty() && page.pageSpan(0, page.text.size()).end > record.payload.size()) {
+      fail("a page's text beyond its payload");
+    }
   }
   return pages;
 }
