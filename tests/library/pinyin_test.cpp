@@ -11,18 +11,9 @@
 namespace tavrin {
 namespace {
 
+using test::describe;
+using test::describeAll;
 using test::fixtureDictionary;
-
-std::string describe(const Token& t) {
-  return std::string(t.colocated ? "+" : "") + std::string(t.text) + "/" + tokenKindName(t.kind) +
-         "/" + std::to_string(t.position);
-}
-
-std::vector<std::string> describeAll(const Tokens& tokens) {
-  std::vector<std::string> out;
-  for (const Token& t : tokens) out.push_back(describe(t));
-  return out;
-}
 
 TEST(Pinyin, FollowsEachHanTokenInIndexMode) {
   struct PinyinCase {

@@ -12,18 +12,10 @@
 namespace tavrin {
 namespace {
 
+using test::describe;
+using test::describeAll;
 using test::fixtureDictionary;
-
-std::string describe(const Token& t) {
-  return std::string(t.colocated ? "+" : "") + std::string(t.text) + "/" + tokenKindName(t.kind) +
-         "/" + std::to_string(t.position);
-}
-
-std::vector<std::string> describeAll(const Tokens& tokens) {
-  std::vector<std::string> out;
-  for (const Token& t : tokens) out.push_back(describe(t));
-  return out;
-}
+using test::phraseMatches;
 
 // The words of the fixture dictionary are 中国 人民 银行 ... (no frequencies: longest match, so
 // characters that no word covers form stretches).
@@ -88,29 +80,6 @@ TEST(StopWords, KeepOffsetsOfTheSourceText) {
   EXPECT_EQ(tokens[1].charStart, 2u);
 }
 
-// A query phrase meets a document when its pieces stand at consecutive positions there.
-bool phraseFound(Segmenter& segmenter, const TokenOptions& index, const std::string& document,
-                 const std::string& query) {
-  TokenOptions queryOptions = index;
-  queryOptions.mode = TokenMode::Query;
-  const Tokens doc = segmenter.tokenize(document, index);
-  const Tokens q = segmenter.tokenize(query, queryOptions);
-  if (q.empty()) return false;
-  for (const Token& first : doc) {
-    if (first.text != q[0].text) continue;
-    bool all = true;
-    for (std::size_t k = 1; k < q.size() && all; ++k) {
-      bool here = false;
-      // Positions count units: the query's k-th token lies as far from its first as in the text.
-      const uint32_t at = first.position + (q[k].position - q[0].position);
-      for (const Token& t : doc) here |= t.text == q[k].text && t.position == at;
-      all = here;
-    }
-    if (all) return true;
-  }
-  return false;
-}
-
 TEST(StopWords, PhrasesMeetAcrossADroppedStopWord) {
   struct PhraseCase {
     std::string document, query;
@@ -131,7 +100,7 @@ TEST(StopWords, PhrasesMeetAcrossADroppedStopWord) {
   index.stopWords = &fixtureStopWords();
   for (const PhraseCase& c : cases) {
     SCOPED_TRACE(c.document + " / " + c.query);
-    EXPECT_EQ(phraseFound(segmenter, index, c.document, c.query), c.found);
+    EXPECT_EQ(phraseMatches(segmenter, index, c.document, c.query), c.found);
   }
 }
 

@@ -13,19 +13,10 @@
 namespace tavrin {
 namespace {
 
+using test::describe;
+using test::describeAll;
 using test::fixtureDictionary;
-
-// One token as "text/kind/position", with a leading "+" when it is colocated.
-std::string describe(const Token& t) {
-  return std::string(t.colocated ? "+" : "") + std::string(t.text) + "/" + tokenKindName(t.kind) +
-         "/" + std::to_string(t.position);
-}
-
-std::vector<std::string> describeAll(const Tokens& tokens) {
-  std::vector<std::string> out;
-  for (const Token& t : tokens) out.push_back(describe(t));
-  return out;
-}
+using test::phraseMatches;
 
 struct TokenCase {
   std::string text;
@@ -96,29 +87,6 @@ TEST(Tokens, CutALongRunIntoPiecesOfThirtyEight) {
   EXPECT_EQ(tokens[1].end, 40u * 3);
 }
 
-// What a search engine does with the two modes: a query, tokenised in query mode, matches a
-// document tokenised in index mode as a phrase when each of its tokens occurs in the document as
-// far from the first as it is in the query.
-bool phraseMatches(Segmenter& segmenter, const std::string& document, const std::string& query) {
-  std::vector<std::pair<std::string, uint32_t>> doc;
-  for (const Token& t : segmenter.tokenize(document, kIndex)) doc.emplace_back(t.text, t.position);
-  std::vector<std::pair<std::string, uint32_t>> words;
-  for (const Token& t : segmenter.tokenize(query, kQuery)) words.emplace_back(t.text, t.position);
-  if (words.empty()) return false;
-  for (const auto& [text, position] : doc) {
-    if (text != words[0].first) continue;
-    bool all = true;
-    for (std::size_t k = 1; k < words.size() && all; ++k) {
-      const uint32_t wanted = position + words[k].second - words[0].second;
-      bool found = false;
-      for (const auto& [other, p] : doc) found = found || (other == words[k].first && p == wanted);
-      all = found;
-    }
-    if (all) return true;
-  }
-  return false;
-}
-
 TEST(Tokens, QueryModeMatchesIndexModeAsAPhrase) {
   struct Search {
     std::string document, query;
@@ -140,7 +108,7 @@ TEST(Tokens, QueryModeMatchesIndexModeAsAPhrase) {
   Segmenter segmenter(fixtureDictionary());
   for (const Search& s : searches) {
     SCOPED_TRACE(s.document + " / " + s.query);
-    EXPECT_EQ(phraseMatches(segmenter, s.document, s.query), s.found);
+    EXPECT_EQ(phraseMatches(segmenter, kIndex, s.document, s.query), s.found);
   }
 }
 
