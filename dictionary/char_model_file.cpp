@@ -47,21 +47,6 @@ static_assert(sizeof(Header) == 176);
                         "tokenize without the character model");
 }
 
-bool readAll(int fd, void* to, std::size_t size, const fs::path& file) {
-  auto* bytes = static_cast<char*>(to);
-  while (size > 0) {
-    const ssize_t n = ::read(fd, bytes, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      throw DictionaryError(file.string() + ": cannot read: " + std::strerror(errno));
-    }
-    if (n == 0) return false;
-    bytes += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
 // The code point of a line's first field, which holds exactly one UTF-8 character; -1 otherwise.
 long firstCharacter(std::string_view s) {
   const auto b = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
@@ -190,7 +175,7 @@ std::shared_ptr<const CharacterModel> loadCharModelFile(const fs::path& dicDir) 
   if (fs::symlink_status(file, ec).type() == fs::file_type::not_found) return nullptr;
   OpenedFile opened = openRegularFile(file, "a character model file");
   Header header{};
-  if (opened.size < sizeof header || !readAll(opened.fd.get(), &header, sizeof header, file)) {
+  if (opened.size < sizeof header || !readExactly(opened.fd.get(), &header, sizeof header, file)) {
     failDamaged(file, std::to_string(opened.size) + " bytes, shorter than its " +
                           std::to_string(sizeof header) + "-byte header");
   }
@@ -211,8 +196,8 @@ std::shared_ptr<const CharacterModel> loadCharModelFile(const fs::path& dicDir) 
   }
   std::vector<uint32_t> codes(header.count);
   std::vector<std::array<double, kStates>> rows(header.count);
-  if (!readAll(opened.fd.get(), codes.data(), codes.size() * sizeof(uint32_t), file) ||
-      !readAll(opened.fd.get(), rows.data(), rows.size() * sizeof rows[0], file)) {
+  if (!readExactly(opened.fd.get(), codes.data(), codes.size() * sizeof(uint32_t), file) ||
+      !readExactly(opened.fd.get(), rows.data(), rows.size() * sizeof rows[0], file)) {
     failDamaged(file, "ends before its " + std::to_string(header.count) + " characters");
   }
   // Finite: neither infinite nor NaN, which is all that the exponent's bits say.

@@ -39,22 +39,6 @@ static_assert(sizeof(Header) == kFrequencyHeaderSize);
                         "tokens by longest match");
 }
 
-// Reads exactly `size` bytes; false at an early end of the file.
-bool readAll(int fd, void* to, std::size_t size, const fs::path& file) {
-  auto* bytes = static_cast<char*>(to);
-  while (size > 0) {
-    const ssize_t n = ::read(fd, bytes, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      throw DictionaryError(file.string() + ": cannot read: " + std::strerror(errno));
-    }
-    if (n == 0) return false;
-    bytes += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
 }  // namespace
 
 FrequencyLoad loadFrequencyFile(DictionaryTable& table, const fs::path& dicDir,
@@ -69,7 +53,7 @@ FrequencyLoad loadFrequencyFile(DictionaryTable& table, const fs::path& dicDir,
   OpenedFile opened = openRegularFile(file, "a frequency file");
   Header header{};
   if (opened.size < kFrequencyHeaderSize ||
-      !readAll(opened.fd.get(), &header, sizeof header, file)) {
+      !readExactly(opened.fd.get(), &header, sizeof header, file)) {
     failDamaged(file, std::to_string(opened.size) + " bytes, shorter than its " +
                           std::to_string(kFrequencyHeaderSize) + "-byte header");
   }
@@ -96,8 +80,8 @@ FrequencyLoad loadFrequencyFile(DictionaryTable& table, const fs::path& dicDir,
   // Not zeroed first: the read writes every element but the unused first one.
   table.frequencies.resize(std::size_t{header.count} + 1);
   table.frequencies[0] = 0;
-  if (!readAll(opened.fd.get(), table.frequencies.data() + 1, std::size_t{4} * header.count,
-               file)) {
+  if (!readExactly(opened.fd.get(), table.frequencies.data() + 1, std::size_t{4} * header.count,
+                   file)) {
     table.frequencies.clear();
     failDamaged(file, "ends before its " + std::to_string(header.count) + " frequencies");
   }

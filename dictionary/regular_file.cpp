@@ -55,4 +55,19 @@ OpenedFile openRegularFile(const std::filesystem::path& file, const char* what,
   return {std::move(fd), static_cast<std::size_t>(info.st_size)};
 }
 
+bool readExactly(int fd, void* to, std::size_t size, const std::filesystem::path& file) {
+  auto* bytes = static_cast<char*>(to);
+  while (size > 0) {
+    const ssize_t n = ::read(fd, bytes, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      throw DictionaryError(file.string() + ": cannot read: " + std::strerror(errno));
+    }
+    if (n == 0) return false;
+    bytes += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
 }  // namespace tavrin

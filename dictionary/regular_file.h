@@ -42,4 +42,9 @@ struct OpenedFile {
 OpenedFile openRegularFile(const std::filesystem::path& file, const char* what,
                            const char* openFailure = "cannot open");
 
+// Reads exactly `size` bytes of `fd` into `to`, going on after an interrupted read; false at an
+// early end of the file. Throws DictionaryError ("<file>: cannot read: <reason>") when a read
+// fails.
+bool readExactly(int fd, void* to, std::size_t size, const std::filesystem::path& file);
+
 }  // namespace tavrin
