@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <system_error>
 
@@ -148,8 +149,14 @@ Dictionary Dictionary::withWordList(const std::filesystem::path& file) const {
   // before any is added, so the list is added whole or not at all.
   auto data = std::make_shared<Data>(*data_);
   DictionaryTable& table = data->table;
-  const std::size_t lines =
-      static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1;
+  // memchr finds the line ends many bytes at a time, where std::count looked at each byte.
+  std::size_t lines = 1;
+  for (const char* p = bytes.data();
+       (p = static_cast<const char*>(std::memchr(p, '\n', bytes.data() + bytes.size() - p))) !=
+       nullptr;
+       ++p) {
+    ++lines;
+  }
   std::vector<DictionaryTable::ListedPair> listed;
   listed.reserve(lines);
   std::u16string word;
