@@ -50,14 +50,13 @@ class ExtraWords {
   // pair already there keeps its frequency), and in `added` whether it was new.
   std::size_t add(uint32_t bucket, int32_t key, uint32_t frequency, bool* added = nullptr);
 
-  // Starts fetching the slot where the pair would be, for a caller about to ask about many pairs:
-  // the reads then overlap instead of each waiting for the one before.
-  void prefetch(uint32_t bucket, int32_t key) const {
-    if (!slots_.empty()) __builtin_prefetch(&slots_[slotOf(bucket, key, slots_.size() - 1)]);
-  }
-
   // Room for `count` entries in all without growing again.
   void reserve(std::size_t count);
+
+  // Appends entries whose pairs are neither here nor among each other, as add() would one by one,
+  // but places them in the hash in the order of their slots, so that a million of them cost a few
+  // passes over memory rather than a cache miss each.
+  void appendNew(const std::vector<Entry>& fresh);
 
  private:
   static std::size_t slotOf(uint32_t bucket, int32_t key, std::size_t mask) {
@@ -66,6 +65,8 @@ class ExtraWords {
     return static_cast<std::size_t>(h >> 32) & mask;
   }
   void rehash(std::size_t slotCount);
+  // rehash() placing the entries in the order of their slots.
+  void rehashInSlotOrder(std::size_t slotCount);
 
   Entries entries_;
   // index + 1 of an entry, 0 for an empty slot; a power of two

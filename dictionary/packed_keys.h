@@ -1,6 +1,7 @@
 // The dictionary table's entries packed for lookups: every (bucket, key) pair that a chain holds,
-// four bytes each, in groups of 16 buckets (about 6 pairs, padded to 8), 1.7 MB with the 225 KB of
-// group starts, where the table's heads and nodes take 6.8 MB. A lookup reads one group start
+// four bytes each, in groups of 16 buckets (about 6 pairs, padded to 8; fewer buckets a group when
+// there are many more words), 1.7 MB with the 225 KB of group starts for the base dictionary,
+// where the table's heads and nodes take 6.8 MB. A lookup reads one group start
 // (mostly in cache) and then one short stretch of entries that mostly lies in one cache line,
 // instead of a head and then a node that depends on it. Groups of 16 buckets measured 13% faster
 // in the word matcher than groups of 64 (fewer entries compared) and 8% faster than 32.
@@ -36,8 +37,13 @@ class PackedKeys {
  public:
   // Keys below this are packed; lookups must not ask about larger ones.
   static constexpr int32_t kMaxPackedKey = 1 << 24;
-  // 2^4 buckets per group: the bucket's low bits sit above the key's 24 bits in a packed entry.
-  static constexpr unsigned kGroupBitsLog2 = 4;
+  // At most 2^4 buckets per group: the bucket's low bits sit above the key's 24 bits in a packed
+  // entry. A set of many more pairs than the base dictionary's (a million words added) takes
+  // smaller groups, so that a group still holds about 6 pairs: with groups of 16 buckets it held
+  // about 24, and the word matcher compared four times as many and read two or three cache lines
+  // for each question instead of one.
+  static constexpr unsigned kMaxGroupBitsLog2 = 4;
+  static constexpr uint32_t kMaxPairsPerGroup = 8;  // on average, for the group size chosen
 
   bool empty() const { return groupStart_.empty(); }
   void clear() {
@@ -60,7 +66,7 @@ class PackedKeys {
 
   // Whether the pair is held. The set must be built and key must lie in 0..kMaxPackedKey - 1.
   bool holds(uint32_t bucket, int32_t key) const {
-    const uint32_t group = bucket >> kGroupBitsLog2;
+    const uint32_t group = bucket >> groupBits_;
     const uint32_t wanted = pack(bucket, key);
     const uint32_t* entry = entries_.data() + groupStart_[group];
     const uint32_t* end = entries_.data() + groupStart_[group + 1];
@@ -83,7 +89,7 @@ class PackedKeys {
   // Whether the pair is held, as holds() says, and then its value in `value` (left as it is when
   // not). The set must be built with values, and key must lie in 0..kMaxPackedKey - 1.
   bool find(uint32_t bucket, int32_t key, double& value) const {
-    const uint32_t group = bucket >> kGroupBitsLog2;
+    const uint32_t group = bucket >> groupBits_;
     const uint32_t wanted = pack(bucket, key);
     const uint32_t begin = groupStart_[group];
     const uint32_t end = groupStart_[group + 1];
@@ -115,14 +121,14 @@ class PackedKeys {
   // Where the numbers of the values of the bucket's group lie, for callers of find() that want to
   // prefetch them (the set must be built with values).
   const void* numbersOf(uint32_t bucket) const {
-    const uint32_t e = groupStart_[bucket >> kGroupBitsLog2];
+    const uint32_t e = groupStart_[bucket >> groupBits_];
     return wide_.empty() ? static_cast<const void*>(narrow_.data() + e)
                          : static_cast<const void*>(wide_.data() + e);
   }
 
   // The first entry of the bucket's group, for callers that want to prefetch it.
   const uint32_t* groupOf(uint32_t bucket) const {
-    return entries_.data() + groupStart_[bucket >> kGroupBitsLog2];
+    return entries_.data() + groupStart_[bucket >> groupBits_];
   }
 
  private:
@@ -131,10 +137,12 @@ class PackedKeys {
   static constexpr uint32_t kPad = 0xFFFFFFFF;
   static constexpr uint32_t kNotFound = 0xFFFFFFFF;
 
-  static_assert(kGroupBitsLog2 + 24 < 32, "a packed pair stays below kPad");
-  static uint32_t pack(uint32_t bucket, int32_t key) {
-    return ((bucket & ((1u << kGroupBitsLog2) - 1)) << 24) | static_cast<uint32_t>(key);
+  static_assert(kMaxGroupBitsLog2 + 24 < 32, "a packed pair stays below kPad");
+  uint32_t pack(uint32_t bucket, int32_t key) const {
+    return ((bucket & ((1u << groupBits_) - 1)) << 24) | static_cast<uint32_t>(key);
   }
+
+  unsigned groupBits_ = kMaxGroupBitsLog2;  // log2 of the buckets in a group
 
   std::vector<uint32_t> groupStart_;  // entries of group g: [groupStart_[g], groupStart_[g + 1])
   // The value of entry e, which holds a pair.
@@ -155,12 +163,30 @@ void PackedKeys::build(uint32_t bucketCount, Visit visit, std::vector<double> va
                        NumberOf numberOf) {
   const bool withValues = !values.empty();
   const bool narrow = values.size() <= 0x10000;
-  const uint32_t groups = (bucketCount >> kGroupBitsLog2) + 1;
-  // groupStart_[g + 1] counts group g's pairs first, then becomes the end of its padded stretch.
-  groupStart_.assign(groups + 1, 0);
+  // Counted in groups of the largest size first, so that the count also chooses the size.
+  std::vector<uint32_t> largest((bucketCount >> kMaxGroupBitsLog2) + 2, 0);
+  uint64_t pairs = 0;
   visit([&](uint32_t bucket, int32_t key, uint32_t) {
-    if (key >= 0 && key < kMaxPackedKey) ++groupStart_[(bucket >> kGroupBitsLog2) + 1];
+    if (key >= 0 && key < kMaxPackedKey) {
+      ++largest[(bucket >> kMaxGroupBitsLog2) + 1];
+      ++pairs;
+    }
   });
+  groupBits_ = kMaxGroupBitsLog2;
+  while (groupBits_ > 0 &&
+         (pairs << groupBits_) > uint64_t{kMaxPairsPerGroup} * (uint64_t{bucketCount} + 1)) {
+    --groupBits_;
+  }
+  const uint32_t groups = (bucketCount >> groupBits_) + 1;
+  // groupStart_[g + 1] counts group g's pairs first, then becomes the end of its padded stretch.
+  if (groupBits_ == kMaxGroupBitsLog2) {
+    groupStart_ = std::move(largest);
+  } else {
+    groupStart_.assign(groups + 1, 0);
+    visit([&](uint32_t bucket, int32_t key, uint32_t) {
+      if (key >= 0 && key < kMaxPackedKey) ++groupStart_[(bucket >> groupBits_) + 1];
+    });
+  }
   uint32_t end = 0;
   for (uint32_t g = 1; g <= groups; ++g) {
     end += (groupStart_[g] + kLane - 1) / kLane * kLane;
@@ -173,7 +199,7 @@ void PackedKeys::build(uint32_t bucketCount, Visit visit, std::vector<double> va
   std::vector<uint32_t> fill(groupStart_.begin(), groupStart_.end() - 1);
   visit([&](uint32_t bucket, int32_t key, uint32_t id) {
     if (key >= 0 && key < kMaxPackedKey) {
-      const uint32_t e = fill[bucket >> kGroupBitsLog2]++;
+      const uint32_t e = fill[bucket >> groupBits_]++;
       entries_[e] = pack(bucket, key);
       if (withValues) {
         if (narrow) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "dictionary/hash.h"
+#include "dictionary/radix_sort.h"
 
 namespace tavrin {
 
@@ -127,14 +128,6 @@ void DictionaryTable::addWord(std::u16string_view word, std::optional<uint32_t> 
   if (!t.empty()) addPair(pairOf(t), frequency);
 }
 
-void DictionaryTable::prefetchPair(WordPair pair) const {
-  extraWords.prefetch(pair.bucket, pair.key);
-  if (before_ == nullptr || !removedNodes.empty() ||
-      before_->filter.mayHold(pair.bucket, pair.key)) {
-    __builtin_prefetch(std::as_const(bucketHeads).data() + pair.bucket);
-  }
-}
-
 void DictionaryTable::addPair(WordPair pair, std::optional<uint32_t> frequency) {
   dropFastLookup();
   const uint32_t b = pair.bucket;
@@ -171,6 +164,72 @@ void DictionaryTable::addPair(WordPair pair, std::optional<uint32_t> frequency) 
     return;
   }
   retotal(extraWords[extra].frequency, false);
+}
+
+void DictionaryTable::addPairs(std::vector<ListedPair> pairs) {
+  dropFastLookup();
+  static_assert(kBucketCount < (1 << 20), "buckets are sorted as 20-bit numbers");
+  radixSortBy(pairs, 20, [](const ListedPair& p) { return p.pair.bucket; });
+  const bool counted = hasFrequencies();
+  const TableArray<int32_t>& bucketHeads = std::as_const(this->bucketHeads);
+  const TableArray<KeyNode>& keyNodes = std::as_const(this->keyNodes);
+  const bool haveFilter = before_ != nullptr && removedNodes.empty();
+  const bool haveExtras = !extraWords.empty();
+  std::vector<ExtraWords::Entry> fresh;
+  // What a run of addPair calls leaves for one word: it is found again if removed, and its
+  // frequency is the last one given, else the one it had (kDefaultWordFrequency for a new word);
+  // the total changes by the difference from what it held of the word.
+  const auto settle = [&](WordPair pair, std::optional<uint32_t> frequency) {
+    const uint32_t b = pair.bucket;
+    const int32_t k = pair.key;
+    const bool offChains = haveFilter && !before_->filter.mayHold(b, k);
+    for (int32_t node = offChains ? 0 : bucketHeads[b]; node > 0; node = keyNodes[node].next) {
+      if (keyNodes[node].key != k) continue;
+      const bool wasRemoved = removedNode(node);
+      if (wasRemoved) removedNodes[static_cast<std::size_t>(node)] = false;
+      if (counted) {
+        uint32_t& stored = frequencies[static_cast<std::size_t>(node)];
+        const uint32_t before = wasRemoved ? 0 : stored;
+        if (frequency) stored = *frequency;
+        frequencyTotal = frequencyTotal - before + stored;
+      }
+      return;
+    }
+    const std::size_t extra = haveExtras ? extraWords.find(b, k) : ExtraWords::kNone;
+    if (extra != ExtraWords::kNone) {
+      uint32_t& stored = extraWords[extra].frequency;
+      const uint32_t before = stored;
+      if (frequency) stored = *frequency;
+      if (counted) frequencyTotal = frequencyTotal - before + stored;
+      return;
+    }
+    const uint32_t stored = frequency.value_or(kDefaultWordFrequency);
+    fresh.push_back({b, k, stored});
+    if (counted) frequencyTotal += stored;
+  };
+  // Within a bucket (mostly one or two words) the words are put in the order of their keys, the
+  // list's order kept among equal ones, so that each word's last frequency ends its stretch.
+  for (std::size_t first = 0; first < pairs.size();) {
+    std::size_t end = first + 1;
+    while (end < pairs.size() && pairs[end].pair.bucket == pairs[first].pair.bucket) ++end;
+    if (end - first > 1) {
+      std::stable_sort(
+          pairs.begin() + static_cast<std::ptrdiff_t>(first),
+          pairs.begin() + static_cast<std::ptrdiff_t>(end),
+          [](const ListedPair& x, const ListedPair& y) { return x.pair.key < y.pair.key; });
+    }
+    for (std::size_t i = first; i < end;) {
+      std::optional<uint32_t> frequency = pairs[i].frequency;
+      std::size_t j = i + 1;
+      for (; j < end && pairs[j].pair.key == pairs[i].pair.key; ++j) {
+        if (pairs[j].frequency) frequency = pairs[j].frequency;
+      }
+      settle(pairs[i].pair, frequency);
+      i = j;
+    }
+    first = end;
+  }
+  extraWords.appendNew(fresh);
 }
 
 void DictionaryTable::removeWord(std::u16string_view word) {

@@ -93,9 +93,16 @@ class DictionaryTable {
   static WordPair pairOf(std::u16string_view trimmed);
   // addWord for the word of this pair.
   void addPair(WordPair pair, std::optional<uint32_t> frequency);
-  // Starts fetching what addPair will read for the pair, for a caller about to add many: their
-  // reads then overlap.
-  void prefetchPair(WordPair pair) const;
+  // A word of a list to add: its pair, and the frequency the list gives it, if any.
+  struct ListedPair {
+    WordPair pair;
+    std::optional<uint32_t> frequency;
+  };
+  // addPair for each, in order, with the same outcome (a word listed twice keeps the last frequency
+  // given), but in the order of the buckets: the chains' heads are read in order and the new words
+  // go beside the chains together, so a list of a million words costs a few passes over memory
+  // instead of a cache miss or two per word. Takes the vector to sort it.
+  void addPairs(std::vector<ListedPair> pairs);
   // Removes the word when it is there; its frequency leaves the total. Drops the fast lookup.
   void removeWord(std::u16string_view word);
   // Adds the text as a word that dic.txt gives: into the chains while nodes are left (as hm), else

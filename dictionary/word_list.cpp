@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <optional>
 
 #include "dictionary/files.h"
@@ -110,8 +111,35 @@ WordListEntry parseWordListLine(std::u16string_view line) {
 
 Encoding readWordList(std::string_view bytes, Encoding withoutMark,
                       const WordListCallbacks& callbacks) {
-  const Encoding encoding = detectWordListEncoding(bytes, withoutMark);
-  if (bytes.starts_with(kUtf8Mark)) bytes.remove_prefix(kUtf8Mark.size());
+  const bool marked = bytes.starts_with(kUtf8Mark);
+  if (marked) bytes.remove_prefix(kUtf8Mark.size());
+  // A list that is valid UTF-8 throughout is UTF-8 whatever `withoutMark` says (see
+  // detectWordListEncoding). Decoding it whole tells that and decodes it in the same pass; its
+  // lines are then cut from the decoded text (CR and LF are the same units there), where checking
+  // first and then decoding each line read every byte twice. A line break never lies inside a
+  // well-formed UTF-8 character, so the lines are those the bytes give.
+  {
+    const std::unique_ptr<char16_t[]> text(new char16_t[bytes.size()]);
+    std::size_t units = 0;
+    if (decodeWellFormedUtf8(bytes, text.get(), &units) == bytes.size()) {
+      const std::u16string_view all(text.get(), units);
+      uint32_t lineNumber = 0;
+      std::size_t pos = 0;
+      while (pos < all.size()) {
+        std::size_t end = pos;
+        while (end < all.size() && all[end] != u'\n' && all[end] != u'\r') ++end;
+        ++lineNumber;
+        if (callbacks.onLine) callbacks.onLine(lineNumber, all.substr(pos, end - pos));
+        pos = end;
+        if (pos < all.size()) {
+          if (all[pos] == u'\r' && pos + 1 < all.size() && all[pos + 1] == u'\n') ++pos;
+          ++pos;
+        }
+      }
+      return Encoding::Utf8;
+    }
+  }
+  const Encoding encoding = marked ? Encoding::Utf8 : withoutMark;
 
   // CR and LF never occur inside a GBK or UTF-8 multi-byte sequence, so cutting the bytes before
   // decoding is safe, and an invalid line stays confined to itself.

@@ -25,15 +25,35 @@ double WordWeights::ofNode(const DictionaryTable& table, int32_t n) const {
 void WeightNumbers::build(const WordWeights& weights, std::span<const uint32_t> frequencies) {
   weights_.resize(kDirect);
   for (uint32_t f = 0; f < kDirect; ++f) weights_[f] = weights.of(f);
-  larger_.clear();
+  larger_.assign(64, 0);
+  largerCount_ = 0;
   for (const uint32_t f : frequencies) add(weights, f);
 }
 
 void WeightNumbers::add(const WordWeights& weights, uint32_t frequency) {
-  if (frequency >= kDirect &&
-      larger_.try_emplace(frequency, static_cast<uint32_t>(weights_.size())).second) {
-    weights_.push_back(weights.of(frequency));
+  if (frequency < kDirect) return;
+  std::size_t mask = larger_.size() - 1;
+  std::size_t s = slotOf(frequency, mask);
+  for (; larger_[s] != 0; s = (s + 1) & mask) {
+    if (static_cast<uint32_t>(larger_[s] >> 32) == frequency) return;
   }
+  const auto number = static_cast<uint32_t>(weights_.size());
+  weights_.push_back(weights.of(frequency));
+  if ((largerCount_ + 1) * 2 > larger_.size()) {
+    std::vector<uint64_t> old(larger_.size() * 2, 0);
+    old.swap(larger_);
+    mask = larger_.size() - 1;
+    for (const uint64_t v : old) {
+      if (v == 0) continue;
+      std::size_t t = slotOf(static_cast<uint32_t>(v >> 32), mask);
+      while (larger_[t] != 0) t = (t + 1) & mask;
+      larger_[t] = v;
+    }
+    s = slotOf(frequency, mask);
+    while (larger_[s] != 0) s = (s + 1) & mask;
+  }
+  larger_[s] = (uint64_t{frequency} << 32) | number;
+  ++largerCount_;
 }
 
 void CharacterWeights::build(const PackedKeys& packed) {

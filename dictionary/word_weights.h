@@ -22,7 +22,6 @@
 #include <cmath>
 #include <cstdint>
 #include <span>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -66,7 +65,13 @@ class WeightNumbers {
   void add(const WordWeights& weights, uint32_t frequency);
   // The number of a frequency of the list given to build().
   uint32_t numberOf(uint32_t frequency) const {
-    return frequency < kDirect ? frequency : larger_.find(frequency)->second;
+    if (frequency < kDirect) return frequency;
+    const std::size_t mask = larger_.size() - 1;
+    for (std::size_t s = slotOf(frequency, mask);; s = (s + 1) & mask) {
+      if (static_cast<uint32_t>(larger_[s] >> 32) == frequency) {
+        return static_cast<uint32_t>(larger_[s]);
+      }
+    }
   }
   // The weight of each number, moved out (empty before build()).
   std::vector<double> takeWeights() { return std::move(weights_); }
@@ -75,7 +80,15 @@ class WeightNumbers {
 
  private:
   std::vector<double> weights_;
-  std::unordered_map<uint32_t, uint32_t> larger_;
+  // The numbers of the larger frequencies: (frequency << 32) | number by open addressing (linear
+  // probing, at most half full; 0 is an empty slot, since every frequency here is kDirect or more).
+  // A million words beside the chains ask it twice each when the fast lookup is built, where a
+  // node-based map cost a cache miss or two per question.
+  static std::size_t slotOf(uint32_t frequency, std::size_t mask) {
+    return static_cast<std::size_t>((uint64_t{frequency} * 0x9E3779B97F4A7C15ull) >> 40) & mask;
+  }
+  std::vector<uint64_t> larger_;
+  std::size_t largerCount_ = 0;
 };
 
 class PackedKeys;

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <system_error>
 
@@ -144,27 +145,20 @@ Dictionary Dictionary::withoutWords(std::span<const std::string> words) const {
 
 Dictionary Dictionary::withWordList(const std::filesystem::path& file) const {
   const std::string bytes = readFileBytes(file);
-  // The words go straight into the new dictionary's table: a fault throws before it is given out,
-  // so the list is added whole or not at all.
+  // The words go into the new dictionary's table once the whole list is read: a fault throws
+  // before any is added, so the list is added whole or not at all.
   auto data = std::make_shared<Data>(*data_);
   DictionaryTable& table = data->table;
-  const std::size_t lines =
-      static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1;
-  table.extraWords.reserve(table.extraWords.size() + lines);
-  // Words are added a batch at a time, each batch's reads started together (the table is far
-  // larger than a cache, so each word's place in it is a cache miss).
-  struct Pending {
-    DictionaryTable::WordPair pair;
-    std::optional<uint32_t> frequency;
-  };
-  constexpr std::size_t kBatch = 32;
-  Pending batch[kBatch];
-  std::size_t pending = 0;
-  const auto flush = [&] {
-    for (std::size_t i = 0; i < pending; ++i) table.prefetchPair(batch[i].pair);
-    for (std::size_t i = 0; i < pending; ++i) table.addPair(batch[i].pair, batch[i].frequency);
-    pending = 0;
-  };
+  // memchr finds the line ends many bytes at a time, where std::count looked at each byte.
+  std::size_t lines = 1;
+  for (const char* p = bytes.data();
+       (p = static_cast<const char*>(std::memchr(p, '\n', bytes.data() + bytes.size() - p))) !=
+       nullptr;
+       ++p) {
+    ++lines;
+  }
+  std::vector<DictionaryTable::ListedPair> listed;
+  listed.reserve(lines);
   std::u16string word;
   readWordList(
       bytes, Encoding::Gbk,
@@ -182,10 +176,9 @@ Dictionary Dictionary::withWordList(const std::filesystem::path& file) const {
              normaliseInto(entry.word, word);
              const std::u16string_view trimmed = trimSpaces(word);
              if (trimmed.empty()) return;
-             batch[pending++] = {
-                 DictionaryTable::pairOf(trimmed),
-                 entry.frequency ? std::optional(clampFrequency(*entry.frequency)) : std::nullopt};
-             if (pending == kBatch) flush();
+             listed.push_back({DictionaryTable::pairOf(trimmed),
+                               entry.frequency ? std::optional(clampFrequency(*entry.frequency))
+                                               : std::nullopt});
            },
        .onInvalidLine =
            [&](uint32_t number) {
@@ -194,7 +187,7 @@ Dictionary Dictionary::withWordList(const std::filesystem::path& file) const {
                                    encodingName(detectWordListEncoding(bytes, Encoding::Gbk)) +
                                    "; save the list in UTF-8; no word of the list was added");
            }});
-  flush();
+  table.addPairs(std::move(listed));
   table.weights.build(table);
   table.buildFastLookup();
   return Dictionary(std::move(data));

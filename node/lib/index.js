@@ -29,13 +29,34 @@ function defaultFolder() {
 
 let defaultDictionary = null;
 
-// A loaded dictionary folder: m.dat, key.dat and the user's word list dic.txt. Read-only once
-// loaded: share one between any number of Segmenters (and their batch threads).
+// The paths of word lists given as strings or file: URLs, resolved against the working directory.
+function listPaths(lists, what) {
+  if (!Array.isArray(lists)) throw new TypeError(`Dictionary: ${what} must be an array of paths`);
+  return lists.map((list) => {
+    if (list instanceof URL) list = require('node:url').fileURLToPath(list);
+    if (typeof list !== 'string') throw new TypeError(`Dictionary: ${what} must hold paths (strings)`);
+    return path.resolve(list);
+  });
+}
+
+// Made from another dictionary, with a change: the first argument of the constructor for
+// withWordList, withWords and withoutWords (a Symbol, so no folder is taken for it).
+const derived = Symbol('derived');
+
+// A loaded dictionary folder: m.dat, key.dat and the user's word list dic.txt, and the word lists
+// added to it. Read-only once made: share one between any number of Segmenters (and their batch
+// threads); adding or removing words gives a new Dictionary, leaving this one as it is.
 class Dictionary extends native.Dictionary {
-  // new Dictionary(folder) is Dictionary.load(folder). Throws an Error (code
-  // ERR_TAVRIN_DICTIONARY) naming the folder when it is missing or damaged; what the load noticed
-  // but did not refuse (e.g. no dic.txt) is in `warnings` and emitted as process warnings.
-  constructor(folder) {
+  // new Dictionary(folder, options) is Dictionary.load(folder, options): options {userDicts: an
+  // array of word-list paths (`word [frequency] [tag]` a line, UTF-8 or GBK), added in order, as
+  // the command line's --user-dict}. Throws an Error (code ERR_TAVRIN_DICTIONARY) naming the
+  // folder, or the list and its line, when one is missing or damaged; what the load noticed but did
+  // not refuse (e.g. no dic.txt) is in `warnings` and emitted as process warnings.
+  constructor(folder, options) {
+    if (folder === derived) {
+      super(options.from, options.change, options.items);
+      return;
+    }
     if (folder === null) {
       super(null);
       return;
@@ -44,12 +65,34 @@ class Dictionary extends native.Dictionary {
     if (typeof folder !== 'string') {
       throw new TypeError('Dictionary: the folder must be a string or a file: URL');
     }
-    super(path.resolve(folder));
+    if (options !== undefined && (options === null || typeof options !== 'object')) {
+      throw new TypeError('Dictionary: options must be an object');
+    }
+    const lists = options === undefined || options.userDicts === undefined
+      ? undefined : listPaths(options.userDicts, 'userDicts');
+    super(path.resolve(folder), lists);
     for (const message of this.warnings) process.emitWarning(message, 'TavrinDictionaryWarning');
   }
 
-  static load(folder) {
-    return new Dictionary(folder);
+  static load(folder, options) {
+    return new Dictionary(folder, options);
+  }
+
+  // A new dictionary with the words of the word list `file` (a path or file: URL) added. Throws,
+  // adding nothing, naming the file and line when a line is not `word [frequency] [tag]`.
+  withWordList(file) {
+    return new Dictionary(derived, { from: this, change: 'lists', items: listPaths([file], 'file') });
+  }
+
+  // A new dictionary with the words added: strings, or {word, frequency, tag} (a frequency given
+  // replaces the word's; without one a new word takes that of a common word).
+  withWords(words) {
+    return new Dictionary(derived, { from: this, change: 'add', items: words });
+  }
+
+  // A new dictionary without the words (strings).
+  withoutWords(words) {
+    return new Dictionary(derived, { from: this, change: 'remove', items: words });
   }
 
   // The default dictionary (see defaultFolder()), loaded once per thread and then shared.

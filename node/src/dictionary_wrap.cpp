@@ -5,13 +5,96 @@
 namespace tavrin_node {
 namespace {
 
+std::vector<std::string> stringsOf(Napi::Env env, Napi::Value value, const char* what) {
+  if (!value.IsArray())
+    throw Napi::TypeError::New(env, std::string("Dictionary: ") + what + " must be an array");
+  Napi::Array array = value.As<Napi::Array>();
+  std::vector<std::string> out;
+  out.reserve(array.Length());
+  for (uint32_t i = 0; i < array.Length(); ++i) {
+    Napi::Value item = array.Get(i);
+    if (!item.IsString()) {
+      throw Napi::TypeError::New(
+          env, std::string("Dictionary: ") + what + "[" + std::to_string(i) + "] must be a string");
+    }
+    out.push_back(item.As<Napi::String>().Utf8Value());
+  }
+  return out;
+}
+
+// Words to add: strings, or {word, frequency, tag} objects (frequency a whole number from 0, tag
+// a string; both may be left out).
+std::vector<tavrin::UserWord> userWordsOf(Napi::Env env, Napi::Value value) {
+  if (!value.IsArray()) throw Napi::TypeError::New(env, "withWords: words must be an array");
+  Napi::Array array = value.As<Napi::Array>();
+  std::vector<tavrin::UserWord> out(array.Length());
+  for (uint32_t i = 0; i < array.Length(); ++i) {
+    Napi::Value item = array.Get(i);
+    const std::string at = "withWords: words[" + std::to_string(i) + "]";
+    if (item.IsString()) {
+      out[i].word = item.As<Napi::String>().Utf8Value();
+      continue;
+    }
+    if (!item.IsObject() || item.IsArray() || !item.As<Napi::Object>().Get("word").IsString()) {
+      throw Napi::TypeError::New(env, at + " must be a string or an object with a string `word`");
+    }
+    Napi::Object object = item.As<Napi::Object>();
+    out[i].word = object.Get("word").As<Napi::String>().Utf8Value();
+    Napi::Value frequency = object.Get("frequency");
+    if (!frequency.IsUndefined() && !frequency.IsNull()) {
+      const double f = frequency.IsNumber() ? frequency.As<Napi::Number>().DoubleValue() : -1;
+      if (!(f >= 0 && f <= 9007199254740991.0 &&
+            f == static_cast<double>(static_cast<uint64_t>(f))))
+        throw Napi::RangeError::New(env, at + ".frequency must be a whole number from 0");
+      out[i].frequency = static_cast<uint64_t>(f);
+    }
+    Napi::Value tag = object.Get("tag");
+    if (!tag.IsUndefined() && !tag.IsNull()) {
+      if (!tag.IsString()) throw Napi::TypeError::New(env, at + ".tag must be a string");
+      out[i].tag = tag.As<Napi::String>().Utf8Value();
+    }
+  }
+  return out;
+}
+
+tavrin::Dictionary changedFromArguments(const Napi::CallbackInfo& info) {
+  Napi::Env env = info.Env();
+  const tavrin::Dictionary& from = DictionaryWrap::Unwrap(info[0].As<Napi::Object>())->dictionary();
+  const std::string change = info[1].IsString() ? info[1].As<Napi::String>().Utf8Value() : "";
+  try {
+    if (change == "lists") {
+      tavrin::Dictionary out = from;
+      for (const std::string& list : stringsOf(env, info[2], "the word lists")) {
+        out = out.withWordList(std::filesystem::path(list));
+      }
+      return out;
+    }
+    if (change == "add") return from.withWords(userWordsOf(env, info[2]));
+    if (change == "remove")
+      return from.withoutWords(stringsOf(env, info[2], "withoutWords: words"));
+  } catch (const tavrin::Error& e) {
+    throwLibraryError(env, e);
+  }
+  throw Napi::TypeError::New(env, "Dictionary: unknown change '" + change + "'");
+}
+
 tavrin::Dictionary loadFromArguments(const Napi::CallbackInfo& info) {
   Napi::Value folder = info[0];
   if (folder.IsNull()) return tavrin::Dictionary::empty();
+  if (folder.IsObject() &&
+      folder.As<Napi::Object>().InstanceOf(addonData(info.Env()).dictionaryClass.Value())) {
+    return changedFromArguments(info);
+  }
   if (!folder.IsString())
     throw Napi::TypeError::New(info.Env(), "Dictionary: the folder must be a string");
+  const bool withLists = info.Length() > 1 && !info[1].IsUndefined();
+  const std::vector<std::string> lists =
+      withLists ? stringsOf(info.Env(), info[1], "userDicts") : std::vector<std::string>{};
   try {
-    return tavrin::Dictionary::load(std::filesystem::path(folder.As<Napi::String>().Utf8Value()));
+    tavrin::Dictionary out =
+        tavrin::Dictionary::load(std::filesystem::path(folder.As<Napi::String>().Utf8Value()));
+    for (const std::string& list : lists) out = out.withWordList(std::filesystem::path(list));
+    return out;
   } catch (const tavrin::Error& e) {
     throwLibraryError(info.Env(), e);
   }

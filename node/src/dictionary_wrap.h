@@ -16,7 +16,11 @@ class DictionaryWrap : public Napi::ObjectWrap<DictionaryWrap> {
   // Defines the class and keeps a reference to its constructor in `reference`.
   static Napi::Function defineClass(Napi::Env env, Napi::FunctionReference& reference);
 
-  // new Dictionary(folder): loads `folder` (a string); new Dictionary(null): an empty one.
+  // new Dictionary(folder, lists): loads `folder` (a string), then adds the word lists of the
+  // array `lists` (paths) in order; new Dictionary(null): an empty one. new Dictionary(dictionary,
+  // change, items): a new dictionary made from another (its tables shared) with `change` 'lists'
+  // (items: paths of word lists), 'add' (items: strings or {word, frequency, tag}) or 'remove'
+  // (items: strings) applied; the other is unchanged.
   explicit DictionaryWrap(const Napi::CallbackInfo& info);
 
   const tavrin::Dictionary& dictionary() const { return dictionary_; }

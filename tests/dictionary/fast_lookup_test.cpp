@@ -162,6 +162,40 @@ TEST(PackedKeys, FindGivesTheValueOfEachPairWhateverTheCountOfValues) {
   }
 }
 
+// A set of many pairs keeps smaller groups of buckets: it still holds exactly its pairs, also
+// beside those of the neighbouring buckets that once shared their group, up to the last bucket.
+TEST(PackedKeys, HoldsExactlyItsPairsWhateverTheirCount) {
+  constexpr uint32_t kBuckets = 900000;
+  for (const uint32_t pairs : {uint32_t{1000}, uint32_t{400000}, uint32_t{1350000}}) {
+    SCOPED_TRACE(pairs);
+    // Distinct keys, all multiples of 7, so a key + 1 and a pair in another bucket are not held.
+    const auto bucketOf = [](uint32_t id) {
+      return id == 0 ? kBuckets : 1 + id * 2654435761u % kBuckets;
+    };
+    const auto keyOf = [](uint32_t id) { return static_cast<int32_t>(id * 7u); };
+    PackedKeys packed;
+    packed.build(
+        kBuckets,
+        [&](auto add) {
+          for (uint32_t id = 0; id < pairs; ++id) add(bucketOf(id), keyOf(id), id);
+        },
+        {-1.0, -2.0}, [](uint32_t id) { return id % 2; });
+    for (uint32_t id = 0; id < pairs; ++id) {
+      const uint32_t b = bucketOf(id);
+      const int32_t k = keyOf(id);
+      double value = 0;
+      ASSERT_TRUE(packed.holds(b, k)) << id;
+      ASSERT_TRUE(packed.find(b, k, value)) << id;
+      ASSERT_EQ(value, id % 2 == 0 ? -1.0 : -2.0) << id;
+      ASSERT_FALSE(packed.holds(b, k + 1)) << id;
+      for (const uint32_t other : {b - 1, b + 1, b ^ 1u, b ^ 2u, b ^ 8u}) {
+        if (other < 1 || other > kBuckets) continue;
+        ASSERT_FALSE(packed.holds(other, k)) << id;
+      }
+    }
+  }
+}
+
 // Tables read from files need not have been made by hm: links may point back to earlier nodes, a
 // chain may hold keys that no short text has, and nodes may lie on no chain.
 TEST(FastLookup, FollowsChainsThatPointBack) {
