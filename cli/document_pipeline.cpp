@@ -70,7 +70,11 @@ void DocumentBatch::reset(std::size_t usualBytes) {
   firstBadLine.clear();
   deferred.clear();
   clearOrFree(output, most);
-  clearOrFree(itemsPerDocument, usualBytes);
+  if (occurrences.heldBytes() > 4 * most) {
+    occurrences = OccurrenceBatch();
+  } else {
+    occurrences.clear();
+  }
   clearOrFree(itemKeys, most);
 }
 

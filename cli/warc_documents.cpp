@@ -174,7 +174,11 @@ void resetBatch(WarcBatch& batch) {
   batch.documentsWithBadBytes = 0;
   batch.documentsGuessed = 0;
   batch.deferred.clear();
-  batch.itemsPerDocument.clear();
+  if (batch.occurrences.heldBytes() > 16 * kBatchBytes) {
+    batch.occurrences = OccurrenceBatch();
+  } else {
+    batch.occurrences.clear();
+  }
   batch.itemKeys.clear();
   if (batch.output.capacity() > 4 * kBatchBytes) {
     std::string().swap(batch.output);
