@@ -169,6 +169,7 @@ void BM_AddBatchesCorpusItems(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     auto index = std::make_unique<tavrin::OccurrenceIndex>();
+    index->reserve(static_cast<int64_t>(corpusKeys().keys.size()));  // as `tavrin index` does
     state.ResumeTiming();
     for (std::size_t b = 0; b < batches.size(); ++b) index->add(batches[b], firsts[b]);
     benchmark::DoNotOptimize(index->postingCount());

@@ -123,13 +123,15 @@ void WordIndex::addBatch(const WordBatch& batch, int32_t firstPid) {
   // Posting n of the batch becomes posting base + n of the index. Each word is looked up once;
   // a known word's chain is linked to the word's first posting of the batch, whose own chain
   // the batch has linked already. Reading ahead as OccurrenceIndex::add(keys, ...) does: the
-  // bucket of word k + 2 * kAhead, then the entry of word k + kAhead.
+  // bucket of word k + 3 * kAhead, the entry of word k + 2 * kAhead and the latest posting of
+  // word k + kAhead, which a known word's link is written to.
   constexpr std::size_t kAhead = 8;
   const int32_t base = postingCount_;
   const std::size_t n = words.size();
   for (std::size_t k = 0; k < n; ++k) {
-    if (k + 2 * kAhead < n) prefetchBucket(words[k + 2 * kAhead].key);
-    if (k + kAhead < n) prefetchEntry(words[k + kAhead].key);
+    if (k + 3 * kAhead < n) prefetchBucket(words[k + 3 * kAhead].key);
+    if (k + 2 * kAhead < n) prefetchEntry(words[k + 2 * kAhead].key);
+    if (k + kAhead < n) prefetchPosting(words[k + kAhead].key);
     const BatchWord& w = words[k];
     const int32_t first = base + w.firstPosting;
     const int32_t last = base + w.lastPosting;
