@@ -125,7 +125,7 @@ void WordIndex::addBatch(const WordBatch& batch, int32_t firstPid) {
   // the batch has linked already. Reading ahead as OccurrenceIndex::add(keys, ...) does: the
   // bucket of word k + 3 * kAhead, the entry of word k + 2 * kAhead and the latest posting of
   // word k + kAhead, which a known word's link is written to.
-  constexpr std::size_t kAhead = 8;
+  constexpr std::size_t kAhead = 16;
   const int32_t base = postingCount_;
   const std::size_t n = words.size();
   for (std::size_t k = 0; k < n; ++k) {
