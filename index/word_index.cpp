@@ -41,9 +41,13 @@ void checkRoomForPosting(int32_t postingCount) {
 WordIndex::WordIndex() : wordBuckets_(kWordBucketCount + 1, 0), wordEntries_(1), postings_(1) {}
 
 void WordIndex::reservePostings(std::size_t postings) {
-  // Element 0 is unused, and no more than INT32_MAX postings can be added.
-  const std::size_t most = static_cast<std::size_t>(kLongMax) + 1;
-  postings_.reserve(std::min(postings, most - 1) + 1);
+  // Element 0 is unused, and no more than INT32_MAX postings can be added. Text repeats its words
+  // often enough that its distinct words stay well under a sixteenth of its postings (1/33 in
+  // 20 MB of Chinese prose, 1/166 in technical text), so room for that many entries keeps them
+  // from being copied too.
+  const std::size_t n = std::min(postings, static_cast<std::size_t>(kLongMax));
+  postings_.reserve(n + 1);
+  wordEntries_.reserve(n / 16 + 1);
 }
 
 uint8_t WordIndex::wdm(int32_t mw, int32_t pid) {

@@ -67,8 +67,9 @@ class WordIndex {
   // whm() of the word whose key this is (nothing for a blank word's key).
   uint8_t addKey(const Key& key, int32_t pid);
 
-  // Makes room for `postings` postings in all, so that the postings table is not copied as it
-  // grows to that size. Throws std::bad_alloc when the room cannot be had, changing nothing.
+  // Makes room for `postings` postings in all, and for entries for a sixteenth of them, so that
+  // the tables are not copied as they grow to that size. Throws std::bad_alloc when the room
+  // cannot be had; only the tables' capacity may have changed.
   void reservePostings(std::size_t postings);
 
   // Adds the batch's additions as addKey() of each in the batch's order would, the pid of each
