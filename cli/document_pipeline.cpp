@@ -70,7 +70,8 @@ void DocumentBatch::reset(std::size_t usualBytes) {
   firstBadLine.clear();
   deferred.clear();
   clearOrFree(output, most);
-  if (occurrences.heldBytes() > 4 * most) {
+  // A batch of short ASCII words can group up to about 20 bytes per byte of its lines.
+  if (occurrences.heldBytes() > 32 * usualBytes) {
     occurrences = OccurrenceBatch();
   } else {
     occurrences.clear();

@@ -174,7 +174,8 @@ void resetBatch(WarcBatch& batch) {
   batch.documentsWithBadBytes = 0;
   batch.documentsGuessed = 0;
   batch.deferred.clear();
-  if (batch.occurrences.heldBytes() > 16 * kBatchBytes) {
+  // A batch of short ASCII words can group up to about 20 bytes per byte of its pages' text.
+  if (batch.occurrences.heldBytes() > 32 * kBatchBytes) {
     batch.occurrences = OccurrenceBatch();
   } else {
     batch.occurrences.clear();
