@@ -2,7 +2,8 @@
 // by bench/make-corpus; TAVRIN_CORPUS names another file) is a document, numbered from 1, and each
 // of its items is added under that number into a fresh index: one whm call per item, and through
 // the public API from keys made beforehand (what `tavrin index` does, the keys being made by the
-// segmenting threads).
+// segmenting threads), and from those keys grouped by word in batches of documents (what it does
+// now, the batches being made by the segmenting threads).
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -11,6 +12,7 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -131,6 +133,53 @@ void BM_AddKeysCorpusItems(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(keyed.keys.size()));
 }
 BENCHMARK(BM_AddKeysCorpusItems)->Unit(benchmark::kMillisecond);
+
+// The same keys grouped into batches of kBatchLines documents beforehand, as the segmenting
+// threads of `tavrin index` group them (its batches of 256 KB hold about that many lines): what
+// is timed is the part that one thread does, adding the batches in order.
+constexpr std::size_t kBatchLines = 5000;
+
+const std::vector<tavrin::OccurrenceBatch>& corpusBatches() {
+  static const std::vector<tavrin::OccurrenceBatch> batches = [] {
+    const KeyedItems& keyed = corpusKeys();
+    std::vector<tavrin::OccurrenceBatch> out;
+    std::size_t k = 0;
+    while (k < keyed.keys.size()) {
+      tavrin::OccurrenceBatch& batch = out.emplace_back();
+      const int32_t first = keyed.documents[k];
+      while (k < keyed.keys.size() &&
+             keyed.documents[k] - first < static_cast<int32_t>(kBatchLines)) {
+        batch.add(std::span(&keyed.keys[k], 1), keyed.documents[k] - first);
+        ++k;
+      }
+    }
+    return out;
+  }();
+  return batches;
+}
+
+void BM_AddBatchesCorpusItems(benchmark::State& state) {
+  const std::vector<tavrin::OccurrenceBatch>& batches = corpusBatches();
+  std::vector<int32_t> firsts;
+  int32_t document = 1;
+  for (std::size_t b = 0; b < batches.size(); ++b) {
+    firsts.push_back(document);
+    document += static_cast<int32_t>(kBatchLines);
+  }
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto index = std::make_unique<tavrin::OccurrenceIndex>();
+    index->reserve(static_cast<int64_t>(corpusKeys().keys.size()));  // as `tavrin index` does
+    state.ResumeTiming();
+    for (std::size_t b = 0; b < batches.size(); ++b) index->add(batches[b], firsts[b]);
+    benchmark::DoNotOptimize(index->postingCount());
+    state.PauseTiming();
+    index.reset();
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(corpusKeys().keys.size()));
+}
+BENCHMARK(BM_AddBatchesCorpusItems)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

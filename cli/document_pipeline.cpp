@@ -70,7 +70,12 @@ void DocumentBatch::reset(std::size_t usualBytes) {
   firstBadLine.clear();
   deferred.clear();
   clearOrFree(output, most);
-  clearOrFree(itemsPerDocument, usualBytes);
+  // A batch of short ASCII words can group up to about 20 bytes per byte of its lines.
+  if (occurrences.heldBytes() > 32 * usualBytes) {
+    occurrences = OccurrenceBatch();
+  } else {
+    occurrences.clear();
+  }
   clearOrFree(itemKeys, most);
 }
 

@@ -39,9 +39,10 @@ struct DocumentBatch {
   };
   std::vector<Deferred> deferred;
 
-  // What `tavrin index` hands from the segmenting threads to the one that fills the index: per
-  // document its item count, and the items' keys (their hashes, made by the segmenting threads).
-  std::vector<uint32_t> itemsPerDocument;
+  // What `tavrin index` hands from the segmenting threads to the one that fills the index: the
+  // items' keys (their hashes) grouped by word, each under the line's index in the batch; and the
+  // keys of the line being segmented.
+  OccurrenceBatch occurrences;
   std::vector<OccurrenceIndex::WordKey> itemKeys;
 
   std::size_t size() const { return lines.size(); }

@@ -4,6 +4,7 @@
 // -q WORD, one line gives the word, its occurrences and its postings' document numbers in order;
 // without -q, the numbers of documents, entries and postings. --json writes JSON objects instead.
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -43,6 +44,14 @@ int32_t documentNumber(uint64_t n) {
     throw IndexFullError("more than 2147483647 documents; the index numbers them in 32 bits");
   }
   return static_cast<int32_t>(n);
+}
+
+// A document's number relative to its batch, which is at most a few million lines or pages.
+int32_t inBatch(std::size_t i) {
+  if (i > static_cast<std::size_t>(std::numeric_limits<int32_t>::max())) {
+    throw IndexFullError("more than 2147483647 documents in one batch");
+  }
+  return static_cast<int32_t>(i);
 }
 
 // One line per query: WORD, TAB, occurrences, TAB, the document numbers separated by one space.
@@ -100,26 +109,34 @@ void printIndexAnswers(const IndexOptions& options, const OccurrenceIndex& index
   std::fwrite(out.data(), 1, out.size(), stdout);
 }
 
+// Room in the index for the postings that inputs of these sizes will likely make: growing by
+// copying would take the one thread that fills the index longer than the additions. Chinese
+// text gives about one item for every 6 (technical) to 8 (prose) bytes, ASCII words a little
+// more; so room for one posting every 4 bytes, of at most 256 million (2 GB of room, which costs
+// nothing until it is used).
+void reserveForInput(OccurrenceIndex& index, const std::vector<std::string>& files) {
+  constexpr uint64_t kMostPostings = uint64_t{1} << 28;
+  index.reserve(static_cast<int64_t>(std::min(knownInputSize(files) / 4, kMostPostings)));
+}
+
 // --warc: every record that holds a page is a document, numbered from 1 across the files.
 int runWarcIndex(const IndexOptions& options, const Dictionary& dictionary) {
   OccurrenceIndex index;
+  reserveForInput(index, options.input.files);
   auto work = [](Segmenter& segmenter, WarcBatch& batch) {
     thread_local PageText page;
     for (std::size_t i = 0; i < batch.size; ++i) {
       batch.documents[i].readInto(page);
-      const std::size_t items = segmenter.appendItemKeys(page, batch.itemKeys);
+      batch.itemKeys.clear();
+      segmenter.appendItemKeys(page, batch.itemKeys);
       countPage(batch, page);
-      batch.itemsPerDocument.push_back(static_cast<uint32_t>(items));
+      batch.occurrences.add(batch.itemKeys, inBatch(i));
     }
   };
-  std::vector<int32_t> itemDocuments;
   auto emit = [&](WarcBatch& batch) {
-    itemDocuments.clear();
-    for (std::size_t i = 0; i < batch.size; ++i) {
-      const int32_t pid = documentNumber(batch.firstDocument + i);
-      itemDocuments.insert(itemDocuments.end(), batch.itemsPerDocument[i], pid);
-    }
-    index.add(batch.itemKeys, itemDocuments);
+    if (batch.size == 0) return;
+    documentNumber(batch.firstDocument + batch.size - 1);
+    index.add(batch.occurrences, documentNumber(batch.firstDocument));
   };
   WarcRun run;
   try {
@@ -143,6 +160,7 @@ int runIndex(const IndexOptions& options) {
   InputOptions input = options.input;
   if (!settleEncoding("index", input, reader, input.html)) return 2;
   OccurrenceIndex index;
+  reserveForInput(index, input.files);
   uint64_t documents = 0;
   uint64_t badLines = 0;
   std::string firstBadLine;
@@ -151,29 +169,27 @@ int runIndex(const IndexOptions& options) {
   auto work = [&input](Segmenter& segmenter, DocumentBatch& batch) {
     thread_local PageText page;
     for (std::size_t i = 0; i < batch.size(); ++i) {
-      std::size_t items = 0;
+      batch.itemKeys.clear();
       if (input.pagePath()) {
         readPage(batch.line(i), input.pageOptions(), page);
-        items = segmenter.appendItemKeys(page, batch.itemKeys);
+        segmenter.appendItemKeys(page, batch.itemKeys);
       } else {
-        items = OccurrenceIndex::appendItemKeys(segmenter, batch.line(i), input.encoding,
-                                                batch.itemKeys);
+        OccurrenceIndex::appendItemKeys(segmenter, batch.line(i), input.encoding, batch.itemKeys);
       }
       countBadLine(segmenter, batch, batch.line(i));
-      batch.itemsPerDocument.push_back(static_cast<uint32_t>(items));
+      batch.occurrences.add(batch.itemKeys, inBatch(i));
     }
   };
-  // The document of each key of a batch; emit runs on one thread at a time, so one list serves.
-  std::vector<int32_t> itemDocuments;
+  // The segmenting threads have grouped the batch's keys by word, so filling the index, which
+  // only this thread does, takes one lookup per distinct word of the batch.
   auto emit = [&](DocumentBatch& batch) {
-    itemDocuments.clear();
-    for (std::size_t i = 0; i < batch.size(); ++i) {
-      const int32_t pid = documentNumber(batch.firstDocument + i);
-      itemDocuments.insert(itemDocuments.end(), batch.itemsPerDocument[i], pid);
-    }
-    index.add(batch.itemKeys, itemDocuments);
-    documents = batch.firstDocument + batch.size() - 1;
+    if (batch.size() == 0) return;
+    const uint64_t last = batch.firstDocument + batch.size() - 1;
+    documentNumber(last);  // refuses a batch that would number documents past 32 bits
+    index.add(batch.occurrences, documentNumber(batch.firstDocument));
+    documents = last;
   };
+  std::vector<int32_t> itemDocuments;  // --html: the page's number for each of its keys
   // --html: every input is one page, numbered in input order.
   auto indexPages = [&] {
     runPagePipeline(

@@ -174,7 +174,12 @@ void resetBatch(WarcBatch& batch) {
   batch.documentsWithBadBytes = 0;
   batch.documentsGuessed = 0;
   batch.deferred.clear();
-  batch.itemsPerDocument.clear();
+  // A batch of short ASCII words can group up to about 20 bytes per byte of its pages' text.
+  if (batch.occurrences.heldBytes() > 32 * kBatchBytes) {
+    batch.occurrences = OccurrenceBatch();
+  } else {
+    batch.occurrences.clear();
+  }
   batch.itemKeys.clear();
   if (batch.output.capacity() > 4 * kBatchBytes) {
     std::string().swap(batch.output);

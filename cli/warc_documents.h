@@ -51,7 +51,9 @@ struct WarcBatch {
     std::size_t outputAt = 0;
   };
   std::vector<Deferred> deferred;
-  std::vector<uint32_t> itemsPerDocument;
+  // `tavrin index`: the keys of the documents' items grouped by word, each under the document's
+  // index in the batch, and the keys of the document being segmented.
+  OccurrenceBatch occurrences;
   std::vector<OccurrenceIndex::WordKey> itemKeys;
 
   // Filled by the pipeline. A gzip file is read in ranges of whole members, each inflated and

@@ -7,8 +7,8 @@
 // Ownership: each WordIndex owns its tables; behind the public API each tavrin::OccurrenceIndex
 // owns one (`tavrin index` and the Python binding build theirs through it). Entries and postings
 // are only ever appended; nothing removes or resets them.
-// Thread safety: whm() and addKey() need the index to themselves; keyOf() and the const members
-// may be called from any number of threads while nobody adds.
+// Thread safety: whm(), addKey() and addBatch() need the index to themselves; keyOf() and the const
+// members may be called from any number of threads while nobody adds.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +20,8 @@
 #include "tavrin/errors.h"
 
 namespace tavrin {
+
+class WordBatch;
 
 // Buckets of the index, numbered from 1: a word's bucket is its m2c mod this, plus one.
 inline constexpr int32_t kWordBucketCount = 2000000;
@@ -64,6 +66,18 @@ class WordIndex {
 
   // whm() of the word whose key this is (nothing for a blank word's key).
   uint8_t addKey(const Key& key, int32_t pid);
+
+  // Makes room for `postings` postings in all, and for entries for a sixteenth of them, so that
+  // the tables are not copied as they grow to that size. Throws std::bad_alloc when the room
+  // cannot be had; only the tables' capacity may have changed.
+  void reservePostings(std::size_t postings);
+
+  // Adds the batch's additions as addKey() of each in the batch's order would, the pid of each
+  // being firstPid plus its document number in the batch: one lookup per distinct word of the
+  // batch, then its postings appended as they are. Throws IndexFullError when the postings would
+  // pass INT32_MAX or a pid would, std::bad_alloc when the tables cannot grow; either way before
+  // anything changes.
+  void addBatch(const WordBatch& batch, int32_t firstPid);
 
   // Hints for a caller that adds many keys: the three places addKey(key) reads one after the
   // other (the bucket, then its first entry, then that entry's latest posting). Each is worth

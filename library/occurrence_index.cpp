@@ -1,7 +1,9 @@
 #include <memory>
+#include <new>
 #include <stdexcept>
 
 #include "index/word_index.h"
+#include "library/occurrence_batch_data.h"
 #include "tavrin/tavrin.h"
 #include "text/decoder.h"
 #include "text/normalise.h"
@@ -75,6 +77,19 @@ void OccurrenceIndex::add(std::span<const WordKey> keys, std::span<const int32_t
     if (k + 2 * kAhead < n) index.prefetchEntry(key(k + 2 * kAhead));
     if (k + kAhead < n) index.prefetchPosting(key(k + kAhead));
     index.addKey(key(k), documents[k]);
+  }
+}
+
+void OccurrenceIndex::add(const OccurrenceBatch& batch, int32_t firstDocument) {
+  data_->index.addBatch(batch.data_->batch, firstDocument);
+}
+
+void OccurrenceIndex::reserve(int64_t postings) {
+  if (postings <= 0) return;
+  try {
+    data_->index.reservePostings(static_cast<std::size_t>(postings));
+  } catch (const std::bad_alloc&) {
+    // Only a hint: the postings grow as they are added instead.
   }
 }
 

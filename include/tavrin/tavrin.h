@@ -349,6 +349,7 @@ class WordKey {
 
  private:
   friend class OccurrenceIndex;
+  friend class OccurrenceBatch;
   friend class Segmenter;
   uint32_t bucket_ = 0;
   int32_t hash_ = 0;
@@ -429,6 +430,33 @@ class Segmenter {
   std::unique_ptr<State> state_;
 };
 
+// Additions for an OccurrenceIndex made on another thread than the one that fills it: the keys of
+// many documents' items, grouped by word as they are added, each under a document number relative
+// to the batch. OccurrenceIndex::add(batch, firstDocument) then looks each distinct word up once,
+// so that the thread filling the index keeps up with many segmenting threads. `tavrin index` fills
+// one per block of documents on each segmenting thread. Owned by its maker; one thread adds to it
+// at a time; clear() keeps its buffers, so a reused batch allocates nothing once grown.
+class OccurrenceBatch {
+ public:
+  OccurrenceBatch();
+  ~OccurrenceBatch();
+  OccurrenceBatch(OccurrenceBatch&&) noexcept;
+  OccurrenceBatch& operator=(OccurrenceBatch&&) noexcept;
+
+  // Appends every key, in order, under `document` (relative to the batch, 0 or more); blank keys
+  // add nothing. Throws std::invalid_argument for a negative document.
+  void add(std::span<const WordKey> keys, int32_t document);
+  void clear();
+  std::size_t size() const;       // additions held (blank keys are not)
+  std::size_t heldBytes() const;  // what its buffers hold, to free a batch grown unusually large
+
+  struct Data;  // opaque
+
+ private:
+  friend class OccurrenceIndex;
+  std::unique_ptr<Data> data_;
+};
+
 // A word-occurrence index: how often each word was added and, for each addition, the document
 // number given with it, in order. Words are told apart by their hashes only (no text is kept), so
 // a different word with the same hashes answers for an indexed one. Not thread-safe while adding;
@@ -458,6 +486,17 @@ class OccurrenceIndex {
   // std::invalid_argument when the sizes differ (adding nothing), IndexFullError beyond
   // 2,147,483,647 postings (the keys before that one are added).
   void add(std::span<const WordKey> keys, std::span<const int32_t> documents);
+  // Adds the batch's additions in the order they were made to it, each under firstDocument plus
+  // its relative document: what add(keys, documents) of the same keys would leave. Throws
+  // IndexFullError, adding nothing, when the postings would pass 2,147,483,647 or a document
+  // number would.
+  void add(const OccurrenceBatch& batch, int32_t firstDocument);
+
+  // Makes room for about `postings` additions in advance, so that filling a large index does not
+  // copy its postings as they grow, which would take the filling thread longer than the additions
+  // themselves. Only a hint: too little room is grown as usual, and room that cannot be had is not
+  // taken.
+  void reserve(int64_t postings);
 
   struct Postings {
     int64_t occurrences = 0;         // how often the word was added

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "dictionary/hash.h"
+#include "index/word_batch.h"
 #include "test_text.h"
 
 namespace tavrin {
@@ -183,6 +184,41 @@ TEST(WordIndex, FullIndexRefusesAdditionsAndStaysUnchanged) {
   for (std::size_t i = 1; i < postingsBefore.size(); ++i) {
     EXPECT_EQ(index->postings()[i].next, postingsBefore[i].next);
   }
+}
+
+// A batch is added whole or not at all: one that would pass the last posting or the last pid is
+// refused before the index changes.
+TEST(WordIndex, BatchThatDoesNotFitIsRefusedWhole) {
+  constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+  WordBatch batch;
+  batch.add(WordIndex::keyOf(u"中国"), 0);
+  batch.add(WordIndex::keyOf(u"北京"), 3);
+  struct Refusal {
+    const char* what;
+    int32_t postingsBefore;
+    int32_t firstPid;
+  };
+  const Refusal refusals[] = {
+      {"one posting too many", kMax - 1, 1},
+      {"the last document past the last pid", 2, kMax - 2},
+      {"a negative first pid", 2, -1},
+  };
+  for (const Refusal& r : refusals) {
+    SCOPED_TRACE(r.what);
+    auto index = indexOf({{u"中国", 7}, {u"一丁", 1}});
+    WordIndexTestAccess::setPostingCount(*index, r.postingsBefore);
+    EXPECT_THROW(index->addBatch(batch, r.firstPid), IndexFullError);
+    EXPECT_EQ(index->postingCount(), r.postingsBefore);
+    EXPECT_EQ(index->wordEntryCount(), 2);
+    EXPECT_EQ(index->find(u"北京"), 0);
+    expectEntry(*index, {1, index->wordEntries()[1].fingerprint, 0, 1, 1, 1});
+    EXPECT_EQ(index->postings()[1].next, 0);
+  }
+  // The same batch fits exactly below the limits.
+  auto index = indexOf({{u"中国", 7}});
+  index->addBatch(batch, kMax - 3);
+  EXPECT_EQ(pidsOf(*index, 1), (std::vector<int32_t>{7, kMax - 3}));
+  EXPECT_EQ(pidsOf(*index, index->find(u"北京")), (std::vector<int32_t>{kMax}));
 }
 
 }  // namespace

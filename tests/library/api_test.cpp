@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -239,6 +240,62 @@ TEST(LibraryApi, OccurrenceIndexKeysAddWhatTheItemsAdd) {
   EXPECT_EQ(byKeys.postingCount(), byText.postingCount());  // nothing was added
   byKeys.add(std::vector<OccurrenceIndex::WordKey>(3), std::vector<int32_t>(3, 9));  // blank keys
   EXPECT_EQ(byKeys.postingCount(), byText.postingCount());
+}
+
+// The same keys grouped in batches on the segmenting side (documents relative to each batch) and
+// added batch by batch give the index that adding them one by one gives; a hint of room changes
+// nothing.
+TEST(LibraryApi, OccurrenceBatchesAddWhatTheKeysAdd) {
+  const std::vector<std::string> documents = {"中国人民银行发布",
+                                              "银行 iPhone手机 3.14",
+                                              "中國人民銀行",
+                                              "",
+                                              "天气很好银行",
+                                              "人民",
+                                              "银行"};
+  Segmenter segmenter(fixtureDictionary());
+  OccurrenceIndex byKeys, byBatches;
+  byBatches.reserve(1000);
+  std::vector<OccurrenceIndex::WordKey> keys, documentKeys;
+  std::vector<int32_t> keyDocuments;
+  std::vector<std::string> words;
+  OccurrenceBatch batch;
+  constexpr int32_t kPerBatch = 3;  // documents 1-3, 4-6, 7
+  for (std::size_t d = 0; d < documents.size(); ++d) {
+    const auto document = static_cast<int32_t>(d + 1);
+    const Items items = segmenter.segment(documents[d]);
+    for (const auto* list : {&items.words, &items.runs}) {
+      for (std::string_view item : *list) words.emplace_back(item);
+    }
+    documentKeys.clear();
+    OccurrenceIndex::appendItemKeys(segmenter, documents[d], Encoding::Utf8, documentKeys);
+    keys.insert(keys.end(), documentKeys.begin(), documentKeys.end());
+    keyDocuments.insert(keyDocuments.end(), documentKeys.size(), document);
+    batch.add(documentKeys, static_cast<int32_t>(d) % kPerBatch);
+    if ((d + 1) % kPerBatch == 0 || d + 1 == documents.size()) {
+      byBatches.add(batch, static_cast<int32_t>(d / kPerBatch) * kPerBatch + 1);
+      batch.clear();
+      EXPECT_EQ(batch.size(), 0u);
+    }
+  }
+  byKeys.add(keys, keyDocuments);
+  EXPECT_EQ(byBatches.entryCount(), byKeys.entryCount());
+  EXPECT_EQ(byBatches.postingCount(), byKeys.postingCount());
+  for (const std::string& word : words) {
+    const OccurrenceIndex::Postings got = byBatches.find(word);
+    const OccurrenceIndex::Postings want = byKeys.find(word);
+    EXPECT_EQ(got.occurrences, want.occurrences) << word;
+    EXPECT_EQ(got.documents, want.documents) << word;
+  }
+  EXPECT_EQ(byBatches.find("银行").documents, (std::vector<int32_t>{1, 2, 3, 5, 7}));
+
+  EXPECT_THROW(batch.add(documentKeys, -1), std::invalid_argument);
+  batch.add(std::vector<OccurrenceIndex::WordKey>(3), 0);  // blank keys
+  EXPECT_EQ(batch.size(), 0u);
+  // A batch whose documents would be numbered past 32 bits is refused whole.
+  batch.add(documentKeys, 2);
+  EXPECT_THROW(byBatches.add(batch, std::numeric_limits<int32_t>::max() - 1), IndexFullError);
+  EXPECT_EQ(byBatches.postingCount(), byKeys.postingCount());
 }
 
 }  // namespace
