@@ -58,17 +58,6 @@ class PyItems {
   std::optional<pybind11::list> words_, runs_;
 };
 
-struct PyToken {
-  pybind11::str text;
-  TokenKind kind = TokenKind::Word;
-  bool colocated = false;
-  uint32_t pos = 0;
-  std::size_t start = 0;  // characters (code points) of the input: str indexes
-  std::size_t end = 0;
-  std::size_t byteStart = 0;  // bytes of the input as given (UTF-8 for a str)
-  std::size_t byteEnd = 0;
-};
-
 // tavrin.Tokens: one document's tokens for Python, kept as C++ tokens; a Token object is made for
 // each token read (an index, an iteration) and not kept. Making Token objects costs far more than
 // segmenting, and has to be done with the GIL held: a batch hands these back, so that it takes
@@ -102,6 +91,12 @@ class GcPause {
  private:
   bool wasEnabled_ = false;
 };
+
+// `list` (of Token objects or str, which refer to no container), taken out of the cyclic garbage
+// collector: each collection that walks a kept list touches every object in it, which for a
+// corpus held in memory cost more than segmenting it. Such a list can be part of a cycle only if
+// the caller later puts a container into it; that cycle is then freed only by breaking it.
+pybind11::list untrackedList(pybind11::list list);
 
 pybind11::list toPython(std::span<const std::string_view> texts);  // of str
 pybind11::list toPython(std::span<const Token> tokens);            // of Token

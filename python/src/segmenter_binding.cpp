@@ -25,8 +25,9 @@ std::string lowerCase(std::string s) {
   return s;
 }
 
-// The most UTF-8 scratch a Segmenter keeps between calls.
+// The most UTF-8 scratch, and the most items or tokens, that a Segmenter keeps between calls.
 constexpr std::size_t kKeptUtf8Bytes = 1 << 20;
+constexpr std::size_t kKeptResults = 1 << 16;
 
 // `stopWords` must outlive the options' use.
 TokenOptions tokenOptions(const std::string& mode, bool wholeRuns, bool characterModel = false,
@@ -116,6 +117,23 @@ auto lockedText(PySegmenter& self, const TextInput& input, Work work, Convert co
       convert);
 }
 
+// work(segmenter) with the GIL released and the segmenter's mutex held, then convert() with the
+// GIL held again and the mutex still held, so that convert() may read the segmenter's scratch
+// (every caller takes the mutex with the GIL released, so none waits for it holding the GIL).
+template <class Work, class Convert>
+auto withScratch(PySegmenter& self, Work work, Convert convert) {
+  std::unique_lock<std::mutex> lock;
+  {
+    py::gil_scoped_release release;
+    lock = std::unique_lock(self.mutex);
+    work(self.segmenter);
+    if (self.utf8.size() > kKeptUtf8Bytes) std::string().swap(self.utf8);
+  }
+  auto result = convert();
+  if (self.tokens.size() > kKeptResults) self.tokens = Tokens();
+  return result;
+}
+
 // The Python objects of a batch's results, in order, each taking its slot over: one small
 // object per document, so that the part done with the GIL held stays short.
 template <class PyResult>
@@ -178,12 +196,13 @@ void bindSegmenter(py::module_& m) {
             const TextInput input(text, parseTextEncoding(encoding), encoding.has_value(), html);
             return lockedText(
                 self, input,
-                [&](Segmenter& s, std::string_view bytes) -> Items {
-                  Items items;
-                  segmentInput(s, input, bytes, items);
-                  return items;
+                [&](Segmenter& s, std::string_view bytes) {
+                  segmentInput(s, input, bytes, self.items);
+                  ResultSlot slot = self.writer.add(self.items);
+                  if (self.items.size() > kKeptResults) self.items = Items();
+                  return slot;
                 },
-                [](Items& items) { return PyItems(std::move(items)); });
+                [](ResultSlot& slot) { return PyItems(std::move(slot)); });
           },
           py::arg("text"), py::arg("encoding") = py::none(), py::arg("html") = false,
           "The classic items of one document (str, or bytes in `encoding`: 'utf-8', the "
@@ -198,14 +217,12 @@ void bindSegmenter(py::module_& m) {
             const TokenOptions options =
                 tokenOptions(mode, wholeRuns, characterModel, pinyin, stopWords);
             const TextInput input(text, parseTextEncoding(encoding), encoding.has_value(), html);
-            return lockedText(
-                self, input,
-                [&](Segmenter& s, std::string_view bytes) -> Tokens {
-                  Tokens tokens;
-                  tokenizeInput(s, input, bytes, options, tokens);
-                  return tokens;
+            return withScratch(
+                self,
+                [&](Segmenter& s) {
+                  tokenizeInput(s, input, input.bytes(self.utf8), options, self.tokens);
                 },
-                [](const Tokens& tokens) { return toPython(tokens); });
+                [&] { return untrackedList(toPython(self.tokens)); });
           },
           py::arg("text"), py::arg("mode") = "index", py::arg("whole_runs") = false,
           py::arg("character_model") = false, py::arg("encoding") = py::none(),

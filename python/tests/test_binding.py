@@ -326,6 +326,40 @@ def test_pickles_by_dictionary_path(segmenter, dic_path):
     assert pickle.loads(pickle.dumps(token)) == token
 
 
+
+def test_token_objects_keep_every_field(segmenter):
+    """Token objects of every kind read, compare, print and pickle field by field."""
+    text = "中國人民銀行 MP3 播放器 2009年 的 中"
+    tokens = segmenter.tokenize(text, whole_runs=True) + segmenter.tokenize(
+        "他来到了网易杭研大厦", character_model=True)
+    assert {t.kind for t in tokens} >= {"word", "stretch", "char", "number", "latin", "run"}
+    fields = ("text", "kind", "pos", "colocated", "start", "end", "byte_start", "byte_end")
+    for t in tokens:
+        for protocol in (0, pickle.HIGHEST_PROTOCOL):
+            copy = pickle.loads(pickle.dumps(t, protocol))
+            assert type(copy) is tavrin.Token and copy == t and not copy != t
+            assert [getattr(copy, f) for f in fields] == [getattr(t, f) for f in fields]
+        assert type(t.pos) is int and type(t.colocated) is bool and type(t.start) is int
+        want = (f"Token({t.text!r}, kind='{t.kind}', pos={t.pos}, start={t.start}, end={t.end}"
+                + (", colocated=True)" if t.colocated else ")"))
+        assert repr(t) == want
+        for f in fields:
+            with pytest.raises(AttributeError):
+                setattr(t, f, None)
+        with pytest.raises(TypeError):
+            hash(t)
+    han = [t for t in tokens if t.text == "中国"][0]
+    assert text[han.start:han.end] == "中國"
+    assert text.encode()[han.byte_start:han.byte_end] == "中國".encode()
+    assert han != tokens[-1] and han != "中国" and not han == ("中国",)
+    # Tokens that differ only in one field are not equal.
+    same_text = segmenter.tokenize("中国 中国")
+    assert same_text[0].text == same_text[1].text and same_text[0] != same_text[1]
+    with pytest.raises(TypeError):
+        tavrin.Token()
+    with pytest.raises(ValueError):
+        tavrin._tavrin._token("中国", 99, False, 0, 0, 2, 0, 6)
+
 def test_jieba_style_shortcuts(segmenter):
     text = "中国人民银行发布公告"
     assert tavrin.cut(text) == ["中国人民银行", "发布公告"]
