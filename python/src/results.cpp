@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "result_objects.h"
 #include "token_object.h"
 
 namespace py = pybind11;
@@ -19,11 +20,12 @@ bool sameToken(const Token& a, const Token& b) {
          a.end == b.end && a.text == b.text;
 }
 
-// Tokens compare equal to any sequence of equal Token objects: other Tokens, a list, a tuple.
+}  // namespace
+
 py::object tokensEqual(const PyTokens& self, py::handle other) {
   const std::span<const Token> mine = self.tokens();
-  if (py::isinstance<PyTokens>(other)) {
-    const std::span<const Token> theirs = other.cast<const PyTokens&>().tokens();
+  if (const PyTokens* them = tokensOf(other.ptr())) {
+    const std::span<const Token> theirs = them->tokens();
     return py::bool_(std::equal(mine.begin(), mine.end(), theirs.begin(), theirs.end(),
                                 [](const Token& a, const Token& b) { return sameToken(a, b); }));
   }
@@ -39,7 +41,6 @@ py::object tokensEqual(const PyTokens& self, py::handle other) {
   return py::bool_(true);
 }
 
-// tokens[i] for an int i (negative from the end) or a slice (a list).
 py::object tokenAt(const PyTokens& self, py::handle index) {
   const std::span<const Token> tokens = self.tokens();
   const auto n = static_cast<Py_ssize_t>(tokens.size());
@@ -63,7 +64,6 @@ py::object tokenAt(const PyTokens& self, py::handle index) {
   return makeToken(tokens[static_cast<std::size_t>(i)]);
 }
 
-// Tokens from a pickled list of Token objects.
 PyTokens tokensFrom(const py::list& list) {
   std::vector<Token> tokens;  // texts are views into the Token objects' str, copied below
   tokens.reserve(list.size());
@@ -73,8 +73,6 @@ PyTokens tokensFrom(const py::list& list) {
   }
   return PyTokens(TokenCopy(tokens));
 }
-
-}  // namespace
 
 TokenCopy::TokenCopy(std::span<const Token> from) : tokens_(from.begin(), from.end()) {
   std::size_t n = 0;
@@ -177,48 +175,8 @@ py::list tokenTexts(std::span<const Token> tokens) {
 }
 
 void bindResults(py::module_& m) {
-  py::class_<PyItems>(m, "Items",
-                      "The classic items of one document: `words` (dictionary words and the "
-                      "unmatched stretches of two or more characters, in the order found), then "
-                      "`runs` (the runs of one kind of character: Han, number, Latin, in text "
-                      "order). Each string appears once per document. Iterating gives the words, "
-                      "then the runs, as `tavrin segment` prints them.")
-      .def_property_readonly("words", &PyItems::words)
-      .def_property_readonly("runs", &PyItems::runs)
-      .def("__len__", &PyItems::size)
-      .def("__iter__",
-           [](PyItems& i) {
-             py::list all = i.words() + i.runs();
-             return py::iter(all);
-           })
-      .def("__eq__", &PyItems::equals)
-      .def("__repr__",
-           [](PyItems& i) {
-             return "Items(words=" + py::repr(i.words()).cast<std::string>() +
-                    ", runs=" + py::repr(i.runs()).cast<std::string>() + ")";
-           })
-      .def(py::pickle(
-          [](PyItems& i) { return py::make_tuple(i.words(), i.runs()); },
-          [](py::tuple t) { return PyItems(t[0].cast<py::list>(), t[1].cast<py::list>()); }));
-
   addTokenType(m);
-
-  py::class_<PyTokens>(m, "Tokens",
-                       "The tokens of one document (of tokenize_many), in text order: a read-only "
-                       "sequence of Token (len, indexes, slices, iteration, `in`), equal to a "
-                       "list or tuple of equal tokens. Each Token object is made when it is read; "
-                       "list(tokens) gives a plain list.")
-      .def("__len__", [](const PyTokens& t) { return t.tokens().size(); })
-      .def("__getitem__", &tokenAt)
-      .def("__iter__", [](const PyTokens& t) { return py::iter(t.list()); })
-      .def("__reversed__", [](const PyTokens& t) { return t.list().attr("__reversed__")(); })
-      .def("__contains__", [](const PyTokens& t, py::handle x) { return t.list().contains(x); })
-      .def("index", [](const PyTokens& t, py::handle x) { return t.list().attr("index")(x); })
-      .def("count", [](const PyTokens& t, py::handle x) { return t.list().attr("count")(x); })
-      .def("__eq__", &tokensEqual)
-      .def("__repr__", [](const PyTokens& t) { return py::repr(t.list()); })
-      .def(py::pickle([](const PyTokens& t) { return py::make_tuple(t.list()); },
-                      [](const py::tuple& s) { return tokensFrom(s[0].cast<py::list>()); }));
+  addResultTypes(m);
 }
 
 }  // namespace tavrin::python

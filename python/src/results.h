@@ -102,6 +102,14 @@ pybind11::list toPython(std::span<const std::string_view> texts);  // of str
 pybind11::list toPython(std::span<const Token> tokens);            // of Token
 pybind11::list tokenTexts(std::span<const Token> tokens);          // of str
 
+// Tokens compare equal to any sequence of equal Token objects: other Tokens, a list, a tuple
+// (anything else: NotImplemented).
+pybind11::object tokensEqual(const PyTokens& self, pybind11::handle other);
+// tokens[i] for an int i (negative from the end) or a slice (a list).
+pybind11::object tokenAt(const PyTokens& self, pybind11::handle index);
+// Tokens from a pickled list of Token objects.
+PyTokens tokensFrom(const pybind11::list& list);
+
 // Registers Items, Token and Tokens in the module.
 void bindResults(pybind11::module_& m);
 

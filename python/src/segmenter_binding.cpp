@@ -8,6 +8,7 @@
 #include "batch.h"
 #include "bindings.h"
 #include "json_lines.h"
+#include "result_objects.h"
 #include "results.h"
 #include "text_input.h"
 #include "warc_chunks.h"
@@ -136,13 +137,13 @@ auto withScratch(PySegmenter& self, Work work, Convert convert) {
 
 // The Python objects of a batch's results, in order, each taking its slot over: one small
 // object per document, so that the part done with the GIL held stays short.
-template <class PyResult>
-py::list batchObjects(std::vector<ResultSlot>& results) {
+template <class PyResult, class Make>
+py::list batchObjects(std::vector<ResultSlot>& results, Make make) {
   const GcPause pause;
   py::list list(results.size());
   for (std::size_t i = 0; i < results.size(); ++i) {
     PyList_SET_ITEM(list.ptr(), static_cast<Py_ssize_t>(i),
-                    py::cast(PyResult(std::move(results[i]))).release().ptr());
+                    make(PyResult(std::move(results[i]))).release().ptr());
   }
   return list;
 }
@@ -202,7 +203,7 @@ void bindSegmenter(py::module_& m) {
                   if (self.items.size() > kKeptResults) self.items = Items();
                   return slot;
                 },
-                [](ResultSlot& slot) { return PyItems(std::move(slot)); });
+                [](ResultSlot& slot) { return makeItems(PyItems(std::move(slot))); });
           },
           py::arg("text"), py::arg("encoding") = py::none(), py::arg("html") = false,
           "The classic items of one document (str, or bytes in `encoding`: 'utf-8', the "
@@ -273,7 +274,7 @@ void bindSegmenter(py::module_& m) {
                                 out = t.writer.add(t.scratch);
                               });
             }
-            return batchObjects<PyItems>(results);
+            return batchObjects<PyItems>(results, makeItems);
           },
           py::arg("texts"), py::arg("threads") = py::none(), py::arg("encoding") = py::none(),
           py::arg("html") = false,
@@ -299,7 +300,7 @@ void bindSegmenter(py::module_& m) {
                                  out = t.writer.add(t.scratch);
                                });
             }
-            return batchObjects<PyTokens>(results);
+            return batchObjects<PyTokens>(results, makeTokens);
           },
           py::arg("texts"), py::arg("mode") = "index", py::arg("whole_runs") = false,
           py::arg("character_model") = false, py::arg("threads") = py::none(),
