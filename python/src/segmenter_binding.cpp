@@ -66,11 +66,22 @@ std::vector<TextInput> readTexts(py::iterable texts, const OptionalName& encodin
   if (py::isinstance<py::str>(texts) || py::isinstance<py::bytes>(texts)) {
     throw py::type_error("texts must be an iterable of str or bytes, not one str or bytes");
   }
+  // A list or tuple as it is, anything else read into a list first.
+  const auto sequence = py::reinterpret_steal<py::object>(
+      PySequence_Fast(texts.ptr(), "texts must be an iterable of str or bytes"));
+  if (!sequence) throw py::error_already_set();
+  const Py_ssize_t n = PySequence_Fast_GET_SIZE(sequence.ptr());
+  PyObject** items = PySequence_Fast_ITEMS(sequence.ptr());
   std::vector<TextInput> inputs;
-  const Py_ssize_t hint = PyObject_LengthHint(texts.ptr(), 0);
-  if (hint < 0) throw py::error_already_set();
-  inputs.reserve(static_cast<std::size_t>(hint));
-  for (py::handle text : texts) inputs.emplace_back(text, e, encoding.has_value(), html);
+  inputs.reserve(static_cast<std::size_t>(n));
+  // The str objects of a corpus lie all over the heap, and this loop runs with the GIL held
+  // before the threads start: fetching the objects some way ahead overlaps their cache misses,
+  // which otherwise take most of its time.
+  constexpr Py_ssize_t kAhead = 16;
+  for (Py_ssize_t i = 0; i < n; ++i) {
+    if (i + kAhead < n) __builtin_prefetch(items[i + kAhead]);
+    inputs.emplace_back(py::handle(items[i]), e, encoding.has_value(), html);
+  }
   return inputs;
 }
 

@@ -256,6 +256,28 @@ def test_missing_word_list_warns(tmp_path, dic_path):
     assert "中国" in d
 
 
+def test_batches_take_any_iterable_of_texts(segmenter):
+    """Lists and tuples are read in place, other iterables into a list first; every text must be
+    str or bytes, and the error names what was found instead."""
+    texts = ["中国人民银行", "abc", "".join(["数据"] * 50), "", "银行"]
+    want_items = [segmenter.segment(t) for t in texts]
+    want_tokens = [segmenter.tokenize(t) for t in texts]
+    for make in (
+        lambda: texts,
+        lambda: tuple(texts),
+        lambda: (t for t in texts),
+        lambda: iter(texts),
+        lambda: dict.fromkeys(texts),
+        lambda: [t.encode() for t in texts],
+    ):
+        assert segmenter.segment_many(make(), threads=2) == want_items
+        assert segmenter.tokenize_many(make(), threads=2) == want_tokens
+    for bad in (["中国", 3], ("中国", None), (x for x in ["中国", 1.5])):
+        with pytest.raises(TypeError, match="expected str or bytes, not"):
+            segmenter.segment_many(bad)
+    with pytest.raises(TypeError):
+        segmenter.tokenize_many(5)
+
 def test_segment_many_keeps_order_and_uses_threads(segmenter):
     texts = corpus_lines(3000)
     expected = [segmenter.segment(t) for t in texts]
