@@ -86,13 +86,6 @@ TokenCopy::TokenCopy(std::span<const Token> from) : tokens_(from.begin(), from.e
   }
 }
 
-PyItems::PyItems(Items items) {
-  auto owned = std::make_shared<const Items>(std::move(items));
-  cWords_ = owned->words;
-  cRuns_ = owned->runs;
-  owner_ = std::move(owned);
-}
-
 PyItems::PyItems(ResultSlot slot) : cWords_(slot.words()), cRuns_(slot.runs()) {
   owner_ = std::move(slot.block);
 }

@@ -1,10 +1,11 @@
-// The Python objects that segmenting gives: Items (the classic items of one document), Token, and
-// Tokens (a read-only sequence of one document's tokens, each Token object made when read), over
-// the results that the batch calls copy into blocks on their threads (see batch_results.h).
+// What the Python objects of segmenting hold: PyItems (the classic items of one document) and
+// PyTokens (a read-only sequence of one document's tokens, each Token object made when read), over
+// the results that segment() and the batch calls copy into blocks (see batch_results.h). The
+// Python types themselves are result_objects.h and token_object.h.
 //
-// Ownership: PyItems shares the C++ items it reads (segment()'s own, or a batch's block) until
-// they are made into lists of str, then owns those lists; PyTokens shares its tokens' block. Thread
-// safety: touch the Py* objects with the GIL held.
+// Ownership: PyItems shares the block it reads until its views are made into lists of str, then
+// owns those lists; PyTokens shares its tokens' block. Thread safety: touch them with the GIL
+// held.
 #pragma once
 
 #include <pybind11/pybind11.h>
@@ -42,7 +43,6 @@ class TokenCopy {
 // batch's results, or segment()'s) or given whole (unpickling).
 class PyItems {
  public:
-  explicit PyItems(Items items);
   explicit PyItems(ResultSlot slot);
   PyItems(pybind11::list words, pybind11::list runs)
       : words_(std::move(words)), runs_(std::move(runs)) {}

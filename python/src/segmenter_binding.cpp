@@ -253,12 +253,12 @@ void bindSegmenter(py::module_& m) {
           [](PySegmenter& self, py::handle text, const std::string& mode, bool characterModel) {
             const TokenOptions options = tokenOptions(mode, false, characterModel);
             const TextInput input(text, Encoding::Utf8, false);
-            return lockedText(
-                self, input,
-                [&](Segmenter& s, std::string_view bytes) -> Tokens {
-                  return s.tokenize(bytes, options, input.encoding());
+            return withScratch(
+                self,
+                [&](Segmenter& s) {
+                  s.tokenize(input.bytes(self.utf8), options, self.tokens, input.encoding());
                 },
-                [](const Tokens& tokens) { return tokenTexts(tokens); });
+                [&] { return untrackedList(tokenTexts(self.tokens)); });
           },
           py::arg("text"), py::arg("mode"), py::arg("character_model") = false)
       .def_property_readonly(
