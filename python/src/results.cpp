@@ -161,8 +161,9 @@ py::list toPython(std::span<const Token> tokens) {
 py::list tokenTexts(std::span<const Token> tokens) {
   py::list list(tokens.size());
   for (std::size_t i = 0; i < tokens.size(); ++i) {
-    PyList_SET_ITEM(list.ptr(), static_cast<Py_ssize_t>(i),
-                    utf8String(tokens[i].text).release().ptr());
+    PyObject* text = textString(tokens[i].text);
+    if (text == nullptr) throw py::error_already_set();
+    PyList_SET_ITEM(list.ptr(), static_cast<Py_ssize_t>(i), text);
   }
   return list;
 }

@@ -3,6 +3,8 @@
 #include <structmember.h>
 
 #include <array>
+#include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "results.h"
@@ -148,11 +150,42 @@ PyObject* rebuildToken(PyObject*, PyObject* args) {
 
 PyMethodDef rebuildDef = {"_token", rebuildToken, METH_VARARGS, "Rebuilds a pickled Token."};
 
+// The str of recent short token texts, one per slot of a fixed table chosen by the text's hash:
+// most tokens of a corpus are a few thousand common words, and sharing their str (immutable, so
+// no caller can tell) saves decoding, an allocation and a free each, and the memory. The table
+// never grows; a text whose slot holds another text replaces it. Guarded by the GIL.
+struct TextSlot {
+  PyObject* str = nullptr;  // a strong reference, kept for the module's life
+  uint8_t size = 0;
+  char bytes[23] = {};
+};
+constexpr std::size_t kTextSlots = 8192;
+TextSlot textSlots[kTextSlots];
+
 }  // namespace
 
+PyObject* textString(std::string_view text) {
+  if (text.size() > sizeof(TextSlot::bytes)) {
+    return PyUnicode_DecodeUTF8(text.data(), static_cast<Py_ssize_t>(text.size()), nullptr);
+  }
+  uint32_t h = 2166136261u;  // FNV-1a
+  for (char c : text) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+  TextSlot& slot = textSlots[h % kTextSlots];
+  if (slot.str == nullptr || slot.size != text.size() ||
+      std::memcmp(slot.bytes, text.data(), text.size()) != 0) {
+    PyObject* str =
+        PyUnicode_DecodeUTF8(text.data(), static_cast<Py_ssize_t>(text.size()), nullptr);
+    if (str == nullptr) return nullptr;
+    Py_XSETREF(slot.str, str);
+    slot.size = static_cast<uint8_t>(text.size());
+    if (!text.empty()) std::memcpy(slot.bytes, text.data(), text.size());
+  }
+  Py_INCREF(slot.str);
+  return slot.str;
+}
+
 py::object makeToken(const Token& t) {
-  PyObject* text =
-      PyUnicode_DecodeUTF8(t.text.data(), static_cast<Py_ssize_t>(t.text.size()), nullptr);
+  PyObject* text = textString(t.text);
   if (text == nullptr) throw py::error_already_set();
   PyObject* token =
       newToken(text, t.kind, t.colocated, t.position, static_cast<Py_ssize_t>(t.charStart),

@@ -12,6 +12,7 @@
 #include <pybind11/pybind11.h>
 
 #include <cstddef>
+#include <string_view>
 
 #include "tavrin/tavrin.h"
 
@@ -31,6 +32,10 @@ struct TokenObject {
 pybind11::object makeToken(const Token& t);
 
 bool isToken(PyObject* object);
+
+// A new reference to a str of a token's text (valid UTF-8), or nullptr with the error set. Short
+// texts come from a fixed table of recent ones (a str is immutable: sharing it shows only to `is`).
+PyObject* textString(std::string_view text);
 
 // The token that a Token object holds, its text a view into the object's str (valid while the
 // object lives). `object` must be a Token.

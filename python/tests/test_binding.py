@@ -382,6 +382,18 @@ def test_token_objects_keep_every_field(segmenter):
     with pytest.raises(ValueError):
         tavrin._tavrin._token("中国", 99, False, 0, 0, 2, 0, 6)
 
+
+def test_token_texts_of_every_length_stay_their_own(segmenter):
+    """Short token texts share a str from a fixed table of recent ones; across lengths on both
+    sides of its limit, and many texts that must replace each other in it, every token keeps its
+    own text."""
+    words = ["x" * n for n in range(1, 33)] + [f"w{i}q" for i in range(20000)]
+    for text in (" ".join(words), " ".join(reversed(words))):
+        tokens = segmenter.tokenize(text, mode="query")
+        assert [t.text for t in tokens] == text.split()
+        assert tavrin.cut(text, HMM=False) == text.split()
+        assert [text[t.start:t.end] for t in tokens] == text.split()
+
 def test_jieba_style_shortcuts(segmenter):
     text = "中国人民银行发布公告"
     assert tavrin.cut(text) == ["中国人民银行", "发布公告"]
