@@ -12,18 +12,26 @@
 #include <mutex>
 #include <string>
 
+#include "batch_results.h"
 #include "tavrin/tavrin.h"
 
 namespace tavrin::python {
 
 // A tavrin::Segmenter for Python: the library's segmenter and its scratch, the mutex that keeps
-// them to one thread at a time, and the Python dictionary object it was made from.
+// them to one thread at a time, and the Python dictionary object it was made from. The scratch
+// results are reused from call to call, so that a warmed-up segment() or tokenize() allocates
+// only the Python objects it returns; segment() copies its items into the writer's blocks.
 struct PySegmenter {
   explicit PySegmenter(pybind11::object dictionaryObject);
 
   pybind11::object dictionary;  // a _tavrin.Dictionary (or a subclass of it)
   Segmenter segmenter;
-  std::string utf8;  // scratch for a str's UTF-8, guarded by the mutex
+  // Guarded by the mutex: a str's UTF-8, one document's items or tokens, the blocks that
+  // segment()'s results are copied into.
+  std::string utf8;
+  Items items;
+  Tokens tokens;
+  BlockWriter writer;
   std::mutex mutex;
 };
 

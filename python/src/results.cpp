@@ -5,42 +5,14 @@
 #include <string>
 #include <string_view>
 
+#include "result_objects.h"
+#include "token_object.h"
+
 namespace py = pybind11;
 
 namespace tavrin::python {
 
 namespace {
-
-PyToken pyToken(const Token& t) {
-  return PyToken{utf8String(t.text), t.kind,    t.colocated, t.position,
-                 t.charStart,        t.charEnd, t.start,     t.end};
-}
-
-std::string tokenRepr(const PyToken& t) {
-  std::string s = "Token(" + py::repr(t.text).cast<std::string>() + ", kind='" +
-                  tokenKindName(t.kind) + "', pos=" + std::to_string(t.pos) +
-                  ", start=" + std::to_string(t.start) + ", end=" + std::to_string(t.end);
-  if (t.colocated) s += ", colocated=True";
-  return s + ")";
-}
-
-bool sameToken(const PyToken& a, const PyToken& b) {
-  return a.kind == b.kind && a.colocated == b.colocated && a.pos == b.pos && a.start == b.start &&
-         a.end == b.end && a.byteStart == b.byteStart && a.byteEnd == b.byteEnd &&
-         a.text.equal(b.text);
-}
-
-bool sameToken(const Token& a, const PyToken& b) {
-  if (a.kind != b.kind || a.colocated != b.colocated || a.position != b.pos ||
-      a.charStart != b.start || a.charEnd != b.end || a.start != b.byteStart ||
-      a.end != b.byteEnd) {
-    return false;
-  }
-  Py_ssize_t size = 0;
-  const char* text = PyUnicode_AsUTF8AndSize(b.text.ptr(), &size);
-  if (text == nullptr) throw py::error_already_set();
-  return a.text == std::string_view(text, static_cast<std::size_t>(size));
-}
 
 bool sameToken(const Token& a, const Token& b) {
   return a.kind == b.kind && a.colocated == b.colocated && a.position == b.position &&
@@ -48,11 +20,12 @@ bool sameToken(const Token& a, const Token& b) {
          a.end == b.end && a.text == b.text;
 }
 
-// Tokens compare equal to any sequence of equal Token objects: other Tokens, a list, a tuple.
+}  // namespace
+
 py::object tokensEqual(const PyTokens& self, py::handle other) {
   const std::span<const Token> mine = self.tokens();
-  if (py::isinstance<PyTokens>(other)) {
-    const std::span<const Token> theirs = other.cast<const PyTokens&>().tokens();
+  if (const PyTokens* them = tokensOf(other.ptr())) {
+    const std::span<const Token> theirs = them->tokens();
     return py::bool_(std::equal(mine.begin(), mine.end(), theirs.begin(), theirs.end(),
                                 [](const Token& a, const Token& b) { return sameToken(a, b); }));
   }
@@ -63,14 +36,11 @@ py::object tokensEqual(const PyTokens& self, py::handle other) {
   if (sequence.size() != mine.size()) return py::bool_(false);
   for (std::size_t i = 0; i < mine.size(); ++i) {
     const py::object item = sequence[i];
-    if (!py::isinstance<PyToken>(item) || !sameToken(mine[i], item.cast<const PyToken&>())) {
-      return py::bool_(false);
-    }
+    if (!isToken(item.ptr()) || !sameToken(mine[i], tokenOf(item.ptr()))) return py::bool_(false);
   }
   return py::bool_(true);
 }
 
-// tokens[i] for an int i (negative from the end) or a slice (a list).
 py::object tokenAt(const PyTokens& self, py::handle index) {
   const std::span<const Token> tokens = self.tokens();
   const auto n = static_cast<Py_ssize_t>(tokens.size());
@@ -83,7 +53,7 @@ py::object tokenAt(const PyTokens& self, py::handle index) {
     for (Py_ssize_t k = 0; k < length; ++k) {
       PyList_SET_ITEM(
           list.ptr(), k,
-          py::cast(pyToken(tokens[static_cast<std::size_t>(start + k * step)])).release().ptr());
+          makeToken(tokens[static_cast<std::size_t>(start + k * step)]).release().ptr());
     }
     return list;
   }
@@ -91,25 +61,18 @@ py::object tokenAt(const PyTokens& self, py::handle index) {
   if (i == -1 && PyErr_Occurred()) throw py::error_already_set();
   if (i < 0) i += n;
   if (i < 0 || i >= n) throw py::index_error("Tokens index out of range");
-  return py::cast(pyToken(tokens[static_cast<std::size_t>(i)]));
+  return makeToken(tokens[static_cast<std::size_t>(i)]);
 }
 
-// Tokens from a pickled list of Token objects.
 PyTokens tokensFrom(const py::list& list) {
-  std::vector<Token> tokens;
-  std::vector<std::string> texts;  // each kept until assign() has copied it
+  std::vector<Token> tokens;  // texts are views into the Token objects' str, copied below
   tokens.reserve(list.size());
-  texts.reserve(list.size());
   for (py::handle item : list) {
-    const auto& t = item.cast<const PyToken&>();
-    texts.push_back(t.text.cast<std::string>());
-    tokens.push_back(
-        Token{texts.back(), t.kind, t.colocated, t.pos, t.byteStart, t.byteEnd, t.start, t.end});
+    if (!isToken(item.ptr())) throw py::type_error("a pickled Tokens holds Token objects only");
+    tokens.push_back(tokenOf(item.ptr()));
   }
   return PyTokens(TokenCopy(tokens));
 }
-
-}  // namespace
 
 TokenCopy::TokenCopy(std::span<const Token> from) : tokens_(from.begin(), from.end()) {
   std::size_t n = 0;
@@ -121,13 +84,6 @@ TokenCopy::TokenCopy(std::span<const Token> from) : tokens_(from.begin(), from.e
     t.text = std::string_view(at, t.text.size());
     at += t.text.size();
   }
-}
-
-PyItems::PyItems(Items items) {
-  auto owned = std::make_shared<const Items>(std::move(items));
-  cWords_ = owned->words;
-  cRuns_ = owned->runs;
-  owner_ = std::move(owned);
 }
 
 PyItems::PyItems(ResultSlot slot) : cWords_(slot.words()), cRuns_(slot.runs()) {
@@ -181,6 +137,11 @@ GcPause::~GcPause() {
   if (wasEnabled_) PyGC_Enable();
 }
 
+py::list untrackedList(py::list list) {
+  if (PyObject_GC_IsTracked(list.ptr())) PyObject_GC_UnTrack(list.ptr());
+  return list;
+}
+
 py::list toPython(std::span<const std::string_view> texts) {
   py::list list(texts.size());
   for (std::size_t i = 0; i < texts.size(); ++i) {
@@ -192,8 +153,7 @@ py::list toPython(std::span<const std::string_view> texts) {
 py::list toPython(std::span<const Token> tokens) {
   py::list list(tokens.size());
   for (std::size_t i = 0; i < tokens.size(); ++i) {
-    PyList_SET_ITEM(list.ptr(), static_cast<Py_ssize_t>(i),
-                    py::cast(pyToken(tokens[i])).release().ptr());
+    PyList_SET_ITEM(list.ptr(), static_cast<Py_ssize_t>(i), makeToken(tokens[i]).release().ptr());
   }
   return list;
 }
@@ -201,84 +161,16 @@ py::list toPython(std::span<const Token> tokens) {
 py::list tokenTexts(std::span<const Token> tokens) {
   py::list list(tokens.size());
   for (std::size_t i = 0; i < tokens.size(); ++i) {
-    PyList_SET_ITEM(list.ptr(), static_cast<Py_ssize_t>(i),
-                    utf8String(tokens[i].text).release().ptr());
+    PyObject* text = textString(tokens[i].text);
+    if (text == nullptr) throw py::error_already_set();
+    PyList_SET_ITEM(list.ptr(), static_cast<Py_ssize_t>(i), text);
   }
   return list;
 }
 
 void bindResults(py::module_& m) {
-  py::class_<PyItems>(m, "Items",
-                      "The classic items of one document: `words` (dictionary words and the "
-                      "unmatched stretches of two or more characters, in the order found), then "
-                      "`runs` (the runs of one kind of character: Han, number, Latin, in text "
-                      "order). Each string appears once per document. Iterating gives the words, "
-                      "then the runs, as `tavrin segment` prints them.")
-      .def_property_readonly("words", &PyItems::words)
-      .def_property_readonly("runs", &PyItems::runs)
-      .def("__len__", &PyItems::size)
-      .def("__iter__",
-           [](PyItems& i) {
-             py::list all = i.words() + i.runs();
-             return py::iter(all);
-           })
-      .def("__eq__", &PyItems::equals)
-      .def("__repr__",
-           [](PyItems& i) {
-             return "Items(words=" + py::repr(i.words()).cast<std::string>() +
-                    ", runs=" + py::repr(i.runs()).cast<std::string>() + ")";
-           })
-      .def(py::pickle(
-          [](PyItems& i) { return py::make_tuple(i.words(), i.runs()); },
-          [](py::tuple t) { return PyItems(t[0].cast<py::list>(), t[1].cast<py::list>()); }));
-
-  py::class_<PyToken>(
-      m, "Token",
-      "One token: `text` (normalised: simplified, lower case), `kind` ('word', "
-      "'stretch', 'char', 'number', 'latin' or 'run'), `pos` (phrase position: the "
-      "unit it starts at, counting each Han character and each other run as one "
-      "unit from 0), `colocated` (follows the piece that holds its start), `start` / "
-      "`end` (character indexes of the input: for a str, text[start:end] is the "
-      "token's source text) and `byte_start` / `byte_end` (byte offsets into the "
-      "input as given: its UTF-8 for a str).")
-      .def_readonly("text", &PyToken::text)
-      .def_property_readonly("kind", [](const PyToken& t) { return tokenKindName(t.kind); })
-      .def_readonly("pos", &PyToken::pos)
-      .def_readonly("colocated", &PyToken::colocated)
-      .def_readonly("start", &PyToken::start)
-      .def_readonly("end", &PyToken::end)
-      .def_readonly("byte_start", &PyToken::byteStart)
-      .def_readonly("byte_end", &PyToken::byteEnd)
-      .def("__eq__", [](const PyToken& a, const PyToken& b) { return sameToken(a, b); })
-      .def("__repr__", &tokenRepr)
-      .def(py::pickle(
-          [](const PyToken& t) {
-            return py::make_tuple(t.text, static_cast<int>(t.kind), t.colocated, t.pos, t.start,
-                                  t.end, t.byteStart, t.byteEnd);
-          },
-          [](py::tuple s) {
-            return PyToken{s[0].cast<py::str>(),     static_cast<TokenKind>(s[1].cast<int>()),
-                           s[2].cast<bool>(),        s[3].cast<uint32_t>(),
-                           s[4].cast<std::size_t>(), s[5].cast<std::size_t>(),
-                           s[6].cast<std::size_t>(), s[7].cast<std::size_t>()};
-          }));
-
-  py::class_<PyTokens>(m, "Tokens",
-                       "The tokens of one document (of tokenize_many), in text order: a read-only "
-                       "sequence of Token (len, indexes, slices, iteration, `in`), equal to a "
-                       "list or tuple of equal tokens. Each Token object is made when it is read; "
-                       "list(tokens) gives a plain list.")
-      .def("__len__", [](const PyTokens& t) { return t.tokens().size(); })
-      .def("__getitem__", &tokenAt)
-      .def("__iter__", [](const PyTokens& t) { return py::iter(t.list()); })
-      .def("__reversed__", [](const PyTokens& t) { return t.list().attr("__reversed__")(); })
-      .def("__contains__", [](const PyTokens& t, py::handle x) { return t.list().contains(x); })
-      .def("index", [](const PyTokens& t, py::handle x) { return t.list().attr("index")(x); })
-      .def("count", [](const PyTokens& t, py::handle x) { return t.list().attr("count")(x); })
-      .def("__eq__", &tokensEqual)
-      .def("__repr__", [](const PyTokens& t) { return py::repr(t.list()); })
-      .def(py::pickle([](const PyTokens& t) { return py::make_tuple(t.list()); },
-                      [](const py::tuple& s) { return tokensFrom(s[0].cast<py::list>()); }));
+  addTokenType(m);
+  addResultTypes(m);
 }
 
 }  // namespace tavrin::python

@@ -1,10 +1,11 @@
-// The Python objects that segmenting gives: Items (the classic items of one document), Token, and
-// Tokens (a read-only sequence of one document's tokens, each Token object made when read), over
-// the results that the batch calls copy into blocks on their threads (see batch_results.h).
+// What the Python objects of segmenting hold: PyItems (the classic items of one document) and
+// PyTokens (a read-only sequence of one document's tokens, each Token object made when read), over
+// the results that segment() and the batch calls copy into blocks (see batch_results.h). The
+// Python types themselves are result_objects.h and token_object.h.
 //
-// Ownership: PyItems shares the C++ items it reads (segment()'s own, or a batch's block) until
-// they are made into lists of str, then owns those lists; PyTokens shares its tokens' block. Thread
-// safety: touch the Py* objects with the GIL held.
+// Ownership: PyItems shares the block it reads until its views are made into lists of str, then
+// owns those lists; PyTokens shares its tokens' block. Thread safety: touch them with the GIL
+// held.
 #pragma once
 
 #include <pybind11/pybind11.h>
@@ -42,7 +43,6 @@ class TokenCopy {
 // batch's results, or segment()'s) or given whole (unpickling).
 class PyItems {
  public:
-  explicit PyItems(Items items);
   explicit PyItems(ResultSlot slot);
   PyItems(pybind11::list words, pybind11::list runs)
       : words_(std::move(words)), runs_(std::move(runs)) {}
@@ -56,17 +56,6 @@ class PyItems {
   std::shared_ptr<const void> owner_;                 // what the views below point into
   std::span<const std::string_view> cWords_, cRuns_;  // the source of the lists not made yet
   std::optional<pybind11::list> words_, runs_;
-};
-
-struct PyToken {
-  pybind11::str text;
-  TokenKind kind = TokenKind::Word;
-  bool colocated = false;
-  uint32_t pos = 0;
-  std::size_t start = 0;  // characters (code points) of the input: str indexes
-  std::size_t end = 0;
-  std::size_t byteStart = 0;  // bytes of the input as given (UTF-8 for a str)
-  std::size_t byteEnd = 0;
 };
 
 // tavrin.Tokens: one document's tokens for Python, kept as C++ tokens; a Token object is made for
@@ -103,9 +92,23 @@ class GcPause {
   bool wasEnabled_ = false;
 };
 
+// `list` (of Token objects or str, which refer to no container), taken out of the cyclic garbage
+// collector: each collection that walks a kept list touches every object in it, which for a
+// corpus held in memory cost more than segmenting it. Such a list can be part of a cycle only if
+// the caller later puts a container into it; that cycle is then freed only by breaking it.
+pybind11::list untrackedList(pybind11::list list);
+
 pybind11::list toPython(std::span<const std::string_view> texts);  // of str
 pybind11::list toPython(std::span<const Token> tokens);            // of Token
 pybind11::list tokenTexts(std::span<const Token> tokens);          // of str
+
+// Tokens compare equal to any sequence of equal Token objects: other Tokens, a list, a tuple
+// (anything else: NotImplemented).
+pybind11::object tokensEqual(const PyTokens& self, pybind11::handle other);
+// tokens[i] for an int i (negative from the end) or a slice (a list).
+pybind11::object tokenAt(const PyTokens& self, pybind11::handle index);
+// Tokens from a pickled list of Token objects.
+PyTokens tokensFrom(const pybind11::list& list);
 
 // Registers Items, Token and Tokens in the module.
 void bindResults(pybind11::module_& m);

@@ -8,6 +8,7 @@
 #include "batch.h"
 #include "bindings.h"
 #include "json_lines.h"
+#include "result_objects.h"
 #include "results.h"
 #include "text_input.h"
 #include "warc_chunks.h"
@@ -25,8 +26,9 @@ std::string lowerCase(std::string s) {
   return s;
 }
 
-// The most UTF-8 scratch a Segmenter keeps between calls.
+// The most UTF-8 scratch, and the most items or tokens, that a Segmenter keeps between calls.
 constexpr std::size_t kKeptUtf8Bytes = 1 << 20;
+constexpr std::size_t kKeptResults = 1 << 16;
 
 // `stopWords` must outlive the options' use.
 TokenOptions tokenOptions(const std::string& mode, bool wholeRuns, bool characterModel = false,
@@ -64,11 +66,22 @@ std::vector<TextInput> readTexts(py::iterable texts, const OptionalName& encodin
   if (py::isinstance<py::str>(texts) || py::isinstance<py::bytes>(texts)) {
     throw py::type_error("texts must be an iterable of str or bytes, not one str or bytes");
   }
+  // A list or tuple as it is, anything else read into a list first.
+  const auto sequence = py::reinterpret_steal<py::object>(
+      PySequence_Fast(texts.ptr(), "texts must be an iterable of str or bytes"));
+  if (!sequence) throw py::error_already_set();
+  const Py_ssize_t n = PySequence_Fast_GET_SIZE(sequence.ptr());
+  PyObject** items = PySequence_Fast_ITEMS(sequence.ptr());
   std::vector<TextInput> inputs;
-  const Py_ssize_t hint = PyObject_LengthHint(texts.ptr(), 0);
-  if (hint < 0) throw py::error_already_set();
-  inputs.reserve(static_cast<std::size_t>(hint));
-  for (py::handle text : texts) inputs.emplace_back(text, e, encoding.has_value(), html);
+  inputs.reserve(static_cast<std::size_t>(n));
+  // The str objects of a corpus lie all over the heap, and this loop runs with the GIL held
+  // before the threads start: fetching the objects some way ahead overlaps their cache misses,
+  // which otherwise take most of its time.
+  constexpr Py_ssize_t kAhead = 16;
+  for (Py_ssize_t i = 0; i < n; ++i) {
+    if (i + kAhead < n) __builtin_prefetch(items[i + kAhead]);
+    inputs.emplace_back(py::handle(items[i]), e, encoding.has_value(), html);
+  }
   return inputs;
 }
 
@@ -116,15 +129,32 @@ auto lockedText(PySegmenter& self, const TextInput& input, Work work, Convert co
       convert);
 }
 
+// work(segmenter) with the GIL released and the segmenter's mutex held, then convert() with the
+// GIL held again and the mutex still held, so that convert() may read the segmenter's scratch
+// (every caller takes the mutex with the GIL released, so none waits for it holding the GIL).
+template <class Work, class Convert>
+auto withScratch(PySegmenter& self, Work work, Convert convert) {
+  std::unique_lock<std::mutex> lock;
+  {
+    py::gil_scoped_release release;
+    lock = std::unique_lock(self.mutex);
+    work(self.segmenter);
+    if (self.utf8.size() > kKeptUtf8Bytes) std::string().swap(self.utf8);
+  }
+  auto result = convert();
+  if (self.tokens.size() > kKeptResults) self.tokens = Tokens();
+  return result;
+}
+
 // The Python objects of a batch's results, in order, each taking its slot over: one small
 // object per document, so that the part done with the GIL held stays short.
-template <class PyResult>
-py::list batchObjects(std::vector<ResultSlot>& results) {
+template <class PyResult, class Make>
+py::list batchObjects(std::vector<ResultSlot>& results, Make make) {
   const GcPause pause;
   py::list list(results.size());
   for (std::size_t i = 0; i < results.size(); ++i) {
     PyList_SET_ITEM(list.ptr(), static_cast<Py_ssize_t>(i),
-                    py::cast(PyResult(std::move(results[i]))).release().ptr());
+                    make(PyResult(std::move(results[i]))).release().ptr());
   }
   return list;
 }
@@ -178,12 +208,13 @@ void bindSegmenter(py::module_& m) {
             const TextInput input(text, parseTextEncoding(encoding), encoding.has_value(), html);
             return lockedText(
                 self, input,
-                [&](Segmenter& s, std::string_view bytes) -> Items {
-                  Items items;
-                  segmentInput(s, input, bytes, items);
-                  return items;
+                [&](Segmenter& s, std::string_view bytes) {
+                  segmentInput(s, input, bytes, self.items);
+                  ResultSlot slot = self.writer.add(self.items);
+                  if (self.items.size() > kKeptResults) self.items = Items();
+                  return slot;
                 },
-                [](Items& items) { return PyItems(std::move(items)); });
+                [](ResultSlot& slot) { return makeItems(PyItems(std::move(slot))); });
           },
           py::arg("text"), py::arg("encoding") = py::none(), py::arg("html") = false,
           "The classic items of one document (str, or bytes in `encoding`: 'utf-8', the "
@@ -198,14 +229,12 @@ void bindSegmenter(py::module_& m) {
             const TokenOptions options =
                 tokenOptions(mode, wholeRuns, characterModel, pinyin, stopWords);
             const TextInput input(text, parseTextEncoding(encoding), encoding.has_value(), html);
-            return lockedText(
-                self, input,
-                [&](Segmenter& s, std::string_view bytes) -> Tokens {
-                  Tokens tokens;
-                  tokenizeInput(s, input, bytes, options, tokens);
-                  return tokens;
+            return withScratch(
+                self,
+                [&](Segmenter& s) {
+                  tokenizeInput(s, input, input.bytes(self.utf8), options, self.tokens);
                 },
-                [](const Tokens& tokens) { return toPython(tokens); });
+                [&] { return untrackedList(toPython(self.tokens)); });
           },
           py::arg("text"), py::arg("mode") = "index", py::arg("whole_runs") = false,
           py::arg("character_model") = false, py::arg("encoding") = py::none(),
@@ -224,12 +253,12 @@ void bindSegmenter(py::module_& m) {
           [](PySegmenter& self, py::handle text, const std::string& mode, bool characterModel) {
             const TokenOptions options = tokenOptions(mode, false, characterModel);
             const TextInput input(text, Encoding::Utf8, false);
-            return lockedText(
-                self, input,
-                [&](Segmenter& s, std::string_view bytes) -> Tokens {
-                  return s.tokenize(bytes, options, input.encoding());
+            return withScratch(
+                self,
+                [&](Segmenter& s) {
+                  s.tokenize(input.bytes(self.utf8), options, self.tokens, input.encoding());
                 },
-                [](const Tokens& tokens) { return tokenTexts(tokens); });
+                [&] { return untrackedList(tokenTexts(self.tokens)); });
           },
           py::arg("text"), py::arg("mode"), py::arg("character_model") = false)
       .def_property_readonly(
@@ -256,7 +285,7 @@ void bindSegmenter(py::module_& m) {
                                 out = t.writer.add(t.scratch);
                               });
             }
-            return batchObjects<PyItems>(results);
+            return batchObjects<PyItems>(results, makeItems);
           },
           py::arg("texts"), py::arg("threads") = py::none(), py::arg("encoding") = py::none(),
           py::arg("html") = false,
@@ -282,7 +311,7 @@ void bindSegmenter(py::module_& m) {
                                  out = t.writer.add(t.scratch);
                                });
             }
-            return batchObjects<PyTokens>(results);
+            return batchObjects<PyTokens>(results, makeTokens);
           },
           py::arg("texts"), py::arg("mode") = "index", py::arg("whole_runs") = false,
           py::arg("character_model") = false, py::arg("threads") = py::none(),

@@ -256,6 +256,28 @@ def test_missing_word_list_warns(tmp_path, dic_path):
     assert "中国" in d
 
 
+def test_batches_take_any_iterable_of_texts(segmenter):
+    """Lists and tuples are read in place, other iterables into a list first; every text must be
+    str or bytes, and the error names what was found instead."""
+    texts = ["中国人民银行", "abc", "".join(["数据"] * 50), "", "银行"]
+    want_items = [segmenter.segment(t) for t in texts]
+    want_tokens = [segmenter.tokenize(t) for t in texts]
+    for make in (
+        lambda: texts,
+        lambda: tuple(texts),
+        lambda: (t for t in texts),
+        lambda: iter(texts),
+        lambda: dict.fromkeys(texts),
+        lambda: [t.encode() for t in texts],
+    ):
+        assert segmenter.segment_many(make(), threads=2) == want_items
+        assert segmenter.tokenize_many(make(), threads=2) == want_tokens
+    for bad in (["中国", 3], ("中国", None), (x for x in ["中国", 1.5])):
+        with pytest.raises(TypeError, match="expected str or bytes, not"):
+            segmenter.segment_many(bad)
+    with pytest.raises(TypeError):
+        segmenter.tokenize_many(5)
+
 def test_segment_many_keeps_order_and_uses_threads(segmenter):
     texts = corpus_lines(3000)
     expected = [segmenter.segment(t) for t in texts]
@@ -325,6 +347,52 @@ def test_pickles_by_dictionary_path(segmenter, dic_path):
     token = segmenter.tokenize("中国")[0]
     assert pickle.loads(pickle.dumps(token)) == token
 
+
+
+def test_token_objects_keep_every_field(segmenter):
+    """Token objects of every kind read, compare, print and pickle field by field."""
+    text = "中國人民銀行 MP3 播放器 2009年 的 中"
+    tokens = segmenter.tokenize(text, whole_runs=True) + segmenter.tokenize(
+        "他来到了网易杭研大厦", character_model=True)
+    assert {t.kind for t in tokens} >= {"word", "stretch", "char", "number", "latin", "run"}
+    fields = ("text", "kind", "pos", "colocated", "start", "end", "byte_start", "byte_end")
+    for t in tokens:
+        for protocol in (0, pickle.HIGHEST_PROTOCOL):
+            copy = pickle.loads(pickle.dumps(t, protocol))
+            assert type(copy) is tavrin.Token and copy == t and not copy != t
+            assert [getattr(copy, f) for f in fields] == [getattr(t, f) for f in fields]
+        assert type(t.pos) is int and type(t.colocated) is bool and type(t.start) is int
+        want = (f"Token({t.text!r}, kind='{t.kind}', pos={t.pos}, start={t.start}, end={t.end}"
+                + (", colocated=True)" if t.colocated else ")"))
+        assert repr(t) == want
+        for f in fields:
+            with pytest.raises(AttributeError):
+                setattr(t, f, None)
+        with pytest.raises(TypeError):
+            hash(t)
+    han = [t for t in tokens if t.text == "中国"][0]
+    assert text[han.start:han.end] == "中國"
+    assert text.encode()[han.byte_start:han.byte_end] == "中國".encode()
+    assert han != tokens[-1] and han != "中国" and not han == ("中国",)
+    # Tokens that differ only in one field are not equal.
+    same_text = segmenter.tokenize("中国 中国")
+    assert same_text[0].text == same_text[1].text and same_text[0] != same_text[1]
+    with pytest.raises(TypeError):
+        tavrin.Token()
+    with pytest.raises(ValueError):
+        tavrin._tavrin._token("中国", 99, False, 0, 0, 2, 0, 6)
+
+
+def test_token_texts_of_every_length_stay_their_own(segmenter):
+    """Short token texts share a str from a fixed table of recent ones; across lengths on both
+    sides of its limit, and many texts that must replace each other in it, every token keeps its
+    own text."""
+    words = ["x" * n for n in range(1, 33)] + [f"w{i}q" for i in range(20000)]
+    for text in (" ".join(words), " ".join(reversed(words))):
+        tokens = segmenter.tokenize(text, mode="query")
+        assert [t.text for t in tokens] == text.split()
+        assert tavrin.cut(text, HMM=False) == text.split()
+        assert [text[t.start:t.end] for t in tokens] == text.split()
 
 def test_jieba_style_shortcuts(segmenter):
     text = "中国人民银行发布公告"
