@@ -64,7 +64,7 @@ struct LoadReport {
 // with a frequency for a word already there sets that word's; each adds to the total. Throws
 // DictionaryError on a missing folder, a missing or unreadable m.dat or key.dat, a short image,
 // damaged contents or an unreadable dic.txt; the message starts with the path as built from dicDir.
-// The table is then unspecified and should not be used.
+// The table is then left half-made and should not be used.
 LoadReport loadDictionary(DictionaryTable& table, const std::filesystem::path& dicDir);
 
 // The steps of writeDictionaryImages, after each of which it calls its hook.
