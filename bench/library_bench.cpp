@@ -14,36 +14,16 @@
 
 #include "count_allocations.h"
 #include "tavrin/tavrin.h"
+#include "utf8_corpus.h"
 
 namespace tavrin {
 namespace {
-
-struct Corpus {
-  std::vector<std::string> lines;
-  std::size_t bytes = 0;
-  std::string error;
-};
-
-const Corpus& corpus() {
-  static const Corpus c = [] {
-    Corpus out;
-    const std::string path = std::string(TAVRIN_BENCH_DIR) + "/corpus/zh.txt";
-    std::ifstream in(path);
-    if (!in) out.error = path + " not found; build it with bench/make-corpus";
-    for (std::string line; std::getline(in, line);) {
-      out.bytes += line.size();
-      out.lines.push_back(std::move(line));
-    }
-    return out;
-  }();
-  return c;
-}
 
 // Runs `document` over every line once per iteration; the first pass warms the segmenter up and
 // is not counted. `document` returns how many items or tokens it gave.
 template <typename Document>
 void overCorpus(benchmark::State& st, Document document) {
-  const Corpus& c = corpus();
+  const bench::Utf8Corpus& c = bench::utf8Corpus();
   std::optional<Dictionary> dictionary;
   try {
     dictionary = Dictionary::load(TAVRIN_DIC_DIR);

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "tavrin/tavrin.h"
+#include "utf8_corpus.h"
 
 namespace tavrin {
 namespace {
@@ -97,32 +98,11 @@ void BM_AddOneWord(benchmark::State& state) {
 }
 BENCHMARK(BM_AddOneWord)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-struct Corpus {
-  std::vector<std::string> lines;
-  std::size_t bytes = 0;
-  std::string error;
-};
-
-const Corpus& corpus() {
-  static const Corpus c = [] {
-    Corpus out;
-    const std::string path = std::string(TAVRIN_BENCH_DIR) + "/corpus/zh.txt";
-    std::ifstream in(path);
-    if (!in) out.error = path + " not found; build it with bench/make-corpus";
-    for (std::string line; std::getline(in, line);) {
-      out.bytes += line.size();
-      out.lines.push_back(std::move(line));
-    }
-    return out;
-  }();
-  return c;
-}
-
 // Every line once per iteration with the base dictionary (arg 0) or the base and the million words
 // (arg 1); the first pass warms the segmenter up.
 template <typename Document>
 void overCorpus(benchmark::State& st, Document document) {
-  const Corpus& c = corpus();
+  const bench::Utf8Corpus& c = bench::utf8Corpus();
   if (!c.error.empty()) {
     st.SkipWithError(c.error.c_str());
     return;
