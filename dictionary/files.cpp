@@ -12,7 +12,9 @@
 #include <system_error>
 
 #include "dictionary/char_model_file.h"
+#include "dictionary/content_hash.h"
 #include "dictionary/frequency_file.h"
+#include "dictionary/lookup_file.h"
 #include "dictionary/pair_stamp.h"
 #include "dictionary/regular_file.h"
 #include "dictionary/word_list.h"
@@ -116,43 +118,43 @@ fs::path pendingName(const fs::path& file) {
 // ends; and that the chains reach every node in use, so that no word is silently lost (a zeroed
 // m.dat beside a valid key.dat has sound, empty chains).
 //
-// A table that hm built links each node only to a later one, and then all of that holds exactly
-// when every head and link is within the count and every node in use is named once, by one head
-// or one link: with links pointing forward there is no cycle, so following the names back from
-// any node ends at a head, the one chain it lies on. That is checked first, in one pass over the
-// heads and one over the nodes in order, with one bit per node. A table it does not pass is walked
-// chain by chain (walkChains), which tells what is wrong, or accepts links that point back.
+// A table that hm built links each node only to a later one. Then every walk ends (each step goes
+// to a later node) and stays inside the nodes in use exactly when every head and link lies within
+// the count: what a lookup needs, checked exactly. That each node in use lies on exactly one chain
+// (none lost, none shared) is then checked through a sum over all heads and links of a mixing
+// function of the node each names, which is the sum over the nodes 1..count exactly when every
+// node is named once, but for a chance of 2^-64 that damage gives the same sum: the loops are
+// plain sums that the compiler vectorises, where marking each node cost some 20 million
+// instructions and a chain of dependent stores, a millisecond or two of every load. A table that
+// does not pass is walked chain by chain (walkChains), which tells what is wrong, or accepts
+// links that point back.
+uint64_t nameMix(uint32_t node) {
+  const uint64_t x = uint64_t{node} * 0x9E3779B97F4A7C15ull;
+  return x ^ (x >> 29);  // 0 for node 0, which names nothing
+}
+
 bool forwardChainsSound(const DictionaryTable& table) {
   const int32_t count = table.keyNodeCount;
   if (count < 0 || count > kKeyNodeCapacity) return false;
   const auto lastNode = static_cast<uint32_t>(count);
-  // One bit per node (50 KB, which stays in cache); bit 0 takes the heads and links of 0 or less.
-  // Which heads are empty is not predictable, so the loops do not branch on it.
-  std::vector<uint64_t> named((lastNode >> 6) + 1, 0);
-  uint64_t twice = 0;  // nonzero once a node is named a second time
-  uint32_t names = 0;
-  auto name = [&](uint32_t node) {
-    uint64_t& word = named[node >> 6];
-    const uint64_t bit = uint64_t{1} << (node & 63);
-    twice |= word & bit & (node != 0 ? ~uint64_t{0} : 0);
-    word |= bit;
-    names += node != 0;
-  };
+  uint64_t named = 0;
+  uint32_t beyond = 0;
   const int32_t* heads = table.bucketHeads.data();
   for (int32_t b = 1; b <= kBucketCount; ++b) {
     const uint32_t node = heads[b] > 0 ? static_cast<uint32_t>(heads[b]) : 0;
-    if (node > lastNode) return false;
-    name(node);
+    beyond |= node > lastNode;
+    named += nameMix(node);
   }
   const KeyNode* nodes = table.keyNodes.data();
+  uint64_t expected = 0;
   for (uint32_t n = 1; n <= lastNode; ++n) {
     const int32_t link = nodes[n].next;
     const uint32_t next = link > 0 ? static_cast<uint32_t>(link) : 0;
-    if (next > lastNode || (next != 0 && next <= n)) return false;
-    name(next);
+    beyond |= next > lastNode || (next != 0 && next <= n);
+    named += nameMix(next);
+    expected += nameMix(n);
   }
-  // Named at most once each, as often as there are nodes: every node exactly once.
-  return twice == 0 && names == lastNode;
+  return beyond == 0 && named == expected;
 }
 
 // The full check of validateTable, chain by chain, with the reason for what is wrong.
@@ -266,15 +268,20 @@ void addFrequency(DictionaryTable& table, const WordListEntry& entry, bool extra
   table.frequencyTotal += frequency;
 }
 
-void insertWordList(DictionaryTable& table, const fs::path& listFile, LoadReport& report) {
+// Inserts dic.txt and hashes its bytes into `inputs` (a folder without one hashes as no bytes
+// after a mark of its own).
+void insertWordList(DictionaryTable& table, const fs::path& listFile, LoadReport& report,
+                    uint64_t& inputs) {
   std::error_code ec;
   if (fs::status(listFile, ec).type() == fs::file_type::not_found) {
+    inputs = contentHash("no dic.txt", 10, inputs);
     report.listFound = false;
     report.warnings.push_back(listFile.string() +
                               ": not found; only the base dictionary's words are loaded");
     return;
   }
   const std::string bytes = readFileBytes(listFile);
+  inputs = contentHash(bytes.data(), bytes.size(), inputs);
   std::vector<uint32_t> invalidLines;
   std::vector<uint32_t> malformedLines;
   std::vector<uint32_t> utf8Lines;
@@ -433,10 +440,27 @@ LoadReport loadDictionary(DictionaryTable& table, const std::filesystem::path& d
                               "tokens are cut by longest match; rebuild the folder with 'tavrin "
                               "build-dic'");
   }
+  // What the fast lookup is made from besides the pair: the frequencies as freq.dat gave them (or
+  // their absence), dic.txt, and the program that makes it.
+  static constexpr char kProgram[] = "tavrin " TAVRIN_VERSION;
+  uint64_t inputs = contentHash(kProgram, sizeof kProgram - 1);
+  const auto frequencyState = static_cast<unsigned char>(report.frequencies);
+  inputs = contentHash(&frequencyState, 1, inputs);
+  if (table.hasFrequencies()) {
+    inputs = contentHash(table.frequencies.data() + 1,
+                         (table.frequencies.size() - 1) * sizeof(uint32_t), inputs);
+    inputs = contentHash(&table.frequencyTotal, sizeof table.frequencyTotal, inputs);
+  }
   table.charModel = loadCharModelFile(dicDir);
-  insertWordList(table, dicDir / "dic.txt", report);
+  insertWordList(table, dicDir / "dic.txt", report, inputs);
   table.weights.build(table);
-  table.buildFastLookup();
+  // Stored beside the images when it was made for these very files; else built, and stored for
+  // the next load where the folder can be written.
+  const LookupIdentity identity{nodesStamp, inputs};
+  if (!LookupImage::load(table, dicDir, identity)) {
+    table.buildFastLookup();
+    LookupImage::write(table, dicDir, identity);
+  }
   return report;
 }
 

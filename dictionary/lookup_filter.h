@@ -25,6 +25,8 @@
 
 namespace tavrin {
 
+class LookupImage;
+
 class LookupFilter {
  public:
   // The fewest bits: 2^21 in 64-bit words; each pair sets two bits of one word (one memory read per
@@ -67,6 +69,7 @@ class LookupFilter {
     return (uint64_t{1} << ((h >> (below - 6)) & 63)) | (uint64_t{1} << ((h >> (below - 12)) & 63));
   }
 
+  friend class LookupImage;  // reads and writes it whole (dictionary/lookup_file.h)
   unsigned bitsLog2_ = kMinBitsLog2;
   std::vector<uint64_t> words_;
 };

@@ -33,6 +33,8 @@
 
 namespace tavrin {
 
+class LookupImage;
+
 class PackedKeys {
  public:
   // Keys below this are packed; lookups must not ask about larger ones.
@@ -132,6 +134,7 @@ class PackedKeys {
   }
 
  private:
+  friend class LookupImage;  // reads and writes it whole (dictionary/lookup_file.h)
   // Groups are padded to whole lanes of four entries with kPad, which no packed pair equals.
   static constexpr uint32_t kLane = 4;
   static constexpr uint32_t kPad = 0xFFFFFFFF;

@@ -319,6 +319,7 @@ void DictionaryTable::buildFastLookup() {
   if (withWeights) {
     numbers.build(weights, frequencies);
     for (const ExtraWords::Entry& e : extras) numbers.add(weights, e.frequency);
+    fast->valueFrequencies = numbers.takeFrequencies();
   }
   packed.build(
       kBucketCount,

@@ -28,6 +28,8 @@
 
 namespace tavrin {
 
+class LookupImage;
+
 inline constexpr int32_t kBucketCount = 900000;      // buckets of m.dat, chosen by m2c mod this
 inline constexpr int32_t kKeyNodeCapacity = 400000;  // nodes of key.dat: the most words it holds
 
@@ -157,6 +159,7 @@ class DictionaryTable {
   std::vector<bool> removedNodes;
 
  private:
+  friend class LookupImage;  // stores the fast lookup and sets it from a file (lookup_file.h)
   // Empties the fast lookup, keeping it as before_ while the chains stay as they are.
   void dropFastLookup();
   bool removedNode(int32_t node) const {
@@ -167,6 +170,8 @@ class DictionaryTable {
     LookupFilter filter;
     PackedKeys packed;
     CharacterWeights characters;
+    // With weights: the frequency behind each of the packed keys' value numbers.
+    std::vector<uint32_t> valueFrequencies;
   };
   static const std::shared_ptr<const FastLookup>& noFastLookup();
   std::shared_ptr<const FastLookup> fast_ = noFastLookup();

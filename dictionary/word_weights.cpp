@@ -24,7 +24,11 @@ double WordWeights::ofNode(const DictionaryTable& table, int32_t n) const {
 
 void WeightNumbers::build(const WordWeights& weights, std::span<const uint32_t> frequencies) {
   weights_.resize(kDirect);
-  for (uint32_t f = 0; f < kDirect; ++f) weights_[f] = weights.of(f);
+  frequencies_.resize(kDirect);
+  for (uint32_t f = 0; f < kDirect; ++f) {
+    weights_[f] = weights.of(f);
+    frequencies_[f] = f;
+  }
   larger_.assign(64, 0);
   largerCount_ = 0;
   for (const uint32_t f : frequencies) add(weights, f);
@@ -39,6 +43,7 @@ void WeightNumbers::add(const WordWeights& weights, uint32_t frequency) {
   }
   const auto number = static_cast<uint32_t>(weights_.size());
   weights_.push_back(weights.of(frequency));
+  frequencies_.push_back(frequency);
   if ((largerCount_ + 1) * 2 > larger_.size()) {
     std::vector<uint64_t> old(larger_.size() * 2, 0);
     old.swap(larger_);

@@ -75,11 +75,15 @@ class WeightNumbers {
   }
   // The weight of each number, moved out (empty before build()).
   std::vector<double> takeWeights() { return std::move(weights_); }
+  // The frequency of each number, moved out (empty before build()): what a stored fast lookup
+  // keeps in place of the weights, which a load makes again with the same arithmetic.
+  std::vector<uint32_t> takeFrequencies() { return std::move(frequencies_); }
 
   static constexpr uint32_t kDirect = 4096;
 
  private:
   std::vector<double> weights_;
+  std::vector<uint32_t> frequencies_;  // parallel to weights_
   // The numbers of the larger frequencies: (frequency << 32) | number by open addressing (linear
   // probing, at most half full; 0 is an empty slot, since every frequency here is kDirect or more).
   // A million words beside the chains ask it twice each when the fast lookup is built, where a
@@ -92,6 +96,7 @@ class WeightNumbers {
 };
 
 class PackedKeys;
+class LookupImage;
 
 class CharacterWeights {
  public:
@@ -113,6 +118,7 @@ class CharacterWeights {
   static constexpr char16_t kLast = 0xFFEF;
 
  private:
+  friend class LookupImage;      // reads and writes it whole (dictionary/lookup_file.h)
   std::vector<double> weights_;  // by code unit from kFirst; NaN where the character is no word
 };
 

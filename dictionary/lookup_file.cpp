@@ -1,0 +1,272 @@
+#include "dictionary/lookup_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <bit>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "dictionary/prefix_hashes.h"
+
+namespace tavrin {
+
+static_assert(std::endian::native == std::endian::little, "lookup.dat is little-endian");
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr char kMark[4] = {'T', 'V', 'L', 'K'};
+constexpr uint32_t kVersion = 1;
+constexpr uint32_t kNoNumber = 0xFFFFFFFF;  // a character that is no word
+constexpr std::size_t kCharacterCount =
+    static_cast<std::size_t>(CharacterWeights::kLast - CharacterWeights::kFirst) + 1;
+
+enum Count : int {
+  kFilterWords,
+  kGroupStarts,
+  kEntries,
+  kNarrow,
+  kWide,
+  kValueFrequencies,
+  kCharacterNumbers,
+  kCounts
+};
+constexpr std::size_t kElementSize[kCounts] = {8, 4, 4, 2, 4, 4, 4};
+
+struct Header {
+  char mark[4];
+  uint32_t version;
+  unsigned char stamp[kPairStampSize];
+  uint64_t inputs;
+  uint32_t filterBitsLog2;
+  uint32_t groupBits;
+  uint64_t counts[kCounts];
+};
+static_assert(sizeof(Header) == 96, "the header's layout is the file's");
+
+std::size_t padded(std::size_t bytes) {
+  return (bytes + 7) / 8 * 8;
+}
+
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  ~Descriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  int get() const { return fd_; }
+  int release() { return std::exchange(fd_, -1); }
+
+ private:
+  int fd_;
+};
+
+bool readAll(int fd, void* to, std::size_t size) {
+  auto* p = static_cast<char*>(to);
+  while (size > 0) {
+    const ssize_t n = ::read(fd, p, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    p += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+bool writeAll(int fd, const void* from, std::size_t size) {
+  const auto* p = static_cast<const char*>(from);
+  while (size > 0) {
+    const ssize_t n = ::write(fd, p, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    p += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// Reads one array of the file and the zeros that pad it.
+template <typename T>
+bool readArray(int fd, std::vector<T>& into, uint64_t count) {
+  into.resize(count);
+  const std::size_t bytes = count * sizeof(T);
+  char pad[8];
+  return readAll(fd, into.data(), bytes) && readAll(fd, pad, padded(bytes) - bytes);
+}
+
+template <typename T>
+bool writeArray(int fd, const std::vector<T>& from) {
+  const std::size_t bytes = from.size() * sizeof(T);
+  const char zeros[8] = {};
+  return writeAll(fd, from.data(), bytes) && writeAll(fd, zeros, padded(bytes) - bytes);
+}
+
+// Whether every number is below `limit`.
+template <typename T>
+bool allBelow(const std::vector<T>& numbers, uint64_t limit) {
+  T highest = 0;
+  for (const T n : numbers) highest = n > highest ? n : highest;
+  return numbers.empty() || highest < limit;
+}
+
+}  // namespace
+
+bool LookupImage::load(DictionaryTable& table, const fs::path& dicDir,
+                       const LookupIdentity& identity) {
+  if (!identity.pair.present()) return false;
+  Descriptor fd(::open((dicDir / "lookup.dat").c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  struct stat info {};
+  if (fd.get() < 0 || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+  Header header{};
+  if (!readAll(fd.get(), &header, sizeof header)) return false;
+  if (std::memcmp(header.mark, kMark, sizeof kMark) != 0 || header.version != kVersion ||
+      std::memcmp(header.stamp, identity.pair.bytes.data(), kPairStampSize) != 0 ||
+      header.inputs != identity.inputs) {
+    return false;
+  }
+
+  // The counts fit the file, and each other as the builds make them, before anything is read.
+  const auto fileSize = static_cast<uint64_t>(info.st_size);
+  uint64_t expected = sizeof header;
+  for (int c = 0; c < kCounts; ++c) {
+    if (header.counts[c] > fileSize) return false;
+    expected += padded(header.counts[c] * kElementSize[c]);
+  }
+  const uint64_t* counts = header.counts;
+  const uint64_t values = counts[kValueFrequencies];
+  const bool withWeights = !table.weights.empty() && table.hasFrequencies();
+  if (expected != fileSize || header.filterBitsLog2 < LookupFilter::kMinBitsLog2 ||
+      header.filterBitsLog2 > 34 ||
+      counts[kFilterWords] != uint64_t{1} << (header.filterBitsLog2 - 6) ||
+      header.groupBits > PackedKeys::kMaxGroupBitsLog2 ||
+      counts[kGroupStarts] != (uint64_t{kBucketCount} >> header.groupBits) + 2 ||
+      counts[kEntries] >= std::numeric_limits<uint32_t>::max() || withWeights != (values > 0)) {
+    return false;
+  }
+  if (values > 0) {
+    const bool narrow = values <= 0x10000;
+    if (counts[narrow ? kNarrow : kWide] != counts[kEntries] ||
+        counts[narrow ? kWide : kNarrow] != 0 || counts[kCharacterNumbers] != kCharacterCount) {
+      return false;
+    }
+  } else if (counts[kNarrow] != 0 || counts[kWide] != 0 || counts[kCharacterNumbers] != 0) {
+    return false;
+  }
+
+  auto fast = std::make_shared<DictionaryTable::FastLookup>();
+  LookupFilter& filter = fast->filter;
+  PackedKeys& packed = fast->packed;
+  std::vector<uint32_t> characterNumbers;
+  if (!readArray(fd.get(), filter.words_, counts[kFilterWords]) ||
+      !readArray(fd.get(), packed.groupStart_, counts[kGroupStarts]) ||
+      !readArray(fd.get(), packed.entries_, counts[kEntries]) ||
+      !readArray(fd.get(), packed.narrow_, counts[kNarrow]) ||
+      !readArray(fd.get(), packed.wide_, counts[kWide]) ||
+      !readArray(fd.get(), fast->valueFrequencies, values) ||
+      !readArray(fd.get(), characterNumbers, counts[kCharacterNumbers])) {
+    return false;
+  }
+  filter.bitsLog2_ = header.filterBitsLog2;
+  packed.groupBits_ = header.groupBits;
+
+  // Every group lies inside the entries in whole lanes, and every number names a value.
+  const std::vector<uint32_t>& starts = packed.groupStart_;
+  if (starts.front() != 0 || starts.back() != counts[kEntries]) return false;
+  bool sound = true;
+  for (std::size_t g = 1; g < starts.size(); ++g) {
+    sound &= starts[g] >= starts[g - 1] && starts[g] % PackedKeys::kLane == 0;
+  }
+  if (!sound || !allBelow(packed.narrow_, values) || !allBelow(packed.wide_, values)) return false;
+  for (const uint32_t n : characterNumbers) {
+    if (n != kNoNumber && n >= values) return false;
+  }
+
+  packed.values_.resize(values);
+  for (std::size_t v = 0; v < values; ++v) {
+    packed.values_[v] = table.weights.of(fast->valueFrequencies[v]);
+  }
+  if (values > 0) {
+    std::vector<double>& weights = fast->characters.weights_;
+    weights.resize(kCharacterCount);
+    for (std::size_t c = 0; c < kCharacterCount; ++c) {
+      weights[c] = characterNumbers[c] == kNoNumber ? std::numeric_limits<double>::quiet_NaN()
+                                                    : packed.values_[characterNumbers[c]];
+    }
+  }
+  table.fast_ = std::move(fast);
+  table.before_.reset();
+  return true;
+}
+
+bool LookupImage::write(const DictionaryTable& table, const fs::path& dicDir,
+                        const LookupIdentity& identity) {
+  if (!identity.pair.present() || !table.fastLookupReady()) return false;
+  const DictionaryTable::FastLookup& fast = *table.fast_;
+  const PackedKeys& packed = fast.packed;
+
+  // The value number of each single character that is a word, found as CharacterWeights finds
+  // its weight: the first entry of its group that holds its pair.
+  std::vector<uint32_t> characterNumbers;
+  if (packed.hasValues()) {
+    characterNumbers.assign(kCharacterCount, kNoNumber);
+    PrefixHashes h;
+    for (uint32_t c = CharacterWeights::kFirst; c <= CharacterWeights::kLast; ++c) {
+      const auto unit = static_cast<char16_t>(c);
+      if (!CharacterWeights::keeps(unit)) continue;
+      hashPrefixes(std::u16string_view(&unit, 1), wordTag, h);
+      const uint32_t group = h.bucket[1] >> packed.groupBits_;
+      const uint32_t wanted = packed.pack(h.bucket[1], h.key[1]);
+      for (uint32_t e = packed.groupStart_[group]; e != packed.groupStart_[group + 1]; ++e) {
+        if (packed.entries_[e] == wanted) {
+          characterNumbers[c - CharacterWeights::kFirst] =
+              packed.wide_.empty() ? packed.narrow_[e] : packed.wide_[e];
+          break;
+        }
+      }
+    }
+  }
+
+  Header header{};
+  std::memcpy(header.mark, kMark, sizeof kMark);
+  header.version = kVersion;
+  std::memcpy(header.stamp, identity.pair.bytes.data(), kPairStampSize);
+  header.inputs = identity.inputs;
+  header.filterBitsLog2 = fast.filter.bitsLog2_;
+  header.groupBits = packed.groupBits_;
+  header.counts[kFilterWords] = fast.filter.words_.size();
+  header.counts[kGroupStarts] = packed.groupStart_.size();
+  header.counts[kEntries] = packed.entries_.size();
+  header.counts[kNarrow] = packed.narrow_.size();
+  header.counts[kWide] = packed.wide_.size();
+  header.counts[kValueFrequencies] = fast.valueFrequencies.size();
+  header.counts[kCharacterNumbers] = characterNumbers.size();
+
+  std::string pending = (dicDir / "lookup.dat.XXXXXX").string();
+  Descriptor fd(::mkstemp(pending.data()));
+  if (fd.get() < 0) return false;
+  bool written =
+      ::fchmod(fd.get(), 0644) == 0 && writeAll(fd.get(), &header, sizeof header) &&
+      writeArray(fd.get(), fast.filter.words_) && writeArray(fd.get(), packed.groupStart_) &&
+      writeArray(fd.get(), packed.entries_) && writeArray(fd.get(), packed.narrow_) &&
+      writeArray(fd.get(), packed.wide_) && writeArray(fd.get(), fast.valueFrequencies) &&
+      writeArray(fd.get(), characterNumbers) && ::fsync(fd.get()) == 0;
+  written = ::close(fd.release()) == 0 && written;
+  if (!written || std::rename(pending.c_str(), (dicDir / "lookup.dat").c_str()) != 0) {
+    ::unlink(pending.c_str());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace tavrin
