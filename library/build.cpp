@@ -51,6 +51,8 @@ DictionaryBuildReport buildDictionary(std::string_view wordList,
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
   if (ec) throw DictionaryError(folder.string() + ": " + ec.message());
+  // The stored fast lookup of the old images goes first; the load below writes the new one.
+  std::filesystem::remove(folder / "lookup.dat", ec);
   writeDictionaryImages(table, folder);
   // After the pair, whose stamp it carries: a load between the two finds a freq.dat of the old
   // pair and leaves it unused.
@@ -64,6 +66,12 @@ DictionaryBuildReport buildDictionary(std::string_view wordList,
   report.wroteFrequencies = builder.report().frequenciesGiven;
   if (!report.keptWordList && !std::ofstream(wordListFile, std::ios::binary)) {
     throw DictionaryError(wordListFile.string() + ": cannot be written");
+  }
+  // A load of the finished folder, dic.txt included, stores its fast lookup (lookup.dat) beside
+  // the images, so that the first load of the folder does not build it.
+  {
+    DictionaryTable loaded;
+    loadDictionary(loaded, folder);
   }
 
   const BuildReport& built = builder.report();
