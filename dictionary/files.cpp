@@ -5,6 +5,10 @@
 #include <sys/uio.h>
 #include <unistd.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <bit>
 #include <cerrno>
@@ -122,32 +126,89 @@ fs::path pendingName(const fs::path& file) {
 // to a later node) and stays inside the nodes in use exactly when every head and link lies within
 // the count: what a lookup needs, checked exactly. That each node in use lies on exactly one chain
 // (none lost, none shared) is then checked through a sum over all heads and links of a mixing
-// function of the node each names, which is the sum over the nodes 1..count exactly when every
-// node is named once, but for a chance of 2^-64 that damage gives the same sum: the loops are
-// plain sums that the compiler vectorises, where marking each node cost some 20 million
-// instructions and a chain of dependent stores, a millisecond or two of every load. A table that
-// does not pass is walked chain by chain (walkChains), which tells what is wrong, or accepts
-// links that point back.
+// function of the node each names, which equals the sum over the nodes 1..count when every node is
+// named once; damage that happens to give the same sum while naming a node twice is left to chance
+// (the mix is not linear, so moving names about does not keep the sum), and could at worst keep a
+// word off the chains or on two of them, never make a walk run on. The sums take four heads or
+// nodes at a time, where marking each node cost some 20 million instructions and a chain of
+// dependent stores, a millisecond or two of every load. A table that does not pass is walked
+// chain by chain (walkChains), which tells what is wrong, or accepts links that point back.
+constexpr uint32_t kNameMultiplier = 0x9E3779B1;
 uint64_t nameMix(uint32_t node) {
-  const uint64_t x = uint64_t{node} * 0x9E3779B97F4A7C15ull;
+  const uint64_t x = uint64_t{node} * kNameMultiplier;
   return x ^ (x >> 29);  // 0 for node 0, which names nothing
 }
+
+#if defined(__SSE2__)
+// nameMix of the four 32-bit lanes, summed into the two 64-bit lanes of `sum`.
+inline __m128i addNameMixes(__m128i sum, __m128i nodes) {
+  const __m128i k = _mm_set1_epi32(static_cast<int32_t>(kNameMultiplier));
+  __m128i even = _mm_mul_epu32(nodes, k);
+  __m128i odd = _mm_mul_epu32(_mm_srli_epi64(nodes, 32), k);
+  even = _mm_xor_si128(even, _mm_srli_epi64(even, 29));
+  odd = _mm_xor_si128(odd, _mm_srli_epi64(odd, 29));
+  return _mm_add_epi64(sum, _mm_add_epi64(even, odd));
+}
+
+uint64_t laneSum(__m128i v) {
+  alignas(16) uint64_t lanes[2];
+  _mm_store_si128(reinterpret_cast<__m128i*>(lanes), v);
+  return lanes[0] + lanes[1];
+}
+#endif
 
 bool forwardChainsSound(const DictionaryTable& table) {
   const int32_t count = table.keyNodeCount;
   if (count < 0 || count > kKeyNodeCapacity) return false;
   const auto lastNode = static_cast<uint32_t>(count);
   uint64_t named = 0;
+  uint64_t expected = 0;
   uint32_t beyond = 0;
   const int32_t* heads = table.bucketHeads.data();
-  for (int32_t b = 1; b <= kBucketCount; ++b) {
+  const KeyNode* nodes = table.keyNodes.data();
+  int32_t b = 1;
+  uint32_t n = 1;
+#if defined(__SSE2__)
+  {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i last = _mm_set1_epi32(count);
+    __m128i over = zero;
+    __m128i sum = zero;
+    for (; b + 4 <= kBucketCount + 1; b += 4) {
+      __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(heads + b));
+      v = _mm_and_si128(v, _mm_cmpgt_epi32(v, zero));
+      over = _mm_or_si128(over, _mm_cmpgt_epi32(v, last));
+      sum = addNameMixes(sum, v);
+    }
+    // Four nodes are two vectors of (key, next); their links, and the nodes they belong to.
+    __m128i at = _mm_setr_epi32(1, 2, 3, 4);
+    const __m128i four = _mm_set1_epi32(4);
+    __m128i own = zero;
+    for (; n + 4 <= lastNode + 1; n += 4) {
+      const __m128 lo =
+          _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(nodes + n)));
+      const __m128 hi =
+          _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(nodes + n + 2)));
+      __m128i next = _mm_castps_si128(_mm_shuffle_ps(lo, hi, _MM_SHUFFLE(3, 1, 3, 1)));
+      const __m128i linked = _mm_cmpgt_epi32(next, zero);
+      next = _mm_and_si128(next, linked);
+      over = _mm_or_si128(over, _mm_cmpgt_epi32(next, last));
+      over = _mm_or_si128(over, _mm_andnot_si128(_mm_cmpgt_epi32(next, at), linked));
+      sum = addNameMixes(sum, next);
+      own = addNameMixes(own, at);
+      at = _mm_add_epi32(at, four);
+    }
+    beyond |= static_cast<uint32_t>(_mm_movemask_epi8(over));
+    named += laneSum(sum);
+    expected += laneSum(own);
+  }
+#endif
+  for (; b <= kBucketCount; ++b) {
     const uint32_t node = heads[b] > 0 ? static_cast<uint32_t>(heads[b]) : 0;
     beyond |= node > lastNode;
     named += nameMix(node);
   }
-  const KeyNode* nodes = table.keyNodes.data();
-  uint64_t expected = 0;
-  for (uint32_t n = 1; n <= lastNode; ++n) {
+  for (; n <= lastNode; ++n) {
     const int32_t link = nodes[n].next;
     const uint32_t next = link > 0 ? static_cast<uint32_t>(link) : 0;
     beyond |= next > lastNode || (next != 0 && next <= n);

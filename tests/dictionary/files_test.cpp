@@ -587,6 +587,22 @@ TEST(DictionaryFiles, DamagedFoldersAreRefusedWithOneClearError) {
        false,
        std::string("m.dat: the chains reach 1 of the 2 nodes that key.dat says are in use") +
            kRebuild},
+      // Every node named once, but two of them by each other, on no chain: only the link that
+      // points back tells.
+      // (Eight nodes, so that the check that takes several nodes at a time sees them.)
+      {"cycle that no head reaches",
+       [](const TempDir&, Images& i) {
+         i.setCount(8);
+         i.setNode(2, 77, 3);
+         i.setNode(3, 78, 2);
+         for (int32_t n = 4; n <= 8; ++n) {
+           i.setHead(400000 + n, n);
+           i.setNode(n, 80 + n, 0);
+         }
+       },
+       false,
+       std::string("m.dat: the chains reach 6 of the 8 nodes that key.dat says are in use") +
+           kRebuild},
       // Images of two different builds side by side, as an interrupted build once left them: here
       // the chains are sound, so only the stamps that a build writes after the layout tell.
       {"m.dat of another build",
