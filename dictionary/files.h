@@ -59,7 +59,9 @@ struct LoadReport {
 // Loads dicDir/m.dat, dicDir/key.dat, dicDir/freq.dat when there is one (dictionary/
 // frequency_file.h) and then every line of dicDir/dic.txt under wordTag into the table (every entry
 // is overwritten, so the table need not be fresh): into the chains while nodes are left, then
-// beside them, so that a list of any length is loaded whole. Last it builds the fast lookup. With
+// beside them, so that a list of any length is loaded whole. Last it reads the fast lookup from
+// dicDir/lookup.dat when that was made for these files, else builds it and stores it there for the
+// next load when the folder can be written (dictionary/lookup_file.h). With
 // frequencies, a word that dic.txt adds gets its own frequency or kDefaultWordFrequency, and a line
 // with a frequency for a word already there sets that word's; each adds to the total. Throws
 // DictionaryError on a missing folder, a missing or unreadable m.dat or key.dat, a short image,
