@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <cmath>
@@ -146,12 +147,16 @@ bool LookupImage::load(DictionaryTable& table, const fs::path& dicDir,
   const uint64_t* counts = header.counts;
   const uint64_t values = counts[kValueFrequencies];
   const bool withWeights = !table.weights.empty() && table.hasFrequencies();
-  if (expected != fileSize || header.filterBitsLog2 < LookupFilter::kMinBitsLog2 ||
-      header.filterBitsLog2 > 34 ||
+  // The filter has the size a build gives it for this table's words, and the entries are at most
+  // those words in groups padded to whole lanes, so that a file cannot make the load take more
+  // memory than the table's own lookup needs.
+  const std::size_t pairs = static_cast<std::size_t>(table.keyNodeCount) + table.extraWords.size();
+  const uint64_t groups = (uint64_t{kBucketCount} >> std::min(header.groupBits, 4u)) + 1;
+  if (expected != fileSize || header.filterBitsLog2 != LookupFilter::bitsLog2For(pairs) ||
       counts[kFilterWords] != uint64_t{1} << (header.filterBitsLog2 - 6) ||
       header.groupBits > PackedKeys::kMaxGroupBitsLog2 ||
       counts[kGroupStarts] != (uint64_t{kBucketCount} >> header.groupBits) + 2 ||
-      counts[kEntries] >= std::numeric_limits<uint32_t>::max() || withWeights != (values > 0)) {
+      counts[kEntries] > pairs + (PackedKeys::kLane - 1) * groups || withWeights != (values > 0)) {
     return false;
   }
   if (values > 0) {

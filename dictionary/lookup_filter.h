@@ -38,9 +38,14 @@ class LookupFilter {
 
   // Starts an empty filter sized for `pairs` pairs, ready for add().
   void reset(std::size_t pairs) {
-    bitsLog2_ = kMinBitsLog2;
-    while ((std::size_t{1} << bitsLog2_) < pairs * 5 && bitsLog2_ < 34) ++bitsLog2_;
+    bitsLog2_ = bitsLog2For(pairs);
     words_.assign(std::size_t{1} << (bitsLog2_ - 6), 0);
+  }
+  // The log2 of the bits that reset() gives a filter for `pairs` pairs.
+  static unsigned bitsLog2For(std::size_t pairs) {
+    unsigned bits = kMinBitsLog2;
+    while ((std::size_t{1} << bits) < pairs * 5 && bits < 34) ++bits;
+    return bits;
   }
 
   void add(uint32_t bucket, int32_t key) {
