@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <cstdio>
@@ -77,7 +78,10 @@ FrequencyLoad loadFrequencyFile(DictionaryTable& table, const fs::path& dicDir,
                           std::to_string(header.count) + " frequencies take " +
                           std::to_string(expected));
   }
-  // Not zeroed first: the read writes every element but the unused first one.
+  // Not zeroed first: the read writes every element but the unused first one. Room for every node
+  // from the start, so that the words dic.txt adds to the chains never move the 1.4 MB array (a
+  // copy into fresh pages for the first word added).
+  table.frequencies.reserve(std::max<std::size_t>(std::size_t{header.count}, kKeyNodeCapacity) + 1);
   table.frequencies.resize(std::size_t{header.count} + 1);
   table.frequencies[0] = 0;
   if (!readExactly(opened.fd.get(), table.frequencies.data() + 1, std::size_t{4} * header.count,
