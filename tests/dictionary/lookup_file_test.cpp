@@ -87,7 +87,8 @@ void expectSameAnswers(const DictionaryTable& a, const DictionaryTable& b) {
   }
 }
 
-// The table as the folder loads it, and the same table with its fast lookup built from the chains.
+// The table as the folder loads it, and the same table loaded again with its fast lookup built from
+// the chains.
 void expectLoadAsBuilt(const fs::path& dir) {
   DictionaryTable loaded;
   loadDictionary(loaded, dir);
@@ -171,13 +172,8 @@ TEST(LookupFile, ALookupMadeForOtherFilesIsNotUsedAndIsWrittenAgain) {
     const Folder f;
     c.change(f.dir.path());
     const ino_t stale = inodeOf(f.lookup());
-    DictionaryTable loaded;
-    loadDictionary(loaded, f.dir.path());
-    DictionaryTable built;
-    loadDictionary(built, f.dir.path());
-    built.buildFastLookup();
-    expectSameAnswers(loaded, built);
-    // Written anew by the first load, then read by the second.
+    expectLoadAsBuilt(f.dir.path());
+    // Written anew by the first load, then read by the later ones.
     const ino_t rewritten = inodeOf(f.lookup());
     EXPECT_NE(rewritten, stale);
     expectLoadAsBuilt(f.dir.path());
@@ -272,12 +268,7 @@ TEST(LookupFile, AFolderThatCannotBeWrittenLoadsWithoutOne) {
   const Folder f;
   fs::remove(f.lookup());
   fs::create_directory(f.lookup());
-  DictionaryTable loaded;
-  loadDictionary(loaded, f.dir.path());
-  DictionaryTable built;
-  loadDictionary(built, f.dir.path());
-  built.buildFastLookup();
-  expectSameAnswers(loaded, built);
+  expectLoadAsBuilt(f.dir.path());
   EXPECT_TRUE(fs::is_directory(f.lookup()));
   // No temporary file left behind.
   EXPECT_EQ(filesIn(f.dir.path()),
