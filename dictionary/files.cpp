@@ -157,13 +157,32 @@ uint64_t laneSum(__m128i v) {
 }
 #endif
 
-bool forwardChainsSound(const DictionaryTable& table) {
+// A weighted sum of the 32-bit words of the heads and of the nodes in use, each word times an odd
+// weight made from its place, so that any one word changed changes the sum: what tells a stored
+// fast lookup that the images were rewritten in place under an old stamp.
+constexpr uint32_t kPlaceMultiplier = 0x85EBCA77;
+uint64_t placeWeight(uint32_t place) {
+  return (place * kPlaceMultiplier) | 1u;
+}
+
+#if defined(__SSE2__)
+// The four 32-bit lanes of `words` times those of `weights`, summed into the two 64-bit lanes.
+inline __m128i addWeighted(__m128i sum, __m128i words, __m128i weights) {
+  const __m128i even = _mm_mul_epu32(words, weights);
+  const __m128i odd = _mm_mul_epu32(_mm_srli_epi64(words, 32), _mm_srli_epi64(weights, 32));
+  return _mm_add_epi64(sum, _mm_add_epi64(even, odd));
+}
+#endif
+
+// Also gives the images' checksum (the weighted sum above) whenever the count is in range.
+bool forwardChainsSound(const DictionaryTable& table, uint64_t& checksum) {
   const int32_t count = table.keyNodeCount;
   if (count < 0 || count > kKeyNodeCapacity) return false;
   const auto lastNode = static_cast<uint32_t>(count);
   uint64_t named = 0;
   uint64_t expected = 0;
   uint32_t beyond = 0;
+  checksum = 0;
   const int32_t* heads = table.bucketHeads.data();
   const KeyNode* nodes = table.keyNodes.data();
   int32_t b = 1;
@@ -174,8 +193,19 @@ bool forwardChainsSound(const DictionaryTable& table) {
     const __m128i last = _mm_set1_epi32(count);
     __m128i over = zero;
     __m128i sum = zero;
+    __m128i weighted = zero;
+    // The places of the lanes times the multiplier, then made odd: heads by bucket, the nodes'
+    // words by their number in the node array (node n holds words 2n and 2n + 1).
+    const __m128i odd = _mm_set1_epi32(1);
+    const auto times = [](uint32_t place) {
+      return static_cast<int32_t>(place * kPlaceMultiplier);
+    };
+    __m128i place = _mm_setr_epi32(times(1), times(2), times(3), times(4));
+    const __m128i fourPlaces = _mm_set1_epi32(times(4));
     for (; b + 4 <= kBucketCount + 1; b += 4) {
       __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(heads + b));
+      weighted = addWeighted(weighted, v, _mm_or_si128(place, odd));
+      place = _mm_add_epi32(place, fourPlaces);
       v = _mm_and_si128(v, _mm_cmpgt_epi32(v, zero));
       over = _mm_or_si128(over, _mm_cmpgt_epi32(v, last));
       sum = addNameMixes(sum, v);
@@ -184,11 +214,17 @@ bool forwardChainsSound(const DictionaryTable& table) {
     __m128i at = _mm_setr_epi32(1, 2, 3, 4);
     const __m128i four = _mm_set1_epi32(4);
     __m128i own = zero;
+    __m128i word = _mm_setr_epi32(times(2), times(3), times(4), times(5));
+    const __m128i fourWords = _mm_set1_epi32(times(4));
     for (; n + 4 <= lastNode + 1; n += 4) {
-      const __m128 lo =
-          _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(nodes + n)));
-      const __m128 hi =
-          _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(nodes + n + 2)));
+      const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(nodes + n));
+      const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(nodes + n + 2));
+      weighted = addWeighted(weighted, first, _mm_or_si128(word, odd));
+      word = _mm_add_epi32(word, fourWords);
+      weighted = addWeighted(weighted, second, _mm_or_si128(word, odd));
+      word = _mm_add_epi32(word, fourWords);
+      const __m128 lo = _mm_castsi128_ps(first);
+      const __m128 hi = _mm_castsi128_ps(second);
       __m128i next = _mm_castps_si128(_mm_shuffle_ps(lo, hi, _MM_SHUFFLE(3, 1, 3, 1)));
       const __m128i linked = _mm_cmpgt_epi32(next, zero);
       next = _mm_and_si128(next, linked);
@@ -201,14 +237,18 @@ bool forwardChainsSound(const DictionaryTable& table) {
     beyond |= static_cast<uint32_t>(_mm_movemask_epi8(over));
     named += laneSum(sum);
     expected += laneSum(own);
+    checksum += laneSum(weighted);
   }
 #endif
   for (; b <= kBucketCount; ++b) {
+    checksum += static_cast<uint32_t>(heads[b]) * placeWeight(static_cast<uint32_t>(b));
     const uint32_t node = heads[b] > 0 ? static_cast<uint32_t>(heads[b]) : 0;
     beyond |= node > lastNode;
     named += nameMix(node);
   }
   for (; n <= lastNode; ++n) {
+    checksum += static_cast<uint32_t>(nodes[n].key) * placeWeight(2 * n) +
+                static_cast<uint32_t>(nodes[n].next) * placeWeight(2 * n + 1);
     const int32_t link = nodes[n].next;
     const uint32_t next = link > 0 ? static_cast<uint32_t>(link) : 0;
     beyond |= next > lastNode || (next != 0 && next <= n);
@@ -273,9 +313,13 @@ void walkChains(const DictionaryTable& table, const fs::path& headsFile,
   }
 }
 
-void validateTable(const DictionaryTable& table, const fs::path& headsFile,
-                   const fs::path& nodesFile) {
-  if (!forwardChainsSound(table)) walkChains(table, headsFile, nodesFile);
+// Checks the table as forwardChainsSound and walkChains do; returns the images' checksum.
+uint64_t validateTable(const DictionaryTable& table, const fs::path& headsFile,
+                       const fs::path& nodesFile) {
+  // The checksum is whole whenever the count is in range, which walkChains demands.
+  uint64_t checksum = 0;
+  if (!forwardChainsSound(table, checksum)) walkChains(table, headsFile, nodesFile);
+  return checksum;
 }
 
 void checkTableShape(const DictionaryTable& table) {
@@ -490,7 +534,7 @@ LoadReport loadDictionary(DictionaryTable& table, const std::filesystem::path& d
     }
   }
 
-  validateTable(table, headsRead, nodesFile);
+  const uint64_t imagesChecksum = validateTable(table, headsRead, nodesFile);
 
   LoadReport report;
   report.baseNodeCount = table.keyNodeCount;
@@ -505,6 +549,9 @@ LoadReport loadDictionary(DictionaryTable& table, const std::filesystem::path& d
   // their absence), dic.txt, and the program that makes it.
   static constexpr char kProgram[] = "tavrin " TAVRIN_VERSION;
   uint64_t inputs = contentHash(kProgram, sizeof kProgram - 1);
+  // The images as read, beyond their stamp: a tool that rewrites them in place may leave an old
+  // one.
+  inputs = contentHash(&imagesChecksum, sizeof imagesChecksum, inputs);
   const auto frequencyState = static_cast<unsigned char>(report.frequencies);
   inputs = contentHash(&frequencyState, 1, inputs);
   if (table.hasFrequencies()) {

@@ -5,13 +5,14 @@
 // a one-line run's time; reading them is a copy of 3.5 MB.
 //
 // It is a cache, never the only copy of anything: a load uses it only when it was made for exactly
-// the files in hand (the pair stamp of m.dat/key.dat, a hash of freq.dat's frequencies and of
-// dic.txt's bytes, and this program's version: LookupIdentity) and when every count and offset in
-// it is sound, so that no lookup can read outside its arrays. Otherwise the load builds the fast
-// lookup as before and writes the file anew for the next one; a folder it cannot write (a system
-// folder for an ordinary user) just goes without. The weights themselves are not stored: the
-// frequency behind each value number is, and a load makes the weights from it with the same
-// arithmetic as a build, so that the stored and the built lookups tie exactly alike.
+// the files in hand (the pair stamp of m.dat/key.dat, a checksum of the images as read, a hash of
+// freq.dat's frequencies and of dic.txt's bytes, and this program's version: LookupIdentity) and
+// when every count and offset in it is sound, so that no lookup can read outside its arrays.
+// Otherwise the load builds the fast lookup as before and writes the file anew for the next one; a
+// folder it cannot write (a system folder for an ordinary user) just goes without. The weights
+// themselves are not stored: the frequency behind each value number is, and a load makes the
+// weights from it with the same arithmetic as a build, so that the stored and the built lookups tie
+// exactly alike.
 //
 // Layout (little-endian): a 96-byte header
 //   offset  0: the mark "TVLK"; 4: uint32 version (1)
@@ -36,8 +37,9 @@ namespace tavrin {
 
 // What a stored fast lookup must have been made for.
 struct LookupIdentity {
-  PairStamp pair;       // of the images loaded; a pair without a stamp is never cached
-  uint64_t inputs = 0;  // freq.dat's frequencies, dic.txt's bytes and the program's version
+  PairStamp pair;  // of the images loaded; a pair without a stamp is never cached
+  uint64_t inputs =
+      0;  // the images' checksum, freq.dat's frequencies, dic.txt's bytes, the version
 };
 
 class LookupImage {

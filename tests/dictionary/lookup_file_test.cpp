@@ -159,6 +159,22 @@ TEST(LookupFile, ALookupMadeForOtherFilesIsNotUsedAndIsWrittenAgain) {
          test::writeBytes(dir / "lookup.dat", stored);
        }},
       {"freq.dat removed", [](const fs::path& dir) { fs::remove(dir / "freq.dat"); }},
+      {"the images rewritten in place under their old stamp, as a tool that writes only the "
+       "layouts "
+       "leaves them",
+       [](const fs::path& dir) {
+         // As many words, so that freq.dat still fits the node count.
+         test::TempDir other;
+         std::string words(kWords);
+         words.replace(words.find("北京"), 6, "上海");
+         buildDictionary(words, other.path());
+         for (const auto& [name, layout] :
+              {std::pair{"m.dat", kBucketFileSize}, std::pair{"key.dat", kKeyFileSize}}) {
+           std::string image = test::readBytes(dir / name);
+           image.replace(0, layout, test::readBytes(other.path() / name).substr(0, layout));
+           test::writeBytes(dir / name, image);
+         }
+       }},
       {"the lookup of another folder copied in",
        [](const fs::path& dir) {
          test::TempDir other;
