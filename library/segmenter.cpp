@@ -17,6 +17,10 @@
 #include "text/normalise.h"
 #include "text/token_fold.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace tavrin {
 
 namespace {
@@ -42,11 +46,22 @@ bool indexCodePoints(std::u16string_view text, std::vector<uint32_t>& charIndex)
   return surrogates;
 }
 
-// Copies `size` bytes to `out` with A..Z made small (UTF-8 holds those bytes only as ASCII); eight
-// bytes at a time, with no branch on what they hold.
+// Copies `size` bytes to `out` with A..Z made small (UTF-8 holds those bytes only as ASCII),
+// sixteen or eight bytes at a time, with no branch on what they hold.
 void lowerAsciiCopy(const char* in, std::size_t size, char* out) {
-  constexpr uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
   std::size_t k = 0;
+#if defined(__SSE2__)
+  // A byte plus 0x3F is below -102 as a signed byte exactly when the byte is 'A'..'Z'.
+  const __m128i shift = _mm_set1_epi8(0x3F), below = _mm_set1_epi8(-128 + 26),
+                small = _mm_set1_epi8(0x20);
+  for (; k + 16 <= size; k += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + k));
+    const __m128i capitals = _mm_cmpgt_epi8(below, _mm_add_epi8(v, shift));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k),
+                     _mm_or_si128(v, _mm_and_si128(capitals, small)));
+  }
+#endif
+  constexpr uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
   for (; k + 8 <= size; k += 8) {
     uint64_t w;
     std::memcpy(&w, in + k, 8);
@@ -88,9 +103,11 @@ bool Segmenter::State::decodeAndNormalise(std::string_view input, Encoding encod
   bool wellFormed = false;
   invalidSequences =
       threadDecoder(encoding).decodeAppend(input, normalised, &byteOffsets, nullptr, &wellFormed);
-  surrogates = indexCodePoints(normalised, charIndex);
+  // Folding keeps every surrogate where it was, so they are counted after it, and only when it
+  // saw any: its answer is false for a text that holds one.
   const bool tokensAsGiven = foldForTokens(normalised);
-  if (wellFormed && tokensAsGiven && !surrogates) foldedUtf8 = input;
+  surrogates = !tokensAsGiven && indexCodePoints(normalised, charIndex);
+  if (wellFormed && tokensAsGiven) foldedUtf8 = input;
   return false;
 }
 

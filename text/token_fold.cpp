@@ -23,7 +23,8 @@ constexpr char16_t kWhiteCircle = 0x25CB;  // ○, often typed for the numeral z
 // Bit c of the table: unit c needs a closer look, because the map changes it into more than
 // foldForTokens' answer allows (an ASCII capital into its small letter, anything else into ASCII
 // punctuation or a space), or because foldRare must see it (a lead surrogate, a unit that folds to
-// ○). One read per unit tells both, so the loop of fold() tests one bit. 8 KB.
+// ○), or because it is a surrogate (so that the answer tells a caller that the text holds none).
+// One read per unit tells all of them, so the loop of fold() tests one bit. 8 KB.
 using UnitBits = std::array<uint64_t, 0x10000 / 64>;
 constexpr UnitBits closerLook() {
   UnitBits bits{};
@@ -33,7 +34,8 @@ constexpr UnitBits closerLook() {
     const bool punctuation = f < 0x80 && !(f >= u'0' && f <= u'9') && !(f >= u'a' && f <= u'z') &&
                              !(f >= u'A' && f <= u'Z') && f != u'.';
     const bool allowed = capital ? f == c + (u'a' - u'A') : f == c || punctuation;
-    if (!allowed || U16_IS_LEAD(c) || f == kWhiteCircle) bits[c / 64] |= uint64_t{1} << (c % 64);
+    if (!allowed || U16_IS_SURROGATE(c) || f == kWhiteCircle)
+      bits[c / 64] |= uint64_t{1} << (c % 64);
   }
   return bits;
 }

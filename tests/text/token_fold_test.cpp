@@ -83,6 +83,13 @@ TEST(TokenFold, TellsWhetherOnlyCapitalsAndPunctuationChanged) {
     std::u16string text(c.text);
     EXPECT_EQ(foldForTokens(text), c.onlyCapitalsAndPunctuation);
   }
+  // A text that holds a surrogate, paired or not, is never as given: callers skip counting code
+  // points on that answer.
+  for (const char16_t lone :
+       {char16_t{0xD800}, char16_t{0xDBFF}, char16_t{0xDC00}, char16_t{0xDFFF}}) {
+    std::u16string text = {u'a', lone, u'b'};
+    EXPECT_FALSE(foldForTokens(text)) << std::hex << unsigned{lone};
+  }
 }
 
 // A lone surrogate is kept as it is, and the units after it are folded as ever: a lead surrogate
