@@ -159,9 +159,13 @@ __attribute__((target("avx2,bmi2"))) void wordMasksX8(const DictionaryTable& dic
   PrefixHashesX8 h;
   for (std::size_t q0 = 0; q0 < n; q0 += 8) {
     const std::size_t lanes = std::min<std::size_t>(8, n - q0);
-    // Run ends do not decrease, so the last lane's run reaches furthest.
-    const std::size_t longest =
-        std::min<std::size_t>(kMaxHashedPrefix, text.end[q0 + lanes - 1] - q0);
+    // As far as the longest prefix that some lane asks about: the first lane's when all lanes lie
+    // in one run; with several short runs in the eight lanes, the last lane's run may end much
+    // further from q0 than any lane looks, and each lane is asked.
+    std::size_t longest = text.widthAt(q0);
+    if (text.end[q0] != text.end[q0 + lanes - 1]) {
+      for (std::size_t i = 1; i < lanes; ++i) longest = std::max(longest, text.widthAt(q0 + i));
+    }
     hashPrefixesX8(text.units + q0, longest, wordTag, h);
     for (std::size_t i = 0; i < lanes; ++i) {
       const std::size_t shortest =
