@@ -153,7 +153,9 @@ __attribute__((target("avx2,bmi2"))) void wordMasksX8(const DictionaryTable& dic
   const CharacterWeights& characters = dictionary.characterWeights();
   const LookupFilter::Probe filter = dictionary.lookupFilter().probe();
   const std::size_t n = text.size;
-  std::fill(masks, masks + n, uint16_t{0});
+  // The path asks about one run of a few positions a call; their masks are set to zero one by one
+  // below rather than by a call of memset. Batches of masks alone are long enough for the call.
+  if constexpr (!kWeights) std::fill(masks, masks + n, uint16_t{0});
   Candidate candidates[kMaxCandidates];
   std::size_t count = 0;
   PrefixHashesX8 h;
@@ -168,6 +170,7 @@ __attribute__((target("avx2,bmi2"))) void wordMasksX8(const DictionaryTable& dic
     }
     hashPrefixesX8(text.units + q0, longest, wordTag, h);
     for (std::size_t i = 0; i < lanes; ++i) {
+      if constexpr (kWeights) masks[q0 + i] = 0;
       const std::size_t shortest =
           singleCharacter<kWeights>(characters, text, q0 + i, masks, weights);
       const std::size_t w = text.widthAt(q0 + i);
