@@ -99,7 +99,8 @@ bool Segmenter::State::decodeAndNormalise(std::string_view input, Encoding encod
     return asGiven;
   }
   // Tokens are cut from the text folded for tokens, which keeps surrogate pairs (and the lengths of
-  // all characters), so code points are counted on the decoded text as well as on the folded one.
+  // all characters), so a position in it, and the code points counted on it, are those of the
+  // decoded text.
   bool wellFormed = false;
   invalidSequences =
       threadDecoder(encoding).decodeAppend(input, normalised, &byteOffsets, nullptr, &wellFormed);

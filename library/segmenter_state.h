@@ -89,8 +89,9 @@ struct Segmenter::State {
   // The streaming tokenize()'s tokens of one slice, and their texts.
   std::vector<Token> sliceTokens;
   std::string sliceText;
-  // Whether the document to tokenise has surrogates, found before normalising (which makes each
-  // one "?"); then charIndex holds per code unit (and one past the end) the code points before.
+  // Whether the document to tokenise has surrogates (looked for in the text folded for tokens,
+  // which keeps them, or in UTF-16 input as given); then charIndex holds per code unit (and one
+  // past the end) the code points before.
   bool surrogates = false;
   std::vector<uint32_t> charIndex;
 
