@@ -53,25 +53,49 @@ class LookupFilter {
     words_[wordOf(h)] |= bitsOf(h);
   }
 
+  // The pair as one number: the bucket in the high half, the key's bits in the low one.
+  static uint64_t pairOf(uint32_t bucket, int32_t key) {
+    return (uint64_t{bucket} << 32) | static_cast<uint32_t>(key);
+  }
+
   // False only when no chain of the table holds the pair. The filter must not be empty.
-  bool mayHold(uint32_t bucket, int32_t key) const {
-    const uint64_t h = mix(bucket, key);
-    const uint64_t bits = bitsOf(h);
-    return (words_[wordOf(h)] & bits) == bits;
+  bool mayHold(uint32_t bucket, int32_t key) const { return probe().mayHold(bucket, key); }
+
+  // The filter's words and shifts by value, for a loop that asks about many pairs: kept in
+  // registers, they are not read again after every store the loop makes (the compiler cannot tell
+  // that the loop's stores leave the filter alone). Valid while the filter is unchanged.
+  struct Probe {
+    const uint64_t* words;
+    unsigned wordShift;   // the word number is the top bits of the mix
+    unsigned firstShift;  // the two bit numbers are the six bits under it, and the six under those
+    unsigned secondShift;
+
+    bool mayHold(uint32_t bucket, int32_t key) const { return mayHoldPair(pairOf(bucket, key)); }
+    // The same for pairOf(bucket, key).
+    bool mayHoldPair(uint64_t pair) const {
+      const uint64_t h = pair * kMix;
+      const uint64_t bits =
+          (uint64_t{1} << ((h >> firstShift) & 63)) | (uint64_t{1} << ((h >> secondShift) & 63));
+      return (words[h >> wordShift] & bits) == bits;
+    }
+  };
+  Probe probe() const {
+    const unsigned below = 64 - (bitsLog2_ - 6);  // the bits under the word number
+    return Probe{words_.data(), below, below - 6, below - 12};
   }
 
  private:
   // Multiplicative hashing of the pair: the top bits of the product depend on all 64 input bits,
   // and the word and both bit numbers are all taken from them.
-  static uint64_t mix(uint32_t bucket, int32_t key) {
-    return ((uint64_t{bucket} << 32) | static_cast<uint32_t>(key)) * 0x9E3779B97F4A7C15ull;
-  }
+  static constexpr uint64_t kMix = 0x9E3779B97F4A7C15ull;
+  static uint64_t mix(uint32_t bucket, int32_t key) { return pairOf(bucket, key) * kMix; }
   std::size_t wordOf(uint64_t h) const {
     return static_cast<std::size_t>(h >> (64 - (bitsLog2_ - 6)));
   }
   uint64_t bitsOf(uint64_t h) const {
-    const unsigned below = 64 - (bitsLog2_ - 6);  // the bits under the word number
-    return (uint64_t{1} << ((h >> (below - 6)) & 63)) | (uint64_t{1} << ((h >> (below - 12)) & 63));
+    const Probe p = probe();
+    return (uint64_t{1} << ((h >> p.firstShift) & 63)) |
+           (uint64_t{1} << ((h >> p.secondShift) & 63));
   }
 
   friend class LookupImage;  // reads and writes it whole (dictionary/lookup_file.h)

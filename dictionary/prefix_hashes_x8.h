@@ -37,8 +37,10 @@ struct PrefixHashesX8 {
 
 #if defined(TAVRIN_HAVE_X8_HASHES)
 
+// AVX2, and BMI2 with it, whose shifts by a count in any register the callers' loops use beside
+// the vector code (every CPU with AVX2 that the build meets has both).
 inline bool cpuHasAvx2() {
-  return __builtin_cpu_supports("avx2");
+  return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi2");
 }
 
 namespace x8 {

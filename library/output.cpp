@@ -49,9 +49,13 @@ std::size_t jsonStringSize(std::string_view utf8) {
     std::memcpy(&tail, s + n - 4, 4);
     std::memcpy(p, &head, 4);
     std::memcpy(p + n - 4, &tail, 4);
-  } else if (n < 4) {
-    for (std::size_t k = 0; k < n; ++k) p[k] = s[k];
-  } else {
+  } else if (n != 0 && n < 4) {
+    // One to three bytes (a Chinese character, a short word of letters) without a loop: the
+    // first, middle and last byte cover them all.
+    p[0] = s[0];
+    p[n / 2] = s[n / 2];
+    p[n - 1] = s[n - 1];
+  } else if (n != 0) {
     std::memcpy(p, s, n);
   }
   return p + n;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <type_traits>
 
@@ -15,6 +16,10 @@
 #include "text/codec.h"
 #include "text/normalise.h"
 #include "text/token_fold.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace tavrin {
 
@@ -41,6 +46,40 @@ bool indexCodePoints(std::u16string_view text, std::vector<uint32_t>& charIndex)
   return surrogates;
 }
 
+// Copies `size` bytes to `out` with A..Z made small (UTF-8 holds those bytes only as ASCII),
+// sixteen or eight bytes at a time, with no branch on what they hold.
+void lowerAsciiCopy(const char* in, std::size_t size, char* out) {
+  std::size_t k = 0;
+#if defined(__SSE2__)
+  // A byte plus 0x3F is below -102 as a signed byte exactly when the byte is 'A'..'Z'.
+  const __m128i shift = _mm_set1_epi8(0x3F), below = _mm_set1_epi8(-128 + 26),
+                small = _mm_set1_epi8(0x20);
+  for (; k + 16 <= size; k += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + k));
+    const __m128i capitals = _mm_cmpgt_epi8(below, _mm_add_epi8(v, shift));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k),
+                     _mm_or_si128(v, _mm_and_si128(capitals, small)));
+  }
+#endif
+  constexpr uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
+  for (; k + 8 <= size; k += 8) {
+    uint64_t w;
+    std::memcpy(&w, in + k, 8);
+    // Per byte, below the high bit: whether it is at least 'A', and whether it is past 'Z'; a
+    // byte with the high bit set is no ASCII letter.
+    const uint64_t low = w & ~kHigh;
+    const uint64_t atLeastA = low + kOnes * (0x80 - 'A');
+    const uint64_t pastZ = low + kOnes * (0x80 - 'Z' - 1);
+    const uint64_t capitals = (atLeastA ^ pastZ) & ~w & kHigh;
+    w |= capitals >> 2;  // 0x80 >> 2 is the bit between a capital and its small letter
+    std::memcpy(out + k, &w, 8);
+  }
+  for (; k < size; ++k) {
+    const auto b = static_cast<unsigned char>(in[k]);
+    out[k] = static_cast<char>(b + (static_cast<unsigned char>(b - 'A') < 26 ? 32 : 0));
+  }
+}
+
 }  // namespace
 
 Segmenter::State::State(const Dictionary& d) : dictionary(d), table(d.data_->table) {}
@@ -51,6 +90,7 @@ bool Segmenter::State::decodeAndNormalise(std::string_view input, Encoding encod
     throw Error("a document of 4 GiB or more cannot be tokenised; cut it into lines");
   }
   normalised.clear();
+  foldedUtf8 = {};
   if (!withOffsets) {
     // Normalised as it is decoded: one pass over the units instead of two.
     bool asGiven = false;
@@ -59,10 +99,16 @@ bool Segmenter::State::decodeAndNormalise(std::string_view input, Encoding encod
     return asGiven;
   }
   // Tokens are cut from the text folded for tokens, which keeps surrogate pairs (and the lengths of
-  // all characters), so code points are counted on the decoded text as well as on the folded one.
-  invalidSequences = threadDecoder(encoding).decodeAppend(input, normalised, &byteOffsets);
-  surrogates = indexCodePoints(normalised, charIndex);
-  foldForTokens(normalised);
+  // all characters), so a position in it, and the code points counted on it, are those of the
+  // decoded text.
+  bool wellFormed = false;
+  invalidSequences =
+      threadDecoder(encoding).decodeAppend(input, normalised, &byteOffsets, nullptr, &wellFormed);
+  // Folding keeps every surrogate where it was, so they are counted after it, and only when it
+  // saw any: its answer is false for a text that holds one.
+  const bool tokensAsGiven = foldForTokens(normalised);
+  surrogates = !tokensAsGiven && indexCodePoints(normalised, charIndex);
+  if (wellFormed && tokensAsGiven) foldedUtf8 = input;
   return false;
 }
 
@@ -127,6 +173,27 @@ void Segmenter::State::makeTokens(std::size_t lo, std::size_t hi, std::vector<To
   const std::size_t first = tokens.size();
   tokens.resize(first + spans.size());
   Token* const made = tokens.data() + first;
+  if (foldedUtf8.data() != nullptr) {
+    // The tokens' UTF-8 is the input's bytes with ASCII capitals made small: one copy, and every
+    // token a view by its offsets. The bytes between tokens may differ from the folded text's.
+    const std::size_t from = unitOffset(lo);
+    const std::size_t bytes = unitOffset(hi) - from;
+    if (text.size() < bytes) text.resize(bytes);
+    lowerAsciiCopy(foldedUtf8.data() + from, bytes, text.data());
+    for (std::size_t i = 0; i < spans.size(); ++i) {
+      const TokenSpan& span = spans[i];
+      Token& t = made[i];
+      t.start = unitOffset(span.start);
+      t.end = unitOffset(span.end);
+      t.text = std::string_view(text.data() + (t.start - from), t.end - t.start);
+      t.kind = span.kind;
+      t.colocated = span.colocated;
+      t.position = span.position;
+      t.charStart = span.start;
+      t.charEnd = span.end;
+    }
+    return;
+  }
   if (units.size() <= kMaxMappedUnits && utf8Map.assign(units, text)) {
     for (std::size_t i = 0; i < spans.size(); ++i) {
       made[i].text = utf8Map.piece(spans[i].start - lo, spans[i].end - lo);
@@ -297,6 +364,7 @@ void Segmenter::tokenize(std::u16string_view input, const TokenOptions& options,
   State& s = *state_;
   s.invalidSequences = 0;
   s.surrogates = indexCodePoints(input, s.charIndex);
+  s.foldedUtf8 = {};
   foldForTokensInto(input, s.normalised);
   tokenizeNormalised(s.table, s.normalised, options, s.spans, s.longWords);
   if (options.stopWords) {

@@ -28,7 +28,8 @@ struct Segmenter::State {
   // tokens, it folds it for tokens instead: text/token_fold.h); the decoded text itself is not
   // kept, which saves a copy of the document.
   // Returns true when `normalised` is exactly what `input` says in UTF-8 (well formed, nothing
-  // normalised away; only asked without offsets), so that its UTF-8 is `input` itself.
+  // normalised away; only asked without offsets), so that its UTF-8 is `input` itself. With
+  // offsets, foldedUtf8 is set instead.
   bool decodeAndNormalise(std::string_view input, Encoding encoding, bool withOffsets);
   // Decodes, normalises and segments `input` into segmentState; returns decodeAndNormalise's
   // answer, which collectItems() takes.
@@ -41,7 +42,8 @@ struct Segmenter::State {
   void collectItems(Items& out, std::string_view utf8OfNormalised = {});
   // Turns spans[from..] (which lie in units [lo, hi) of `normalised`) into tokens appended to
   // `tokens`, their texts written into `text` (which must not be written again while they are
-  // used). unitOffset(i) is the caller's offset of unit i.
+  // used). unitOffset(i) is the caller's offset of unit i, which foldedUtf8 (when set) is indexed
+  // by.
   template <class UnitOffset>
   void makeTokens(std::size_t lo, std::size_t hi, std::vector<Token>& tokens, std::string& text,
                   UnitOffset unitOffset);
@@ -58,6 +60,12 @@ struct Segmenter::State {
   const DictionaryTable& table;
   std::u16string normalised;
   std::vector<uint32_t> byteOffsets;  // per code unit of the document: where its character starts
+  // The input itself when every token's UTF-8 is its bytes with ASCII capitals made small (well
+  // formed, no surrogates, folding changed nothing else but punctuation that no token holds:
+  // foldForTokens). The UTF-8 of a token's units [a, b) is then the input from byteOffsets[a] to
+  // byteOffsets[b] (the input's size for b past the end), lowered, which makeTokens copies instead
+  // of writing each unit again. A view with a null data() otherwise.
+  std::string_view foldedUtf8;
   std::size_t invalidSequences = 0;
 
   SegmentState segmentState;
@@ -81,8 +89,9 @@ struct Segmenter::State {
   // The streaming tokenize()'s tokens of one slice, and their texts.
   std::vector<Token> sliceTokens;
   std::string sliceText;
-  // Whether the document to tokenise has surrogates, found before normalising (which makes each
-  // one "?"); then charIndex holds per code unit (and one past the end) the code points before.
+  // Whether the document to tokenise has surrogates (looked for in the text folded for tokens,
+  // which keeps them, or in UTF-16 input as given); then charIndex holds per code unit (and one
+  // past the end) the code points before.
   bool surrogates = false;
   std::vector<uint32_t> charIndex;
 

@@ -34,7 +34,7 @@ std::size_t longestWordPrefix(const DictionaryTable& dictionary, std::u16string_
 
   // The filter rules out most prefixes without reading the table; the packed keys answer exactly
   // for the rest, all asked before any answer is looked at.
-  const LookupFilter& filter = dictionary.lookupFilter();
+  const LookupFilter::Probe filter = dictionary.lookupFilter().probe();
   const PackedKeys& packed = dictionary.packedKeys();
   uint32_t held = 0;  // bit len: the prefix of length len is a word
   for (std::size_t len = 2; len <= w; ++len) {

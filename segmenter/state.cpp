@@ -114,7 +114,8 @@ void SegmentState::newGeneration() {
   }
 }
 
-bool SegmentState::isSeen(std::u16string_view s, uint64_t hash, std::size_t& slot) const {
+[[gnu::always_inline]] inline bool SegmentState::isSeen(std::u16string_view s, uint64_t hash,
+                                                        std::size_t& slot) const {
   const std::size_t n = s.size();
   const uint64_t sizeStamp = SeenSlot::pack(n, generation_);
   if (n <= kMaxShortUnits) {

@@ -17,13 +17,28 @@ static_assert(kMaxHashedPrefix < 16, "a mask holds one bit per length");
 
 namespace {
 
-// A prefix that the filter passed, waiting for the exact answer.
-struct Candidate {
-  uint32_t bucket;
-  int32_t key;
-  uint16_t position;
-  uint16_t length;
+// A prefix that the filter passed, waiting for the exact answer, in one number so that the loop
+// over the prefixes makes one store for each: LookupFilter::pairOf(bucket, key), with the position
+// in the key's unused bits 24..31 and the length in the bucket's unused bits 52..55 (a key is below
+// 2^24, a bucket below 2^20).
+class Candidate {
+ public:
+  Candidate() = default;
+  // pair is LookupFilter::pairOf(bucket, key); lane is Candidate::lane(position).
+  Candidate(uint64_t pair, uint64_t lane, std::size_t length)
+      : packed_(pair | lane | uint64_t{length} << 52) {}
+  static uint64_t lane(std::size_t position) { return uint64_t{position} << 24; }
+
+  uint32_t bucket() const { return static_cast<uint32_t>(packed_ >> 32) & 0xFFFFF; }
+  int32_t key() const { return static_cast<int32_t>(packed_ & 0xFFFFFF); }
+  std::size_t position() const { return (packed_ >> 24) & 0xFF; }
+  std::size_t length() const { return (packed_ >> 52) & 0xF; }
+
+ private:
+  uint64_t packed_;
 };
+static_assert(static_cast<uint32_t>(kBucketCount) < (1u << 20) &&
+              PackedKeys::kMaxPackedKey <= (1 << 24));
 
 // At most this many prefixes of a batch are asked about (single characters too, for the path).
 constexpr std::size_t kMaxCandidates = kMaxMaskedBatch * kMaxHashedPrefix;
@@ -40,19 +55,19 @@ template <bool kWeights>
                                                      const Candidate* candidates, std::size_t count,
                                                      uint16_t* masks, WeightRows weights) {
   for (std::size_t k = 0; k < count; ++k) {
-    __builtin_prefetch(packed.groupOf(candidates[k].bucket));
+    __builtin_prefetch(packed.groupOf(candidates[k].bucket()));
     // The number of a word's weight is read once its entry is found; asked for now, the two reads
     // overlap instead of following each other.
-    if constexpr (kWeights) __builtin_prefetch(packed.numbersOf(candidates[k].bucket));
+    if constexpr (kWeights) __builtin_prefetch(packed.numbersOf(candidates[k].bucket()));
   }
   for (std::size_t k = 0; k < count; ++k) {
-    const Candidate& c = candidates[k];
+    const Candidate c = candidates[k];
+    const std::size_t q = c.position(), len = c.length();
     if constexpr (kWeights) {
-      masks[c.position] |= static_cast<uint16_t>(
-          static_cast<uint16_t>(packed.find(c.bucket, c.key, weights[c.position][c.length]))
-          << c.length);
+      masks[q] |= static_cast<uint16_t>(
+          static_cast<uint16_t>(packed.find(c.bucket(), c.key(), weights[q][len])) << len);
     } else {
-      masks[c.position] |= static_cast<uint16_t>(packed.holds(c.bucket, c.key)) << c.length;
+      masks[q] |= static_cast<uint16_t>(packed.holds(c.bucket(), c.key())) << len;
     }
   }
 }
@@ -104,7 +119,7 @@ template <bool kWeights>
 void wordMasksOneByOne(const DictionaryTable& dictionary, const BatchText& text, uint16_t* masks,
                        WeightRows weights) {
   const CharacterWeights& characters = dictionary.characterWeights();
-  const LookupFilter& filter = dictionary.lookupFilter();
+  const LookupFilter::Probe filter = dictionary.lookupFilter().probe();
   Candidate candidates[kMaxCandidates];
   std::size_t count = 0;
   PrefixHashes h;
@@ -113,10 +128,11 @@ void wordMasksOneByOne(const DictionaryTable& dictionary, const BatchText& text,
     const std::size_t shortest = singleCharacter<kWeights>(characters, text, q, masks, weights);
     const std::size_t w = text.widthAt(q);
     hashPrefixes(std::u16string_view(text.units + q, w), wordTag, h);
+    const uint64_t lane = Candidate::lane(q);
     for (std::size_t len = shortest; len <= w; ++len) {
-      candidates[count] = {h.bucket[len], h.key[len], static_cast<uint16_t>(q),
-                           static_cast<uint16_t>(len)};
-      count += filter.mayHold(h.bucket[len], h.key[len]);
+      const uint64_t pair = LookupFilter::pairOf(h.bucket[len], h.key[len]);
+      candidates[count] = Candidate(pair, lane, len);
+      count += filter.mayHoldPair(pair);
     }
   }
   resolveCandidates<kWeights>(dictionary.packedKeys(), candidates, count, masks, weights);
@@ -131,30 +147,38 @@ void wordMasksOneByOne(const DictionaryTable& dictionary, const BatchText& text,
 // measured slower: many lanes hold no prefix of a short run, and the gathers cost more than the
 // loads they replace.
 template <bool kWeights>
-__attribute__((target("avx2"))) void wordMasksX8(const DictionaryTable& dictionary,
-                                                 const BatchText& text, uint16_t* masks,
-                                                 WeightRows weights) {
+__attribute__((target("avx2,bmi2"))) void wordMasksX8(const DictionaryTable& dictionary,
+                                                      const BatchText& text, uint16_t* masks,
+                                                      WeightRows weights) {
   const CharacterWeights& characters = dictionary.characterWeights();
-  const LookupFilter& filter = dictionary.lookupFilter();
+  const LookupFilter::Probe filter = dictionary.lookupFilter().probe();
   const std::size_t n = text.size;
-  std::fill(masks, masks + n, uint16_t{0});
+  // The path asks about one run of a few positions a call; their masks are set to zero one by one
+  // below rather than by a call of memset. Batches of masks alone are long enough for the call.
+  if constexpr (!kWeights) std::fill(masks, masks + n, uint16_t{0});
   Candidate candidates[kMaxCandidates];
   std::size_t count = 0;
   PrefixHashesX8 h;
   for (std::size_t q0 = 0; q0 < n; q0 += 8) {
     const std::size_t lanes = std::min<std::size_t>(8, n - q0);
-    // Run ends do not decrease, so the last lane's run reaches furthest.
-    const std::size_t longest =
-        std::min<std::size_t>(kMaxHashedPrefix, text.end[q0 + lanes - 1] - q0);
+    // As far as the longest prefix that some lane asks about: the first lane's when all lanes lie
+    // in one run; with several short runs in the eight lanes, the last lane's run may end much
+    // further from q0 than any lane looks, and each lane is asked.
+    std::size_t longest = text.widthAt(q0);
+    if (text.end[q0] != text.end[q0 + lanes - 1]) {
+      for (std::size_t i = 1; i < lanes; ++i) longest = std::max(longest, text.widthAt(q0 + i));
+    }
     hashPrefixesX8(text.units + q0, longest, wordTag, h);
     for (std::size_t i = 0; i < lanes; ++i) {
+      if constexpr (kWeights) masks[q0 + i] = 0;
       const std::size_t shortest =
           singleCharacter<kWeights>(characters, text, q0 + i, masks, weights);
       const std::size_t w = text.widthAt(q0 + i);
+      const uint64_t lane = Candidate::lane(q0 + i);
       for (std::size_t len = shortest; len <= w; ++len) {
-        candidates[count] = {h.bucket[len][i], h.key[len][i], static_cast<uint16_t>(q0 + i),
-                             static_cast<uint16_t>(len)};
-        count += filter.mayHold(h.bucket[len][i], h.key[len][i]);
+        const uint64_t pair = LookupFilter::pairOf(h.bucket[len][i], h.key[len][i]);
+        candidates[count] = Candidate(pair, lane, len);
+        count += filter.mayHoldPair(pair);
       }
     }
   }

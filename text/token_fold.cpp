@@ -19,7 +19,29 @@ constexpr std::array<char16_t, 0x10000> kTokenFoldMap = {
 };
 
 constexpr char16_t kWhiteCircle = 0x25CB;  // ○, often typed for the numeral zero
-constexpr char16_t kHanZero = 0x3007;      // 〇
+
+// Bit c of the table: unit c needs a closer look, because the map changes it into more than
+// foldForTokens' answer allows (an ASCII capital into its small letter, anything else into ASCII
+// punctuation or a space), or because foldRare must see it (a lead surrogate, a unit that folds to
+// ○), or because it is a surrogate (so that the answer tells a caller that the text holds none).
+// One read per unit tells all of them, so the loop of fold() tests one bit. 8 KB.
+using UnitBits = std::array<uint64_t, 0x10000 / 64>;
+constexpr UnitBits closerLook() {
+  UnitBits bits{};
+  for (uint32_t c = 0; c < 0x10000; ++c) {
+    const char16_t f = kTokenFoldMap[c];
+    const bool capital = c >= u'A' && c <= u'Z';
+    const bool punctuation = f < 0x80 && !(f >= u'0' && f <= u'9') && !(f >= u'a' && f <= u'z') &&
+                             !(f >= u'A' && f <= u'Z') && f != u'.';
+    const bool allowed = capital ? f == c + (u'a' - u'A') : f == c || punctuation;
+    if (!allowed || U16_IS_SURROGATE(c) || f == kWhiteCircle)
+      bits[c / 64] |= uint64_t{1} << (c % 64);
+  }
+  return bits;
+}
+constexpr UnitBits kCloserLook = closerLook();
+
+constexpr char16_t kHanZero = 0x3007;  // 〇
 
 bool isHanNumeral(char16_t folded) {
   return (tokenCharMap()[folded] & kHanNumeralBit) != 0;
@@ -53,15 +75,21 @@ bool circleIsZero(std::u16string_view folded, std::u16string_view input, std::si
 }
 
 // Writes the folded form of input into out (which may be input itself, or as long as it): every
-// unit through the map, and the rare ones once more through foldRare.
-void fold(std::u16string_view input, char16_t* out) {
+// unit through the map, and the rare ones once more through foldRare. Returns foldForTokens'
+// answer.
+bool fold(std::u16string_view input, char16_t* out) {
   const std::size_t n = input.size();
+  bool asGiven = true;
   for (std::size_t i = 0; i < n; ++i) {
     const char16_t c = input[i];
     const char16_t f = kTokenFoldMap[c];
     out[i] = f;
-    if (U16_IS_LEAD(c) | (f == kWhiteCircle)) i = foldRare(input, out, i);
+    if (((kCloserLook[c / 64] >> (c % 64)) & 1) != 0) [[unlikely]] {
+      asGiven = false;
+      if (U16_IS_LEAD(c) | (f == kWhiteCircle)) i = foldRare(input, out, i);
+    }
   }
+  return asGiven;
 }
 
 }  // namespace
@@ -70,8 +98,8 @@ const char16_t* tokenFoldMap() {
   return kTokenFoldMap.data();
 }
 
-void foldForTokens(std::u16string& text) {
-  fold(text, text.data());
+bool foldForTokens(std::u16string& text) {
+  return fold(text, text.data());
 }
 
 void foldForTokensInto(std::u16string_view input, std::u16string& out) {

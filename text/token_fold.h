@@ -15,8 +15,12 @@
 
 namespace tavrin {
 
-// Folds `text` in place.
-void foldForTokens(std::u16string& text);
+// Folds `text` in place. Returns true when folding changed no unit but ASCII capitals (into small
+// letters) and units that became ASCII punctuation or a space (the full-width comma U+FF0C,
+// U+3000), none of which a token holds: then every token's UTF-8 is that of the text as given, with
+// its ASCII capitals made small. False when anything else may have changed (a surrogate pair and
+// U+25CB count, without a closer look), and for every text that holds a surrogate.
+bool foldForTokens(std::u16string& text);
 
 // The same, written into `out` (resized to the input's length), so a reused buffer does not
 // allocate.

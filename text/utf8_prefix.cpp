@@ -12,6 +12,11 @@ inline bool continuation(unsigned char c) {
   return (c & 0xC0) == 0x80;
 }
 
+// The most bytes of `left` that whole three-byte characters can fill.
+inline std::ptrdiff_t bytesWhole3(std::ptrdiff_t left) {
+  return left - left % 3;
+}
+
 // Decodes without or with offsets, mapping each unit or not; the template keeps the offset stores
 // and the map out of the plain loop.
 template <bool kOffsets, bool kMap>
@@ -59,15 +64,22 @@ std::size_t decode(std::string_view bytes, char16_t* out, std::size_t* units, ui
       *d++ = put(c);
       s += 1;
     } else if (c >= 0xE0 && c < 0xF0) {
-      // Three bytes: the Chinese characters and their punctuation. E0 needs A0.. (no overlong
-      // form), ED needs ..9F (no surrogate).
-      if (end - s < 3) break;
-      const unsigned char c1 = s[1], c2 = s[2];
-      const unsigned char low = c == 0xE0 ? 0xA0 : 0x80, high = c == 0xED ? 0x9F : 0xBF;
-      if (c1 < low || c1 > high || !continuation(c2)) break;
-      note(1);
-      *d++ = put(static_cast<char16_t>(((c & 0x0F) << 12) | ((c1 & 0x3F) << 6) | (c2 & 0x3F)));
-      s += 3;
+      // Three bytes: the Chinese characters and their punctuation, mostly several in a row, which
+      // this loop takes without going back to the test for ASCII. The value tells the forms that
+      // are not allowed: one below U+0800 is overlong (E0 before 80..9F), one in U+D800..U+DFFF a
+      // surrogate (ED before A0..BF).
+      const unsigned char* const stop = s + bytesWhole3(end - s);
+      const unsigned char* const from = s;
+      while (s != stop && (s[0] & 0xF0) == 0xE0) {
+        const unsigned c1 = s[1], c2 = s[2];
+        if (((c1 ^ 0x80) | (c2 ^ 0x80)) >= 0x40) break;  // not both continuation bytes
+        const unsigned u = ((s[0] & 0x0Fu) << 12) | ((c1 & 0x3Fu) << 6) | (c2 & 0x3Fu);
+        if (u < 0x800 || (u & 0xF800) == 0xD800) break;
+        note(1);
+        *d++ = put(static_cast<char16_t>(u));
+        s += 3;
+      }
+      if (s == from) break;
     } else if (c >= 0xC2 && c < 0xE0) {
       if (end - s < 2 || !continuation(s[1])) break;
       note(1);

@@ -153,6 +153,67 @@ TEST(TokenFolding, OffsetsPointAtTheSource) {
   EXPECT_EQ(tokens[2].charEnd, 4u);
 }
 
+// The token texts and offsets of a UTF-8 document whatever folding changed: most Chinese text
+// changes only punctuation (，) and ASCII capitals, and then the texts are the input's bytes with
+// the capitals made small; anything else is written from the folded text. UTF-8 input, the
+// streamed tokens and UTF-16 input give the same texts.
+TEST(TokenFolding, TextsAreTheFoldedTextsWhateverFoldingChanged) {
+  using Expected = std::tuple<std::string, std::size_t, std::size_t>;  // text, byte start, end
+  const struct {
+    std::string input;
+    std::vector<Expected> tokens;
+  } cases[] = {
+      {"中国，人民。", {{"中国", 0, 6}, {"人民", 9, 15}}},
+      {"Debian 项目　TAVRIN：ok",
+       {{"debian", 0, 6}, {"项目", 7, 13}, {"tavrin", 16, 22}, {"ok", 25, 27}}},
+      {"ZZ（3.14）", {{"zz", 0, 2}, {"3.14", 5, 9}}},
+      {"3．14 X", {{"3.14", 0, 6}, {"x", 7, 8}}},
+      {"中國X", {{"中国", 0, 6}, {"x", 6, 7}}},
+      {"ab\xff中国", {{"ab", 0, 2}, {"中国", 3, 9}}},
+      {"𠮷野家，AB", {{"𠮷", 0, 4}, {"野家", 4, 10}, {"ab", 13, 15}}},
+  };
+  Segmenter segmenter(fixtureDictionary());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.input);
+    const Tokens tokens = segmenter.tokenize(c.input, kQuery);
+    std::vector<Expected> got;
+    for (const Token& t : tokens) got.emplace_back(std::string(t.text), t.start, t.end);
+    EXPECT_EQ(got, c.tokens);
+    std::vector<Expected> streamed;
+    segmenter.forEachToken(c.input, kQuery, [&](const Token& t) {
+      streamed.emplace_back(std::string(t.text), t.start, t.end);
+      return true;
+    });
+    EXPECT_EQ(streamed, c.tokens);
+    std::vector<std::string> fromUtf16;
+    for (const Token& t : segmenter.tokenize(utf8ToUtf16(c.input), kQuery)) {
+      fromUtf16.emplace_back(t.text);
+    }
+    std::vector<std::string> texts;
+    for (const auto& e : c.tokens) texts.push_back(std::get<0>(e));
+    EXPECT_EQ(fromUtf16, texts);
+  }
+}
+
+// Every code unit of the Basic Multilingual Plane between and inside runs of each kind: the token
+// texts of UTF-8 input, which are copied from the input where folding allows, equal those of UTF-16
+// input, which are always written from the folded text.
+TEST(TokenFolding, EveryUnitGivesTheSameTextsFromUtf8AndUtf16) {
+  Segmenter segmenter(fixtureDictionary());
+  for (uint32_t c = 1; c < 0x10000; ++c) {
+    if (c >= 0xD800 && c <= 0xDFFF) continue;
+    const std::u16string unit(1, static_cast<char16_t>(c));
+    const std::u16string text = u"Ab" + unit + u"中国" + unit + u"3" + unit + u"1，x";
+    const std::string utf8 = utf16ToUtf8(text);
+    const Tokens fromUtf8 = segmenter.tokenize(utf8, kIndex);
+    const Tokens fromUtf16 = segmenter.tokenize(text, kIndex);
+    ASSERT_EQ(fromUtf8.size(), fromUtf16.size()) << "U+" << std::hex << c;
+    for (std::size_t i = 0; i < fromUtf8.size(); ++i) {
+      ASSERT_EQ(fromUtf8[i].text, fromUtf16[i].text) << "U+" << std::hex << c;
+    }
+  }
+}
+
 // Whether every code point of `text` that ICU calls alphabetic or numeric lies inside some token's
 // code point range, in both modes and for UTF-8 and UTF-16 input alike.
 void expectNothingLost(Segmenter& segmenter, const std::u16string& text) {

@@ -40,6 +40,7 @@ const std::vector<std::string> kPieces = {
     "\xEF\xBF\xBF",  // U+FFFF
     "\xE0\xA0\x80",
     "\xED\x9F\xBF",  // the lowest three-byte form, the last before surrogates
+    "\xEE\x80\x80",  // the first after them
     "\xF0\x90\x80\x80",
     "\xF4\x8F\xBF\xBF",
     "\xF0\xA0\x80\x80",  // four bytes, U+10000..U+10FFFF
@@ -48,7 +49,8 @@ const std::vector<std::string> kPieces = {
     "\xC0\xAF",
     "\xC1\xBF",
     "\xE0\x9F\xBF",  // stray and overlong
-    "\xED\xA0\x80",  // an encoded surrogate
+    "\xED\xA0\x80",
+    "\xED\xBF\xBF",  // encoded surrogates, the first and the last
     "\xF4\x90\x80\x80",
     "\xF5\x80\x80\x80",
     "\xFF",  // past U+10FFFF, never a lead

@@ -56,6 +56,42 @@ TEST(TokenFold, FoldsWidthCaseAndVariantsOneUnitForOne) {
   }
 }
 
+// What foldForTokens answers: true only when nothing but ASCII capitals and units that became
+// ASCII punctuation or a space changed, so that the letters, digits and full stops of the folded
+// text are those of the text as given but for ASCII case.
+TEST(TokenFold, TellsWhetherOnlyCapitalsAndPunctuationChanged) {
+  const struct {
+    std::u16string_view text;
+    bool onlyCapitalsAndPunctuation;
+  } cases[] = {
+      {u"", true},
+      {u"中国人民，银行。", true},
+      {u"Debian 项目　ABC：（ok）", true},
+      {u"3.14 第25届", true},
+      {u"ＡＢＣ", false},    // full-width letters become letters
+      {u"第２５届", false},  // and full-width digits digits
+      {u"3．14", false},     // a full-width full stop joins a number
+      {u"中國", false},
+      {u"ÀÉ", false},
+      {u"二○○一", false},
+      {u"○", false},
+      {u"𠮷野家", false},
+      {u"豈", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(test::u8(c.text));
+    std::u16string text(c.text);
+    EXPECT_EQ(foldForTokens(text), c.onlyCapitalsAndPunctuation);
+  }
+  // A text that holds a surrogate, paired or not, is never as given: callers skip counting code
+  // points on that answer.
+  for (const char16_t lone :
+       {char16_t{0xD800}, char16_t{0xDBFF}, char16_t{0xDC00}, char16_t{0xDFFF}}) {
+    std::u16string text = {u'a', lone, u'b'};
+    EXPECT_FALSE(foldForTokens(text)) << std::hex << unsigned{lone};
+  }
+}
+
 // A lone surrogate is kept as it is, and the units after it are folded as ever: a lead surrogate
 // at the end, before a unit that is no trail, before a ○ that is 〇, and a trail by itself.
 TEST(TokenFold, KeepsLoneSurrogates) {
