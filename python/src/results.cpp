@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "batch_object.h"
 #include "result_objects.h"
 #include "token_object.h"
 
@@ -131,12 +132,6 @@ py::str utf8String(std::string_view text) {
   return py::reinterpret_steal<py::str>(s);
 }
 
-GcPause::GcPause() : wasEnabled_(PyGC_Disable() != 0) {}
-
-GcPause::~GcPause() {
-  if (wasEnabled_) PyGC_Enable();
-}
-
 py::list untrackedList(py::list list) {
   if (PyObject_GC_IsTracked(list.ptr())) PyObject_GC_UnTrack(list.ptr());
   return list;
@@ -171,6 +166,7 @@ py::list tokenTexts(std::span<const Token> tokens) {
 void bindResults(py::module_& m) {
   addTokenType(m);
   addResultTypes(m);
+  addBatchType(m);
 }
 
 }  // namespace tavrin::python

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "batch.h"
+#include "batch_inputs.h"
+#include "batch_object.h"
 #include "bindings.h"
 #include "json_lines.h"
 #include "result_objects.h"
@@ -59,30 +61,6 @@ unsigned threadCount(const std::optional<int>& threads) {
   if (!threads) return 0;
   if (*threads < 1) throw py::value_error("threads must be at least 1");
   return static_cast<unsigned>(*threads);
-}
-
-std::vector<TextInput> readTexts(py::iterable texts, const OptionalName& encoding, bool html) {
-  const TextEncoding e = parseTextEncoding(encoding);
-  if (py::isinstance<py::str>(texts) || py::isinstance<py::bytes>(texts)) {
-    throw py::type_error("texts must be an iterable of str or bytes, not one str or bytes");
-  }
-  // A list or tuple as it is, anything else read into a list first.
-  const auto sequence = py::reinterpret_steal<py::object>(
-      PySequence_Fast(texts.ptr(), "texts must be an iterable of str or bytes"));
-  if (!sequence) throw py::error_already_set();
-  const Py_ssize_t n = PySequence_Fast_GET_SIZE(sequence.ptr());
-  PyObject** items = PySequence_Fast_ITEMS(sequence.ptr());
-  std::vector<TextInput> inputs;
-  inputs.reserve(static_cast<std::size_t>(n));
-  // The str objects of a corpus lie all over the heap, and this loop runs with the GIL held
-  // before the threads start: fetching the objects some way ahead overlaps their cache misses,
-  // which otherwise take most of its time.
-  constexpr Py_ssize_t kAhead = 16;
-  for (Py_ssize_t i = 0; i < n; ++i) {
-    if (i + kAhead < n) __builtin_prefetch(items[i + kAhead]);
-    inputs.emplace_back(py::handle(items[i]), e, encoding.has_value(), html);
-  }
-  return inputs;
 }
 
 // The document's items or tokens: straight from its bytes, or through readPage() when it is in
@@ -144,19 +122,6 @@ auto withScratch(PySegmenter& self, Work work, Convert convert) {
   auto result = convert();
   if (self.tokens.size() > kKeptResults) self.tokens = Tokens();
   return result;
-}
-
-// The Python objects of a batch's results, in order, each taking its slot over: one small
-// object per document, so that the part done with the GIL held stays short.
-template <class PyResult, class Make>
-py::list batchObjects(std::vector<ResultSlot>& results, Make make) {
-  const GcPause pause;
-  py::list list(results.size());
-  for (std::size_t i = 0; i < results.size(); ++i) {
-    PyList_SET_ITEM(list.ptr(), static_cast<Py_ssize_t>(i),
-                    make(PyResult(std::move(results[i]))).release().ptr());
-  }
-  return list;
 }
 
 py::tuple chunkTuple(ChunkResult&& r) {
@@ -272,54 +237,42 @@ void bindSegmenter(py::module_& m) {
           "read as U+FFFD).")
       .def(
           "segment_many",
-          [](PySegmenter& self, py::iterable texts, const std::optional<int>& threads,
+          [](PySegmenter& self, py::handle texts, const std::optional<int>& threads,
              const OptionalName& encoding, bool html) {
-            const std::vector<TextInput> inputs = readTexts(texts, encoding, html);
-            std::vector<ResultSlot> results(inputs.size());
-            {
-              py::gil_scoped_release release;
-              runBatch<Items>(self.segmenter.dictionary(), results, threadCount(threads),
-                              [&](BatchThread<Items>& t, std::size_t i, ResultSlot& out) {
-                                const TextInput& input = inputs[i];
-                                segmentInput(t.segmenter, input, input.bytes(t.utf8), t.scratch);
-                                out = t.writer.add(t.scratch);
-                              });
-            }
-            return batchObjects<PyItems>(results, makeItems);
+            const BatchInputs inputs(texts, encoding, html);
+            BatchResults results;
+            runBatch<Items>(self.segmenter.dictionary(), inputs, threadCount(threads), results,
+                            segmentInput);
+            return makeBatch(std::move(results));
           },
           py::arg("texts"), py::arg("threads") = py::none(), py::arg("encoding") = py::none(),
           py::arg("html") = false,
           "segment() for every text, on `threads` C++ threads (default: all cores) with the GIL "
-          "released; a list of Items in input order.")
+          "released; a tavrin.Batch of Items in input order (a read-only sequence that makes each "
+          "Items when read; list() for a plain list).")
       .def(
           "tokenize_many",
-          [](PySegmenter& self, py::iterable texts, const std::string& mode, bool wholeRuns,
+          [](PySegmenter& self, py::handle texts, const std::string& mode, bool wholeRuns,
              bool characterModel, const std::optional<int>& threads, const OptionalName& encoding,
              bool html, py::handle stopWordsValue, bool pinyin) {
             const std::shared_ptr<const StopWords> stopWords = stopWordsFrom(stopWordsValue);
             const TokenOptions options =
                 tokenOptions(mode, wholeRuns, characterModel, pinyin, stopWords);
-            const std::vector<TextInput> inputs = readTexts(texts, encoding, html);
-            std::vector<ResultSlot> results(inputs.size());
-            {
-              py::gil_scoped_release release;
-              runBatch<Tokens>(self.segmenter.dictionary(), results, threadCount(threads),
-                               [&](BatchThread<Tokens>& t, std::size_t i, ResultSlot& out) {
-                                 const TextInput& input = inputs[i];
-                                 tokenizeInput(t.segmenter, input, input.bytes(t.utf8), options,
-                                               t.scratch);
-                                 out = t.writer.add(t.scratch);
-                               });
-            }
-            return batchObjects<PyTokens>(results, makeTokens);
+            const BatchInputs inputs(texts, encoding, html);
+            BatchResults results;
+            results.tokens = true;
+            runBatch<Tokens>(self.segmenter.dictionary(), inputs, threadCount(threads), results,
+                             [&](Segmenter& s, const TextInput& input, std::string_view bytes,
+                                 Tokens& out) { tokenizeInput(s, input, bytes, options, out); });
+            return makeBatch(std::move(results));
           },
           py::arg("texts"), py::arg("mode") = "index", py::arg("whole_runs") = false,
           py::arg("character_model") = false, py::arg("threads") = py::none(),
           py::arg("encoding") = py::none(), py::arg("html") = false, py::kw_only(),
           py::arg("stop_words") = py::none(), py::arg("pinyin") = false,
           "tokenize() for every text, on `threads` C++ threads (default: all cores) with the "
-          "GIL released; a list of Tokens (read-only sequences of Token, each made on first use) "
-          "in input order.")
+          "GIL released; a tavrin.Batch of Tokens (read-only sequences of Token, each made on "
+          "first use) in input order.")
       // The cluster engine's work on one chunk of input lines: (output bytes, lines, lines
       // with bad bytes), the output exactly what the command line prints for those lines.
       .def(
