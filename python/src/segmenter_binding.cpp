@@ -93,32 +93,25 @@ auto locked(PySegmenter& self, Work work, Convert convert) {
   return convert(result);
 }
 
-// locked() for one text: work(segmenter, bytes) gets the input's bytes, a str's UTF-8 made in the
-// segmenter's own scratch (with the GIL released), which goes after a long document.
-template <class Work, class Convert>
-auto lockedText(PySegmenter& self, const TextInput& input, Work work, Convert convert) {
-  return locked(
-      self,
-      [&](Segmenter& s) {
-        auto result = work(s, input.bytes(self.utf8));
-        if (self.utf8.size() > kKeptUtf8Bytes) std::string().swap(self.utf8);
-        return result;
-      },
-      convert);
-}
+// Texts up to this size (bytes, or characters of a str) are segmented with the GIL held: for
+// them, releasing the GIL and taking it back costs about as much as segmenting them.
+constexpr std::size_t kGilHeldText = 2048;
 
-// work(segmenter) with the GIL released and the segmenter's mutex held, then convert() with the
-// GIL held again and the mutex still held, so that convert() may read the segmenter's scratch
-// (every caller takes the mutex with the GIL released, so none waits for it holding the GIL).
+// work(segmenter) with the segmenter's mutex held, then convert() with the GIL held and the mutex
+// still held, so that convert() may read the segmenter's scratch. The GIL is released for work()
+// unless the text is short (`textSize`) and the mutex free. Every caller that has to wait for the
+// mutex waits with the GIL released, so none waits for it holding the GIL.
 template <class Work, class Convert>
-auto withScratch(PySegmenter& self, Work work, Convert convert) {
-  std::unique_lock<std::mutex> lock;
-  {
-    py::gil_scoped_release release;
-    lock = std::unique_lock(self.mutex);
+auto withScratch(PySegmenter& self, std::size_t textSize, Work work, Convert convert) {
+  std::unique_lock lock(self.mutex, std::defer_lock);
+  if (textSize <= kGilHeldText && lock.try_lock()) {
     work(self.segmenter);
-    if (self.utf8.size() > kKeptUtf8Bytes) std::string().swap(self.utf8);
+  } else {
+    py::gil_scoped_release release;
+    lock.lock();
+    work(self.segmenter);
   }
+  if (self.utf8.size() > kKeptUtf8Bytes) std::string().swap(self.utf8);
   auto result = convert();
   if (self.tokens.size() > kKeptResults) self.tokens = Tokens();
   return result;
@@ -171,15 +164,15 @@ void bindSegmenter(py::module_& m) {
           "segment",
           [](PySegmenter& self, py::handle text, const OptionalName& encoding, bool html) {
             const TextInput input(text, parseTextEncoding(encoding), encoding.has_value(), html);
-            return lockedText(
-                self, input,
-                [&](Segmenter& s, std::string_view bytes) {
-                  segmentInput(s, input, bytes, self.items);
-                  ResultSlot slot = self.writer.add(self.items);
+            ResultSlot slot;
+            return withScratch(
+                self, input.size(),
+                [&](Segmenter& s) {
+                  segmentInput(s, input, input.bytes(self.utf8), self.items);
+                  slot = self.writer.add(self.items);
                   if (self.items.size() > kKeptResults) self.items = Items();
-                  return slot;
                 },
-                [](ResultSlot& slot) { return makeItems(PyItems(std::move(slot))); });
+                [&] { return makeItems(PyItems(std::move(slot))); });
           },
           py::arg("text"), py::arg("encoding") = py::none(), py::arg("html") = false,
           "The classic items of one document (str, or bytes in `encoding`: 'utf-8', the "
@@ -195,7 +188,7 @@ void bindSegmenter(py::module_& m) {
                 tokenOptions(mode, wholeRuns, characterModel, pinyin, stopWords);
             const TextInput input(text, parseTextEncoding(encoding), encoding.has_value(), html);
             return withScratch(
-                self,
+                self, input.size(),
                 [&](Segmenter& s) {
                   tokenizeInput(s, input, input.bytes(self.utf8), options, self.tokens);
                 },
@@ -219,7 +212,7 @@ void bindSegmenter(py::module_& m) {
             const TokenOptions options = tokenOptions(mode, false, characterModel);
             const TextInput input(text, Encoding::Utf8, false);
             return withScratch(
-                self,
+                self, input.size(),
                 [&](Segmenter& s) {
                   s.tokenize(input.bytes(self.utf8), options, self.tokens, input.encoding());
                 },

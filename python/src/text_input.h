@@ -63,6 +63,10 @@ class TextInput {
     return copy_ ? std::string_view(*copy_) : view_;
   }
   Encoding encoding() const { return encoding_; }
+  // The length of the text: bytes, or characters of a str that is not ASCII.
+  std::size_t size() const {
+    return units_ != nullptr ? length_ : copy_ ? copy_->size() : view_.size();
+  }
   // Whether the bytes are read as a page (another encoding than UTF-8 and GBK, or HTML), with
   // these options (valid while this TextInput lives).
   bool asPage() const { return asPage_; }

@@ -41,7 +41,9 @@ class Segmenter(_tavrin.Segmenter):
     scripts and styles left out, blocks kept apart; bytes are then read with "auto" unless an
     encoding is given, and offsets point into the page. tavrin.read_page(data) gives the page's
     text, title, description and the encoding chosen. The
-    GIL is released while segmenting. Python threads may share one Segmenter (their calls take
+    GIL is released while segmenting (segment() and tokenize() keep it for a text of up to 2,048
+    bytes or characters, which takes less time than releasing and taking it back). Python
+    threads may share one Segmenter (their calls take
     turns); for parallel work use one per thread or the *_many calls.
 
     A Segmenter pickles by its dictionary's path (and the words added to it), not its tables:

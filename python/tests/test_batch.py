@@ -130,3 +130,29 @@ def test_results_of_single_calls_stay_right_while_more_are_made(segmenter):
     kept = [segmenter.segment(t) for t in texts]
     for text, items in zip(texts, kept):
         assert items.words + items.runs == list(segmenter.segment(text)), text
+
+
+def test_single_calls_either_side_of_the_short_text_limit(segmenter):
+    """segment() and tokenize() keep the GIL for short texts and release it for long ones; both
+    ways give what a batch gives, also while other threads share the segmenter."""
+    import threading
+
+    base = "中国人民银行发布公告，研究生命起源abc 123。"
+    texts = [(base * 200)[:n] for n in (1, 2047, 2048, 2049, 6000)]
+    texts += [t.encode() for t in texts]
+    want_items = segmenter.segment_many(texts, threads=2)
+    want_tokens = segmenter.tokenize_many(texts, threads=2)
+    failures = []
+
+    def work():
+        for _ in range(5):
+            for text, items, tokens in zip(texts, want_items, want_tokens):
+                if segmenter.segment(text) != items or segmenter.tokenize(text) != tokens:
+                    failures.append(text[:10])
+
+    pool = [threading.Thread(target=work) for _ in range(3)]
+    for t in pool:
+        t.start()
+    for t in pool:
+        t.join()
+    assert failures == []
