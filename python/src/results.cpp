@@ -92,12 +92,12 @@ PyItems::PyItems(ResultSlot slot) : cWords_(slot.words()), cRuns_(slot.runs()) {
 }
 
 const py::list& PyItems::words() {
-  if (!words_) words_ = toPython(cWords_);
+  if (!words_) words_ = untrackedList(toPython(cWords_));
   return *words_;
 }
 
 const py::list& PyItems::runs() {
-  if (!runs_) runs_ = toPython(cRuns_);
+  if (!runs_) runs_ = untrackedList(toPython(cRuns_));
   return *runs_;
 }
 
@@ -140,7 +140,9 @@ py::list untrackedList(py::list list) {
 py::list toPython(std::span<const std::string_view> texts) {
   py::list list(texts.size());
   for (std::size_t i = 0; i < texts.size(); ++i) {
-    PyList_SET_ITEM(list.ptr(), static_cast<Py_ssize_t>(i), utf8String(texts[i]).release().ptr());
+    PyObject* text = textString(texts[i]);
+    if (text == nullptr) throw py::error_already_set();
+    PyList_SET_ITEM(list.ptr(), static_cast<Py_ssize_t>(i), text);
   }
   return list;
 }

@@ -40,7 +40,8 @@ class TokenCopy {
 };
 
 // tavrin.Items: the words and runs as lists of str, made on first access from the C++ items (a
-// batch's results, or segment()'s) or given whole (unpickling).
+// batch's results, or segment()'s) or given whole (unpickling). The lists made here are left out
+// of the cyclic garbage collector (see untrackedList()).
 class PyItems {
  public:
   explicit PyItems(ResultSlot slot);

@@ -156,3 +156,19 @@ def test_single_calls_either_side_of_the_short_text_limit(segmenter):
     for t in pool:
         t.join()
     assert failures == []
+
+
+def test_result_lists_stay_out_of_the_cyclic_collector(segmenter):
+    """A corpus of results held in memory would otherwise be walked by every collection: the
+    lists of str and of Token that results give hold no container and are not tracked."""
+    import gc
+
+    text = "中国人民银行发布公告 abc"
+    for items in (segmenter.segment(text), segmenter.segment_many([text])[0]):
+        assert items.words and items.runs
+        assert not gc.is_tracked(items.words) and not gc.is_tracked(items.runs)
+        assert items.words is items.words  # made once, then kept
+    for tokens in (segmenter.tokenize(text), tavrin.cut_for_search(text)):
+        assert tokens and not gc.is_tracked(tokens)
+    batch = segmenter.tokenize_many([text])
+    assert not gc.is_tracked(batch) and not gc.is_tracked(batch[0])
