@@ -9,6 +9,7 @@
 #include "batch_inputs.h"
 #include "batch_object.h"
 #include "bindings.h"
+#include "fast_arguments.h"
 #include "json_lines.h"
 #include "result_objects.h"
 #include "results.h"
@@ -117,6 +118,90 @@ auto withScratch(PySegmenter& self, std::size_t textSize, Work work, Convert con
   return result;
 }
 
+// segment(text, encoding=None, html=False) and tokenize(text, mode="index", whole_runs=False,
+// character_model=False, encoding=None, html=False, *, stop_words=None, pinyin=False).
+py::object segmentText(PySegmenter& self, py::handle text, const OptionalName& encoding,
+                       bool html) {
+  const TextInput input(text, parseTextEncoding(encoding), encoding.has_value(), html);
+  ResultSlot slot;
+  return withScratch(
+      self, input.size(),
+      [&](Segmenter& s) {
+        segmentInput(s, input, input.bytes(self.utf8), self.items);
+        slot = self.writer.add(self.items);
+        if (self.items.size() > kKeptResults) self.items = Items();
+      },
+      [&] { return makeItems(PyItems(std::move(slot))); });
+}
+
+py::object tokenizeText(PySegmenter& self, py::handle text, const std::string& mode, bool wholeRuns,
+                        bool characterModel, const OptionalName& encoding, bool html,
+                        py::handle stopWordsValue, bool pinyin) {
+  const std::shared_ptr<const StopWords> stopWords = stopWordsFrom(stopWordsValue);
+  const TokenOptions options = tokenOptions(mode, wholeRuns, characterModel, pinyin, stopWords);
+  const TextInput input(text, parseTextEncoding(encoding), encoding.has_value(), html);
+  return withScratch(
+      self, input.size(),
+      [&](Segmenter& s) { tokenizeInput(s, input, input.bytes(self.utf8), options, self.tokens); },
+      [&] { return py::object(untrackedList(toPython(self.tokens))); });
+}
+
+constexpr const char* kSegmentNames[] = {"text", "encoding", "html"};
+constexpr Parameters kSegment{"segment", kSegmentNames, 3};
+constexpr const char* kTokenizeNames[] = {"text",     "mode", "whole_runs", "character_model",
+                                          "encoding", "html", "stop_words", "pinyin"};
+constexpr Parameters kTokenize{"tokenize", kTokenizeNames, 6};
+
+PyObject* fastSegment(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
+  PyObject* v[std::size(kSegmentNames)];
+  if (!readArguments(kSegment, args, nargs, kwnames, v)) return nullptr;
+  PySegmenter* segmenter = instanceValue<PySegmenter>(self);
+  if (segmenter == nullptr) return nullptr;
+  return translated([&] {
+    return segmentText(*segmenter, v[0], optionalStringArgument(kSegment, 1, v[1]),
+                       boolArgument(kSegment, 2, v[2], false));
+  });
+}
+
+PyObject* fastTokenize(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
+  PyObject* v[std::size(kTokenizeNames)];
+  if (!readArguments(kTokenize, args, nargs, kwnames, v)) return nullptr;
+  PySegmenter* segmenter = instanceValue<PySegmenter>(self);
+  if (segmenter == nullptr) return nullptr;
+  return translated([&] {
+    const Parameters& p = kTokenize;
+    return tokenizeText(*segmenter, v[0], stringArgument(p, 1, v[1], "index"),
+                        boolArgument(p, 2, v[2], false), boolArgument(p, 3, v[3], false),
+                        optionalStringArgument(p, 4, v[4]), boolArgument(p, 5, v[5], false),
+                        v[6] != nullptr ? v[6] : Py_None, boolArgument(p, 7, v[7], false));
+  });
+}
+
+template <class F>
+PyCFunction asMethod(F f) {
+  // Through void (*)(void), as CPython's own tables cast a METH_FASTCALL function.
+  return reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)(void)>(f));
+}
+
+PyMethodDef segmentDef = {
+    "segment", asMethod(fastSegment), METH_FASTCALL | METH_KEYWORDS,
+    "segment($self, /, text, encoding=None, html=False)\n--\n\n"
+    "The classic items of one document (str, or bytes in `encoding`: 'utf-8', the "
+    "default, 'gbk', any encoding ICU knows such as 'gb18030' or 'big5', or 'auto'), as "
+    "`tavrin segment` gives them; html=True extracts the text of an HTML page first."};
+PyMethodDef tokenizeDef = {
+    "tokenize", asMethod(fastTokenize), METH_FASTCALL | METH_KEYWORDS,
+    "tokenize($self, /, text, mode='index', whole_runs=False, character_model=False, "
+    "encoding=None, html=False, *, stop_words=None, pinyin=False)\n--\n\n"
+    "The tokens of one document, in text order: mode='index' (pieces and the shorter "
+    "words inside them, colocated) or mode='query' (the pieces only). whole_runs also "
+    "gives each Han run of 3+ characters whole (index mode); character_model joins the "
+    "path's single characters into the words of the dictionary's character model. "
+    "html=True extracts the text of an HTML page first (encoding 'auto' unless given); "
+    "offsets point into the page. stop_words (a StopWords, a path or a list of str) gives "
+    "no token for those words; pinyin (index mode) adds each Han token's pinyin in full "
+    "and by initials, colocated."};
+
 py::tuple chunkTuple(ChunkResult&& r) {
   return py::make_tuple(py::bytes(r.output), r.lines, r.linesWithBadBytes);
 }
@@ -160,52 +245,6 @@ void bindSegmenter(py::module_& m) {
           py::arg("dictionary"),
           "Segments with another dictionary from now on (calls under way finish with the old "
           "one).")
-      .def(
-          "segment",
-          [](PySegmenter& self, py::handle text, const OptionalName& encoding, bool html) {
-            const TextInput input(text, parseTextEncoding(encoding), encoding.has_value(), html);
-            ResultSlot slot;
-            return withScratch(
-                self, input.size(),
-                [&](Segmenter& s) {
-                  segmentInput(s, input, input.bytes(self.utf8), self.items);
-                  slot = self.writer.add(self.items);
-                  if (self.items.size() > kKeptResults) self.items = Items();
-                },
-                [&] { return makeItems(PyItems(std::move(slot))); });
-          },
-          py::arg("text"), py::arg("encoding") = py::none(), py::arg("html") = false,
-          "The classic items of one document (str, or bytes in `encoding`: 'utf-8', the "
-          "default, 'gbk', any encoding ICU knows such as 'gb18030' or 'big5', or 'auto'), as "
-          "`tavrin segment` gives them; html=True extracts the text of an HTML page first.")
-      .def(
-          "tokenize",
-          [](PySegmenter& self, py::handle text, const std::string& mode, bool wholeRuns,
-             bool characterModel, const OptionalName& encoding, bool html,
-             py::handle stopWordsValue, bool pinyin) {
-            const std::shared_ptr<const StopWords> stopWords = stopWordsFrom(stopWordsValue);
-            const TokenOptions options =
-                tokenOptions(mode, wholeRuns, characterModel, pinyin, stopWords);
-            const TextInput input(text, parseTextEncoding(encoding), encoding.has_value(), html);
-            return withScratch(
-                self, input.size(),
-                [&](Segmenter& s) {
-                  tokenizeInput(s, input, input.bytes(self.utf8), options, self.tokens);
-                },
-                [&] { return untrackedList(toPython(self.tokens)); });
-          },
-          py::arg("text"), py::arg("mode") = "index", py::arg("whole_runs") = false,
-          py::arg("character_model") = false, py::arg("encoding") = py::none(),
-          py::arg("html") = false, py::kw_only(), py::arg("stop_words") = py::none(),
-          py::arg("pinyin") = false,
-          "The tokens of one document, in text order: mode='index' (pieces and the shorter "
-          "words inside them, colocated) or mode='query' (the pieces only). whole_runs also "
-          "gives each Han run of 3+ characters whole (index mode); character_model joins the "
-          "path's single characters into the words of the dictionary's character model. "
-          "html=True extracts the text of an HTML page first (encoding 'auto' unless given); "
-          "offsets point into the page. stop_words (a StopWords, a path or a list of str) gives "
-          "no token for those words; pinyin (index mode) adds each Han token's pinyin in full "
-          "and by initials, colocated.")
       .def(
           "_token_texts",
           [](PySegmenter& self, py::handle text, const std::string& mode, bool characterModel) {
@@ -339,6 +378,9 @@ void bindSegmenter(py::module_& m) {
           py::arg("chunk"), py::arg("base_offset") = 0, py::arg("output") = "tokenize",
           py::arg("mode") = "index", py::arg("whole_runs") = false, py::arg("path") = py::none(),
           py::arg("character_model") = false);
+  // The calls made once per document, outside pybind11's dispatcher (fast_arguments.h).
+  addFastMethod(m.attr("Segmenter"), segmentDef);
+  addFastMethod(m.attr("Segmenter"), tokenizeDef);
   // Where the next range of a WARC file's block should begin (0: none in it yet).
   m.def(
       "_warc_cut_point",
