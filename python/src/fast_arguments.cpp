@@ -44,9 +44,11 @@ bool readArguments(const Parameters& p, PyObject* const* args, Py_ssize_t nargs,
     }
     values[i] = args[nargs + k];
   }
-  if (values[0] == nullptr) {
-    PyErr_Format(PyExc_TypeError, "%s() missing required argument '%s'", p.function, p.names[0]);
-    return false;
+  for (std::size_t i = 0; i < p.required; ++i) {
+    if (values[i] == nullptr) {
+      PyErr_Format(PyExc_TypeError, "%s() missing required argument '%s'", p.function, p.names[i]);
+      return false;
+    }
   }
   return true;
 }

@@ -16,17 +16,18 @@
 
 namespace tavrin::python {
 
-// What a method takes: its name (for errors), its parameters' names and how many of the first
-// may be given by position; the others are keywords only. A parameter not given is nullptr.
+// What a method takes: its name (for errors), its parameters' names, how many of the first may
+// be given by position (the others are keywords only) and how many of the first must be given.
+// A parameter not given is nullptr.
 struct Parameters {
   const char* function;
   std::span<const char* const> names;
   std::size_t positional;
+  std::size_t required = 1;
 };
 
 // Fills values[0 .. names.size()) from a vectorcall's arguments; false with TypeError set for
-// too many positional arguments, an unknown or repeated keyword, or a missing first parameter
-// (every method here needs its first).
+// too many positional arguments, an unknown or repeated keyword, or a missing required one.
 bool readArguments(const Parameters& p, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames,
                    PyObject** values);
 

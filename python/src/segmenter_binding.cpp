@@ -177,6 +177,30 @@ PyObject* fastTokenize(PyObject* self, PyObject* const* args, Py_ssize_t nargs, 
   });
 }
 
+// _token_texts(text, mode, character_model=False): the token texts alone, for the shortcuts.
+constexpr const char* kTokenTextsNames[] = {"text", "mode", "character_model"};
+constexpr Parameters kTokenTexts{"_token_texts", kTokenTextsNames, 3, 2};
+
+PyObject* fastTokenTexts(PyObject* self, PyObject* const* args, Py_ssize_t nargs,
+                         PyObject* kwnames) {
+  PyObject* v[std::size(kTokenTextsNames)];
+  if (!readArguments(kTokenTexts, args, nargs, kwnames, v)) return nullptr;
+  PySegmenter* segmenter = instanceValue<PySegmenter>(self);
+  if (segmenter == nullptr) return nullptr;
+  return translated([&] {
+    PySegmenter& seg = *segmenter;
+    const TokenOptions options = tokenOptions(stringArgument(kTokenTexts, 1, v[1], ""), false,
+                                              boolArgument(kTokenTexts, 2, v[2], false));
+    const TextInput input(v[0], Encoding::Utf8, false);
+    return withScratch(
+        seg, input.size(),
+        [&](Segmenter& s) {
+          s.tokenize(input.bytes(seg.utf8), options, seg.tokens, input.encoding());
+        },
+        [&] { return py::object(untrackedList(tokenTexts(seg.tokens))); });
+  });
+}
+
 template <class F>
 PyCFunction asMethod(F f) {
   // Through void (*)(void), as CPython's own tables cast a METH_FASTCALL function.
@@ -189,6 +213,8 @@ PyMethodDef segmentDef = {
     "The classic items of one document (str, or bytes in `encoding`: 'utf-8', the "
     "default, 'gbk', any encoding ICU knows such as 'gb18030' or 'big5', or 'auto'), as "
     "`tavrin segment` gives them; html=True extracts the text of an HTML page first."};
+PyMethodDef tokenTextsDef = {"_token_texts", asMethod(fastTokenTexts),
+                             METH_FASTCALL | METH_KEYWORDS, nullptr};
 PyMethodDef tokenizeDef = {
     "tokenize", asMethod(fastTokenize), METH_FASTCALL | METH_KEYWORDS,
     "tokenize($self, /, text, mode='index', whole_runs=False, character_model=False, "
@@ -245,19 +271,6 @@ void bindSegmenter(py::module_& m) {
           py::arg("dictionary"),
           "Segments with another dictionary from now on (calls under way finish with the old "
           "one).")
-      .def(
-          "_token_texts",
-          [](PySegmenter& self, py::handle text, const std::string& mode, bool characterModel) {
-            const TokenOptions options = tokenOptions(mode, false, characterModel);
-            const TextInput input(text, Encoding::Utf8, false);
-            return withScratch(
-                self, input.size(),
-                [&](Segmenter& s) {
-                  s.tokenize(input.bytes(self.utf8), options, self.tokens, input.encoding());
-                },
-                [&] { return untrackedList(tokenTexts(self.tokens)); });
-          },
-          py::arg("text"), py::arg("mode"), py::arg("character_model") = false)
       .def_property_readonly(
           "invalid_sequences",
           [](PySegmenter& self) {
@@ -381,6 +394,7 @@ void bindSegmenter(py::module_& m) {
   // The calls made once per document, outside pybind11's dispatcher (fast_arguments.h).
   addFastMethod(m.attr("Segmenter"), segmentDef);
   addFastMethod(m.attr("Segmenter"), tokenizeDef);
+  addFastMethod(m.attr("Segmenter"), tokenTextsDef);
   // Where the next range of a WARC file's block should begin (0: none in it yet).
   m.def(
       "_warc_cut_point",

@@ -53,6 +53,8 @@ def test_positional_and_keyword_arguments_agree(segmenter, call, same_as):
         (lambda s: s.tokenize(TEXT, stop_words="/no/such/list"), tavrin.Error,
          r"/no/such/list: cannot read the stop-word list"),
         (lambda s: tavrin.Segmenter.segment("not a segmenter", TEXT), TypeError, r"segment"),
+        (lambda s: s._token_texts(TEXT), TypeError,
+         r"_token_texts\(\) missing required argument 'mode'"),
     ],
 )
 def test_wrong_calls_raise_what_python_raises(segmenter, call, error, message):
