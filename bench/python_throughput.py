@@ -12,7 +12,7 @@ import tavrin
 
 def loop_seconds(call):
     start = time.perf_counter()
-    call()
+    call()  # its results freed within the time too
     return time.perf_counter() - start
 
 
@@ -42,24 +42,46 @@ def main():
     print(f"{'run':<52} {'seconds':>9} {'MB/s':>8}")
 
     seg = tavrin.Segmenter(tavrin.Dictionary(dic))
-    row("tavrin Segmenter.segment, 1 thread", best(lambda: [seg.segment(l) for l in lines]))
-    row("tavrin Segmenter.segment_many, 1 thread", best(lambda: seg.segment_many(lines, threads=1)))
-    row(f"tavrin Segmenter.segment_many, {cores} threads", best(lambda: seg.segment_many(lines)))
-    row("tavrin Segmenter.tokenize, 1 thread", best(lambda: [seg.tokenize(l) for l in lines]))
-    row(
-        "tavrin Segmenter.tokenize_many, 1 thread",
-        best(lambda: seg.tokenize_many(lines, threads=1)),
-    )
-    row(f"tavrin Segmenter.tokenize_many, {cores} threads", best(lambda: seg.tokenize_many(lines)))
+
+    # Reading a result makes every Python object of it: an Items' lists of str, each Token of a
+    # batch's Tokens (a batch makes them only when read, so its call alone is not the whole work).
+    def read_items(results):
+        for items in results:
+            items.words, items.runs
+        return results
+
+    def read_tokens(results):
+        for tokens in results:
+            for _ in tokens:
+                pass
+        return results
+
+    timed = [
+        ("tavrin Segmenter.segment, 1 thread", lambda: [seg.segment(l) for l in lines], read_items),
+        ("tavrin Segmenter.segment_many, 1 thread",
+         lambda: seg.segment_many(lines, threads=1), read_items),
+        (f"tavrin Segmenter.segment_many, {cores} threads",
+         lambda: seg.segment_many(lines), read_items),
+        ("tavrin Segmenter.tokenize, 1 thread", lambda: [seg.tokenize(l) for l in lines],
+         read_tokens),
+        ("tavrin Segmenter.tokenize_many, 1 thread",
+         lambda: seg.tokenize_many(lines, threads=1), read_tokens),
+        (f"tavrin Segmenter.tokenize_many, {cores} threads",
+         lambda: seg.tokenize_many(lines), read_tokens),
+    ]
+    for name, call, read in timed:
+        row(name, best(call))
+        row("  the same, every result read", best(lambda: read(call())))
     os.environ["TAVRIN_DIC"] = dic
     row("tavrin.cut_for_search, 1 thread", best(lambda: [tavrin.cut_for_search(l) for l in lines]))
 
     if os.access(exe, os.X_OK):
         with tempfile.NamedTemporaryFile() as empty:
-            for j in ("1", str(cores)):
-                start_up = process_seconds([exe, "segment", "-j", j, "--dic", dic, empty.name])
-                total = process_seconds([exe, "segment", "-j", j, "--dic", dic, corpus])
-                row(f"tavrin segment -j {j} (command line)", total - start_up)
+            for command in ("segment", "tokenize"):
+                for j in ("1", str(cores)):
+                    start_up = process_seconds([exe, command, "-j", j, "--dic", dic, empty.name])
+                    total = process_seconds([exe, command, "-j", j, "--dic", dic, corpus])
+                    row(f"tavrin {command} -j {j} (command line)", total - start_up)
 
     try:
         import distributed

@@ -1,8 +1,8 @@
 #include "result_objects.h"
 
-#include <exception>
-#include <new>
 #include <utility>
+
+#include "python_types.h"
 
 namespace py = pybind11;
 
@@ -10,59 +10,9 @@ namespace tavrin::python {
 
 namespace {
 
-template <class Value>
-struct Box {
-  PyObject_HEAD Value value;
-};
-
-template <class Value>
-Value& valueOf(PyObject* o) {
-  return reinterpret_cast<Box<Value>*>(o)->value;
-}
-
-// Runs f() (which returns a new reference, or throws), turning a C++ exception into the Python
-// error that pybind11 would have raised for it.
-template <class F>
-PyObject* guarded(F f) noexcept {
-  try {
-    return f().release().ptr();
-  } catch (py::error_already_set& e) {
-    e.restore();
-  } catch (const py::builtin_exception& e) {
-    e.set_error();
-  } catch (const std::bad_alloc&) {
-    PyErr_NoMemory();
-  } catch (const std::exception& e) {
-    PyErr_SetString(PyExc_RuntimeError, e.what());
-  }
-  return nullptr;
-}
-
-template <class Value>
-void boxDealloc(PyObject* self) {
-  valueOf<Value>(self).~Value();
-  Py_TYPE(self)->tp_free(self);
-}
-
-template <class Value>
-py::object boxed(PyTypeObject& type, Value&& value) {
-  auto* box = PyObject_New(Box<Value>, &type);
-  if (box == nullptr) throw py::error_already_set();
-  new (&box->value) Value(std::move(value));
-  return py::reinterpret_steal<py::object>(reinterpret_cast<PyObject*>(box));
-}
-
 // Filled in by addResultTypes() (all fields zero until then).
 PyTypeObject itemsType{};
 PyTypeObject tokensType{};
-
-// A module function whose self is the module, so that pickle finds it by name (a pybind11
-// function's self is a capsule, which pickle cannot save).
-void addRebuild(py::module_& m, PyMethodDef& def) {
-  PyObject* f = PyCFunction_NewEx(&def, m.ptr(), m.attr("__name__").ptr());
-  if (f == nullptr) throw py::error_already_set();
-  m.attr(def.ml_name) = py::reinterpret_steal<py::object>(f);
-}
 
 py::object moduleFunction(const char* name) {
   return py::module_::import("tavrin._tavrin").attr(name);
@@ -218,20 +168,6 @@ PySequenceMethods tokensSequence{};
 PyMappingMethods tokensMapping{};
 PyMethodDef rebuildTokensDef = {"_tokens", rebuildTokens, METH_VARARGS, "Rebuilds pickled Tokens."};
 
-void ready(py::module_& m, PyTypeObject& type, const char* name, const char* qualified,
-           Py_ssize_t size, destructor dealloc, const char* doc) {
-  Py_SET_REFCNT(reinterpret_cast<PyObject*>(&type), 1);  // a static type is never freed
-  type.tp_name = qualified;
-  type.tp_basicsize = size;
-  type.tp_flags = Py_TPFLAGS_DEFAULT;
-  type.tp_doc = doc;
-  type.tp_dealloc = dealloc;
-  type.tp_hash = PyObject_HashNotImplemented;
-  if (PyType_Ready(&type) != 0) throw py::error_already_set();
-  Py_INCREF(&type);
-  m.attr(name) = py::reinterpret_borrow<py::object>(reinterpret_cast<PyObject*>(&type));
-}
-
 }  // namespace
 
 py::object makeItems(PyItems value) {
@@ -254,11 +190,12 @@ void addResultTypes(py::module_& m) {
   itemsType.tp_iter = itemsIter;
   itemsType.tp_richcompare = itemsCompare;
   itemsType.tp_repr = itemsRepr;
-  ready(m, itemsType, "Items", "tavrin._tavrin.Items", sizeof(Box<PyItems>), boxDealloc<PyItems>,
-        "The classic items of one document: `words` (dictionary words and the unmatched "
-        "stretches of two or more characters, in the order found), then `runs` (the runs of one "
-        "kind of character: Han, number, Latin, in text order). Each string appears once per "
-        "document. Iterating gives the words, then the runs, as `tavrin segment` prints them.");
+  readyType(
+      m, itemsType, "Items", "tavrin._tavrin.Items", sizeof(Box<PyItems>), boxDealloc<PyItems>,
+      "The classic items of one document: `words` (dictionary words and the unmatched "
+      "stretches of two or more characters, in the order found), then `runs` (the runs of one "
+      "kind of character: Han, number, Latin, in text order). Each string appears once per "
+      "document. Iterating gives the words, then the runs, as `tavrin segment` prints them.");
   addRebuild(m, rebuildItemsDef);
 
   tokensSequence.sq_length = tokensLength;
@@ -271,11 +208,11 @@ void addResultTypes(py::module_& m) {
   tokensType.tp_iter = tokensIter;
   tokensType.tp_richcompare = tokensCompare;
   tokensType.tp_repr = tokensRepr;
-  ready(m, tokensType, "Tokens", "tavrin._tavrin.Tokens", sizeof(Box<PyTokens>),
-        boxDealloc<PyTokens>,
-        "The tokens of one document (of tokenize_many), in text order: a read-only sequence of "
-        "Token (len, indexes, slices, iteration, `in`), equal to a list or tuple of equal "
-        "tokens. Each Token object is made when it is read; list(tokens) gives a plain list.");
+  readyType(m, tokensType, "Tokens", "tavrin._tavrin.Tokens", sizeof(Box<PyTokens>),
+            boxDealloc<PyTokens>,
+            "The tokens of one document (of tokenize_many), in text order: a read-only sequence of "
+            "Token (len, indexes, slices, iteration, `in`), equal to a list or tuple of equal "
+            "tokens. Each Token object is made when it is read; list(tokens) gives a plain list.");
   addRebuild(m, rebuildTokensDef);
 }
 

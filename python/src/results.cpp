@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "batch_object.h"
 #include "result_objects.h"
 #include "token_object.h"
 
@@ -91,12 +92,12 @@ PyItems::PyItems(ResultSlot slot) : cWords_(slot.words()), cRuns_(slot.runs()) {
 }
 
 const py::list& PyItems::words() {
-  if (!words_) words_ = toPython(cWords_);
+  if (!words_) words_ = untrackedList(toPython(cWords_));
   return *words_;
 }
 
 const py::list& PyItems::runs() {
-  if (!runs_) runs_ = toPython(cRuns_);
+  if (!runs_) runs_ = untrackedList(toPython(cRuns_));
   return *runs_;
 }
 
@@ -131,12 +132,6 @@ py::str utf8String(std::string_view text) {
   return py::reinterpret_steal<py::str>(s);
 }
 
-GcPause::GcPause() : wasEnabled_(PyGC_Disable() != 0) {}
-
-GcPause::~GcPause() {
-  if (wasEnabled_) PyGC_Enable();
-}
-
 py::list untrackedList(py::list list) {
   if (PyObject_GC_IsTracked(list.ptr())) PyObject_GC_UnTrack(list.ptr());
   return list;
@@ -145,7 +140,9 @@ py::list untrackedList(py::list list) {
 py::list toPython(std::span<const std::string_view> texts) {
   py::list list(texts.size());
   for (std::size_t i = 0; i < texts.size(); ++i) {
-    PyList_SET_ITEM(list.ptr(), static_cast<Py_ssize_t>(i), utf8String(texts[i]).release().ptr());
+    PyObject* text = textString(texts[i]);
+    if (text == nullptr) throw py::error_already_set();
+    PyList_SET_ITEM(list.ptr(), static_cast<Py_ssize_t>(i), text);
   }
   return list;
 }
@@ -171,6 +168,7 @@ py::list tokenTexts(std::span<const Token> tokens) {
 void bindResults(py::module_& m) {
   addTokenType(m);
   addResultTypes(m);
+  addBatchType(m);
 }
 
 }  // namespace tavrin::python

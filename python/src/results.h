@@ -40,7 +40,8 @@ class TokenCopy {
 };
 
 // tavrin.Items: the words and runs as lists of str, made on first access from the C++ items (a
-// batch's results, or segment()'s) or given whole (unpickling).
+// batch's results, or segment()'s) or given whole (unpickling). The lists made here are left out
+// of the cyclic garbage collector (see untrackedList()).
 class PyItems {
  public:
   explicit PyItems(ResultSlot slot);
@@ -78,19 +79,6 @@ class PyTokens {
 
 // A str from text that the library made (always valid UTF-8).
 pybind11::str utf8String(std::string_view text);
-
-// Keeps Python's cyclic garbage collector from running while a batch's results (many objects,
-// none in a cycle) are made: each collection would walk every object made so far.
-class GcPause {
- public:
-  GcPause();
-  ~GcPause();
-  GcPause(const GcPause&) = delete;
-  GcPause& operator=(const GcPause&) = delete;
-
- private:
-  bool wasEnabled_ = false;
-};
 
 // `list` (of Token objects or str, which refer to no container), taken out of the cyclic garbage
 // collector: each collection that walks a kept list touches every object in it, which for a

@@ -6,7 +6,10 @@
 #include <vector>
 
 #include "batch.h"
+#include "batch_inputs.h"
+#include "batch_object.h"
 #include "bindings.h"
+#include "fast_arguments.h"
 #include "json_lines.h"
 #include "result_objects.h"
 #include "results.h"
@@ -61,30 +64,6 @@ unsigned threadCount(const std::optional<int>& threads) {
   return static_cast<unsigned>(*threads);
 }
 
-std::vector<TextInput> readTexts(py::iterable texts, const OptionalName& encoding, bool html) {
-  const TextEncoding e = parseTextEncoding(encoding);
-  if (py::isinstance<py::str>(texts) || py::isinstance<py::bytes>(texts)) {
-    throw py::type_error("texts must be an iterable of str or bytes, not one str or bytes");
-  }
-  // A list or tuple as it is, anything else read into a list first.
-  const auto sequence = py::reinterpret_steal<py::object>(
-      PySequence_Fast(texts.ptr(), "texts must be an iterable of str or bytes"));
-  if (!sequence) throw py::error_already_set();
-  const Py_ssize_t n = PySequence_Fast_GET_SIZE(sequence.ptr());
-  PyObject** items = PySequence_Fast_ITEMS(sequence.ptr());
-  std::vector<TextInput> inputs;
-  inputs.reserve(static_cast<std::size_t>(n));
-  // The str objects of a corpus lie all over the heap, and this loop runs with the GIL held
-  // before the threads start: fetching the objects some way ahead overlaps their cache misses,
-  // which otherwise take most of its time.
-  constexpr Py_ssize_t kAhead = 16;
-  for (Py_ssize_t i = 0; i < n; ++i) {
-    if (i + kAhead < n) __builtin_prefetch(items[i + kAhead]);
-    inputs.emplace_back(py::handle(items[i]), e, encoding.has_value(), html);
-  }
-  return inputs;
-}
-
 // The document's items or tokens: straight from its bytes, or through readPage() when it is in
 // another encoding than UTF-8 and GBK, or HTML (offsets then into its bytes all the same).
 void segmentInput(Segmenter& s, const TextInput& input, std::string_view bytes, Items& out) {
@@ -115,49 +94,139 @@ auto locked(PySegmenter& self, Work work, Convert convert) {
   return convert(result);
 }
 
-// locked() for one text: work(segmenter, bytes) gets the input's bytes, a str's UTF-8 made in the
-// segmenter's own scratch (with the GIL released), which goes after a long document.
-template <class Work, class Convert>
-auto lockedText(PySegmenter& self, const TextInput& input, Work work, Convert convert) {
-  return locked(
-      self,
-      [&](Segmenter& s) {
-        auto result = work(s, input.bytes(self.utf8));
-        if (self.utf8.size() > kKeptUtf8Bytes) std::string().swap(self.utf8);
-        return result;
-      },
-      convert);
-}
+// Texts up to this size (bytes, or characters of a str) are segmented with the GIL held: for
+// them, releasing the GIL and taking it back costs about as much as segmenting them.
+constexpr std::size_t kGilHeldText = 2048;
 
-// work(segmenter) with the GIL released and the segmenter's mutex held, then convert() with the
-// GIL held again and the mutex still held, so that convert() may read the segmenter's scratch
-// (every caller takes the mutex with the GIL released, so none waits for it holding the GIL).
+// work(segmenter) with the segmenter's mutex held, then convert() with the GIL held and the mutex
+// still held, so that convert() may read the segmenter's scratch. The GIL is released for work()
+// unless the text is short (`textSize`) and the mutex free. Every caller that has to wait for the
+// mutex waits with the GIL released, so none waits for it holding the GIL.
 template <class Work, class Convert>
-auto withScratch(PySegmenter& self, Work work, Convert convert) {
-  std::unique_lock<std::mutex> lock;
-  {
-    py::gil_scoped_release release;
-    lock = std::unique_lock(self.mutex);
+auto withScratch(PySegmenter& self, std::size_t textSize, Work work, Convert convert) {
+  std::unique_lock lock(self.mutex, std::defer_lock);
+  if (textSize <= kGilHeldText && lock.try_lock()) {
     work(self.segmenter);
-    if (self.utf8.size() > kKeptUtf8Bytes) std::string().swap(self.utf8);
+  } else {
+    py::gil_scoped_release release;
+    lock.lock();
+    work(self.segmenter);
   }
+  if (self.utf8.size() > kKeptUtf8Bytes) std::string().swap(self.utf8);
   auto result = convert();
   if (self.tokens.size() > kKeptResults) self.tokens = Tokens();
   return result;
 }
 
-// The Python objects of a batch's results, in order, each taking its slot over: one small
-// object per document, so that the part done with the GIL held stays short.
-template <class PyResult, class Make>
-py::list batchObjects(std::vector<ResultSlot>& results, Make make) {
-  const GcPause pause;
-  py::list list(results.size());
-  for (std::size_t i = 0; i < results.size(); ++i) {
-    PyList_SET_ITEM(list.ptr(), static_cast<Py_ssize_t>(i),
-                    make(PyResult(std::move(results[i]))).release().ptr());
-  }
-  return list;
+// segment(text, encoding=None, html=False) and tokenize(text, mode="index", whole_runs=False,
+// character_model=False, encoding=None, html=False, *, stop_words=None, pinyin=False).
+py::object segmentText(PySegmenter& self, py::handle text, const OptionalName& encoding,
+                       bool html) {
+  const TextInput input(text, parseTextEncoding(encoding), encoding.has_value(), html);
+  ResultSlot slot;
+  return withScratch(
+      self, input.size(),
+      [&](Segmenter& s) {
+        segmentInput(s, input, input.bytes(self.utf8), self.items);
+        slot = self.writer.add(self.items);
+        if (self.items.size() > kKeptResults) self.items = Items();
+      },
+      [&] { return makeItems(PyItems(std::move(slot))); });
 }
+
+py::object tokenizeText(PySegmenter& self, py::handle text, const std::string& mode, bool wholeRuns,
+                        bool characterModel, const OptionalName& encoding, bool html,
+                        py::handle stopWordsValue, bool pinyin) {
+  const std::shared_ptr<const StopWords> stopWords = stopWordsFrom(stopWordsValue);
+  const TokenOptions options = tokenOptions(mode, wholeRuns, characterModel, pinyin, stopWords);
+  const TextInput input(text, parseTextEncoding(encoding), encoding.has_value(), html);
+  return withScratch(
+      self, input.size(),
+      [&](Segmenter& s) { tokenizeInput(s, input, input.bytes(self.utf8), options, self.tokens); },
+      [&] { return py::object(untrackedList(toPython(self.tokens))); });
+}
+
+constexpr const char* kSegmentNames[] = {"text", "encoding", "html"};
+constexpr Parameters kSegment{"segment", kSegmentNames, 3};
+constexpr const char* kTokenizeNames[] = {"text",     "mode", "whole_runs", "character_model",
+                                          "encoding", "html", "stop_words", "pinyin"};
+constexpr Parameters kTokenize{"tokenize", kTokenizeNames, 6};
+
+PyObject* fastSegment(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
+  PyObject* v[std::size(kSegmentNames)];
+  if (!readArguments(kSegment, args, nargs, kwnames, v)) return nullptr;
+  PySegmenter* segmenter = instanceValue<PySegmenter>(self);
+  if (segmenter == nullptr) return nullptr;
+  return translated([&] {
+    return segmentText(*segmenter, v[0], optionalStringArgument(kSegment, 1, v[1]),
+                       boolArgument(kSegment, 2, v[2], false));
+  });
+}
+
+PyObject* fastTokenize(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
+  PyObject* v[std::size(kTokenizeNames)];
+  if (!readArguments(kTokenize, args, nargs, kwnames, v)) return nullptr;
+  PySegmenter* segmenter = instanceValue<PySegmenter>(self);
+  if (segmenter == nullptr) return nullptr;
+  return translated([&] {
+    const Parameters& p = kTokenize;
+    return tokenizeText(*segmenter, v[0], stringArgument(p, 1, v[1], "index"),
+                        boolArgument(p, 2, v[2], false), boolArgument(p, 3, v[3], false),
+                        optionalStringArgument(p, 4, v[4]), boolArgument(p, 5, v[5], false),
+                        v[6] != nullptr ? v[6] : Py_None, boolArgument(p, 7, v[7], false));
+  });
+}
+
+// _token_texts(text, mode, character_model=False): the token texts alone, for the shortcuts.
+constexpr const char* kTokenTextsNames[] = {"text", "mode", "character_model"};
+constexpr Parameters kTokenTexts{"_token_texts", kTokenTextsNames, 3, 2};
+
+PyObject* fastTokenTexts(PyObject* self, PyObject* const* args, Py_ssize_t nargs,
+                         PyObject* kwnames) {
+  PyObject* v[std::size(kTokenTextsNames)];
+  if (!readArguments(kTokenTexts, args, nargs, kwnames, v)) return nullptr;
+  PySegmenter* segmenter = instanceValue<PySegmenter>(self);
+  if (segmenter == nullptr) return nullptr;
+  return translated([&] {
+    PySegmenter& seg = *segmenter;
+    const TokenOptions options = tokenOptions(stringArgument(kTokenTexts, 1, v[1], ""), false,
+                                              boolArgument(kTokenTexts, 2, v[2], false));
+    const TextInput input(v[0], Encoding::Utf8, false);
+    return withScratch(
+        seg, input.size(),
+        [&](Segmenter& s) {
+          s.tokenize(input.bytes(seg.utf8), options, seg.tokens, input.encoding());
+        },
+        [&] { return py::object(untrackedList(tokenTexts(seg.tokens))); });
+  });
+}
+
+template <class F>
+PyCFunction asMethod(F f) {
+  // Through void (*)(void), as CPython's own tables cast a METH_FASTCALL function.
+  return reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)(void)>(f));
+}
+
+PyMethodDef segmentDef = {
+    "segment", asMethod(fastSegment), METH_FASTCALL | METH_KEYWORDS,
+    "segment($self, /, text, encoding=None, html=False)\n--\n\n"
+    "The classic items of one document (str, or bytes in `encoding`: 'utf-8', the "
+    "default, 'gbk', any encoding ICU knows such as 'gb18030' or 'big5', or 'auto'), as "
+    "`tavrin segment` gives them; html=True extracts the text of an HTML page first."};
+PyMethodDef tokenTextsDef = {"_token_texts", asMethod(fastTokenTexts),
+                             METH_FASTCALL | METH_KEYWORDS, nullptr};
+PyMethodDef tokenizeDef = {
+    "tokenize", asMethod(fastTokenize), METH_FASTCALL | METH_KEYWORDS,
+    "tokenize($self, /, text, mode='index', whole_runs=False, character_model=False, "
+    "encoding=None, html=False, *, stop_words=None, pinyin=False)\n--\n\n"
+    "The tokens of one document, in text order: mode='index' (pieces and the shorter "
+    "words inside them, colocated) or mode='query' (the pieces only). whole_runs also "
+    "gives each Han run of 3+ characters whole (index mode); character_model joins the "
+    "path's single characters into the words of the dictionary's character model. "
+    "html=True extracts the text of an HTML page first (encoding 'auto' unless given); "
+    "offsets point into the page. stop_words (a StopWords, a path or a list of str) gives "
+    "no token for those words; pinyin (index mode) adds each Han token's pinyin in full "
+    "and by initials, colocated."};
 
 py::tuple chunkTuple(ChunkResult&& r) {
   return py::make_tuple(py::bytes(r.output), r.lines, r.linesWithBadBytes);
@@ -202,65 +271,6 @@ void bindSegmenter(py::module_& m) {
           py::arg("dictionary"),
           "Segments with another dictionary from now on (calls under way finish with the old "
           "one).")
-      .def(
-          "segment",
-          [](PySegmenter& self, py::handle text, const OptionalName& encoding, bool html) {
-            const TextInput input(text, parseTextEncoding(encoding), encoding.has_value(), html);
-            return lockedText(
-                self, input,
-                [&](Segmenter& s, std::string_view bytes) {
-                  segmentInput(s, input, bytes, self.items);
-                  ResultSlot slot = self.writer.add(self.items);
-                  if (self.items.size() > kKeptResults) self.items = Items();
-                  return slot;
-                },
-                [](ResultSlot& slot) { return makeItems(PyItems(std::move(slot))); });
-          },
-          py::arg("text"), py::arg("encoding") = py::none(), py::arg("html") = false,
-          "The classic items of one document (str, or bytes in `encoding`: 'utf-8', the "
-          "default, 'gbk', any encoding ICU knows such as 'gb18030' or 'big5', or 'auto'), as "
-          "`tavrin segment` gives them; html=True extracts the text of an HTML page first.")
-      .def(
-          "tokenize",
-          [](PySegmenter& self, py::handle text, const std::string& mode, bool wholeRuns,
-             bool characterModel, const OptionalName& encoding, bool html,
-             py::handle stopWordsValue, bool pinyin) {
-            const std::shared_ptr<const StopWords> stopWords = stopWordsFrom(stopWordsValue);
-            const TokenOptions options =
-                tokenOptions(mode, wholeRuns, characterModel, pinyin, stopWords);
-            const TextInput input(text, parseTextEncoding(encoding), encoding.has_value(), html);
-            return withScratch(
-                self,
-                [&](Segmenter& s) {
-                  tokenizeInput(s, input, input.bytes(self.utf8), options, self.tokens);
-                },
-                [&] { return untrackedList(toPython(self.tokens)); });
-          },
-          py::arg("text"), py::arg("mode") = "index", py::arg("whole_runs") = false,
-          py::arg("character_model") = false, py::arg("encoding") = py::none(),
-          py::arg("html") = false, py::kw_only(), py::arg("stop_words") = py::none(),
-          py::arg("pinyin") = false,
-          "The tokens of one document, in text order: mode='index' (pieces and the shorter "
-          "words inside them, colocated) or mode='query' (the pieces only). whole_runs also "
-          "gives each Han run of 3+ characters whole (index mode); character_model joins the "
-          "path's single characters into the words of the dictionary's character model. "
-          "html=True extracts the text of an HTML page first (encoding 'auto' unless given); "
-          "offsets point into the page. stop_words (a StopWords, a path or a list of str) gives "
-          "no token for those words; pinyin (index mode) adds each Han token's pinyin in full "
-          "and by initials, colocated.")
-      .def(
-          "_token_texts",
-          [](PySegmenter& self, py::handle text, const std::string& mode, bool characterModel) {
-            const TokenOptions options = tokenOptions(mode, false, characterModel);
-            const TextInput input(text, Encoding::Utf8, false);
-            return withScratch(
-                self,
-                [&](Segmenter& s) {
-                  s.tokenize(input.bytes(self.utf8), options, self.tokens, input.encoding());
-                },
-                [&] { return untrackedList(tokenTexts(self.tokens)); });
-          },
-          py::arg("text"), py::arg("mode"), py::arg("character_model") = false)
       .def_property_readonly(
           "invalid_sequences",
           [](PySegmenter& self) {
@@ -272,54 +282,42 @@ void bindSegmenter(py::module_& m) {
           "read as U+FFFD).")
       .def(
           "segment_many",
-          [](PySegmenter& self, py::iterable texts, const std::optional<int>& threads,
+          [](PySegmenter& self, py::handle texts, const std::optional<int>& threads,
              const OptionalName& encoding, bool html) {
-            const std::vector<TextInput> inputs = readTexts(texts, encoding, html);
-            std::vector<ResultSlot> results(inputs.size());
-            {
-              py::gil_scoped_release release;
-              runBatch<Items>(self.segmenter.dictionary(), results, threadCount(threads),
-                              [&](BatchThread<Items>& t, std::size_t i, ResultSlot& out) {
-                                const TextInput& input = inputs[i];
-                                segmentInput(t.segmenter, input, input.bytes(t.utf8), t.scratch);
-                                out = t.writer.add(t.scratch);
-                              });
-            }
-            return batchObjects<PyItems>(results, makeItems);
+            const BatchInputs inputs(texts, encoding, html);
+            BatchResults results;
+            runBatch<Items>(self.segmenter.dictionary(), inputs, threadCount(threads), results,
+                            segmentInput);
+            return makeBatch(std::move(results));
           },
           py::arg("texts"), py::arg("threads") = py::none(), py::arg("encoding") = py::none(),
           py::arg("html") = false,
           "segment() for every text, on `threads` C++ threads (default: all cores) with the GIL "
-          "released; a list of Items in input order.")
+          "released; a tavrin.Batch of Items in input order (a read-only sequence that makes each "
+          "Items when read; list() for a plain list).")
       .def(
           "tokenize_many",
-          [](PySegmenter& self, py::iterable texts, const std::string& mode, bool wholeRuns,
+          [](PySegmenter& self, py::handle texts, const std::string& mode, bool wholeRuns,
              bool characterModel, const std::optional<int>& threads, const OptionalName& encoding,
              bool html, py::handle stopWordsValue, bool pinyin) {
             const std::shared_ptr<const StopWords> stopWords = stopWordsFrom(stopWordsValue);
             const TokenOptions options =
                 tokenOptions(mode, wholeRuns, characterModel, pinyin, stopWords);
-            const std::vector<TextInput> inputs = readTexts(texts, encoding, html);
-            std::vector<ResultSlot> results(inputs.size());
-            {
-              py::gil_scoped_release release;
-              runBatch<Tokens>(self.segmenter.dictionary(), results, threadCount(threads),
-                               [&](BatchThread<Tokens>& t, std::size_t i, ResultSlot& out) {
-                                 const TextInput& input = inputs[i];
-                                 tokenizeInput(t.segmenter, input, input.bytes(t.utf8), options,
-                                               t.scratch);
-                                 out = t.writer.add(t.scratch);
-                               });
-            }
-            return batchObjects<PyTokens>(results, makeTokens);
+            const BatchInputs inputs(texts, encoding, html);
+            BatchResults results;
+            results.tokens = true;
+            runBatch<Tokens>(self.segmenter.dictionary(), inputs, threadCount(threads), results,
+                             [&](Segmenter& s, const TextInput& input, std::string_view bytes,
+                                 Tokens& out) { tokenizeInput(s, input, bytes, options, out); });
+            return makeBatch(std::move(results));
           },
           py::arg("texts"), py::arg("mode") = "index", py::arg("whole_runs") = false,
           py::arg("character_model") = false, py::arg("threads") = py::none(),
           py::arg("encoding") = py::none(), py::arg("html") = false, py::kw_only(),
           py::arg("stop_words") = py::none(), py::arg("pinyin") = false,
           "tokenize() for every text, on `threads` C++ threads (default: all cores) with the "
-          "GIL released; a list of Tokens (read-only sequences of Token, each made on first use) "
-          "in input order.")
+          "GIL released; a tavrin.Batch of Tokens (read-only sequences of Token, each made on "
+          "first use) in input order.")
       // The cluster engine's work on one chunk of input lines: (output bytes, lines, lines
       // with bad bytes), the output exactly what the command line prints for those lines.
       .def(
@@ -393,6 +391,10 @@ void bindSegmenter(py::module_& m) {
           py::arg("chunk"), py::arg("base_offset") = 0, py::arg("output") = "tokenize",
           py::arg("mode") = "index", py::arg("whole_runs") = false, py::arg("path") = py::none(),
           py::arg("character_model") = false);
+  // The calls made once per document, outside pybind11's dispatcher (fast_arguments.h).
+  addFastMethod(m.attr("Segmenter"), segmentDef);
+  addFastMethod(m.attr("Segmenter"), tokenizeDef);
+  addFastMethod(m.attr("Segmenter"), tokenTextsDef);
   // Where the next range of a WARC file's block should begin (0: none in it yet).
   m.def(
       "_warc_cut_point",

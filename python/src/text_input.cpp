@@ -72,17 +72,30 @@ TextEncoding parseTextEncoding(const std::optional<std::string>& name) {
 TextInput::TextInput(py::handle text, const TextEncoding& encoding, bool encodingGiven, bool html)
     : TextInput(text, encoding.encoding, encodingGiven && encoding.pageEncoding.empty()) {
   const bool isBytes = units_ == nullptr && (copy_ || !PyUnicode_Check(text.ptr()));
-  if (!encoding.pageEncoding.empty() && !isBytes) {
+  if (!setEncoding(encoding, encodingGiven, html, isBytes)) {
     throw py::value_error("encoding= applies to bytes; a str is already text");
   }
-  if (!encoding.pageEncoding.empty() || html) {
-    asPage_ = true;
+}
+
+bool TextInput::borrowed(PyObject* text, const TextEncoding& encoding, bool encodingGiven,
+                         bool html, TextInput& out) {
+  if (!out.viewOf(text)) return false;
+  return out.setEncoding(encoding, encodingGiven, html, !PyUnicode_Check(text));
+}
+
+bool TextInput::setEncoding(const TextEncoding& encoding, bool encodingGiven, bool html,
+                            bool isBytes) {
+  const bool named = !encoding.pageEncoding.empty();
+  if (!isBytes && (named || (encodingGiven && encoding.encoding != Encoding::Utf8))) return false;
+  encoding_ = isBytes ? encoding.encoding : Encoding::Utf8;
+  asPage_ = named || html;
+  if (asPage_) {
     html_ = html;
     // A str is UTF-8 by the time it is read; bytes are in the encoding named, UTF-8 by default
     // (auto with html).
     if (!isBytes) {
       pageEncoding_ = "utf-8";
-    } else if (!encoding.pageEncoding.empty()) {
+    } else if (named) {
       pageEncoding_ = encoding.pageEncoding;
     } else if (encodingGiven) {
       pageEncoding_ = encoding.encoding == Encoding::Gbk ? "gbk" : "utf-8";
@@ -90,6 +103,33 @@ TextInput::TextInput(py::handle text, const TextEncoding& encoding, bool encodin
       pageEncoding_ = html ? "auto" : "utf-8";
     }
   }
+  return true;
+}
+
+bool TextInput::viewOf(PyObject* object) {
+  view_ = {};
+  units_ = nullptr;
+  if (PyUnicode_Check(object)) {
+#if PY_VERSION_HEX < 0x030C0000
+    if (!PyUnicode_IS_READY(object)) return false;
+#endif
+    const auto length = static_cast<std::size_t>(PyUnicode_GET_LENGTH(object));
+    if (PyUnicode_IS_ASCII(object)) {
+      // ASCII text is its own UTF-8: no copy.
+      view_ = std::string_view(static_cast<const char*>(PyUnicode_DATA(object)), length);
+    } else {
+      units_ = PyUnicode_DATA(object);
+      length_ = length;
+      kind_ = static_cast<int>(PyUnicode_KIND(object));
+    }
+    return true;
+  }
+  if (PyBytes_Check(object)) {
+    view_ = std::string_view(PyBytes_AS_STRING(object),
+                             static_cast<std::size_t>(PyBytes_GET_SIZE(object)));
+    return true;
+  }
+  return false;
 }
 
 std::string_view utf8Of(int kind, const void* data, std::size_t length, std::string& out) {
@@ -118,29 +158,14 @@ TextInput::TextInput(py::handle text, Encoding encoding, bool encodingGiven) : e
     if (PyUnicode_READY(object) != 0)
       throw py::error_already_set();  // a legacy str's canonical form
 #endif
-    owner_ = py::reinterpret_borrow<py::object>(text);
-    const auto length = static_cast<std::size_t>(PyUnicode_GET_LENGTH(object));
-    if (PyUnicode_IS_ASCII(object)) {
-      // ASCII text is its own UTF-8: no copy.
-      view_ = std::string_view(static_cast<const char*>(PyUnicode_DATA(object)), length);
-    } else {
-      units_ = PyUnicode_DATA(object);
-      length_ = length;
-      kind_ = static_cast<int>(PyUnicode_KIND(object));
-    }
-    return;
-  }
-  if (PyBytes_Check(object)) {
-    owner_ = py::reinterpret_borrow<py::object>(text);
-    char* data = nullptr;
-    Py_ssize_t size = 0;
-    if (PyBytes_AsStringAndSize(object, &data, &size) != 0) throw py::error_already_set();
-    view_ = std::string_view(data, static_cast<std::size_t>(size));
   } else if (PyByteArray_Check(object)) {
     copy_.emplace(PyByteArray_AsString(object), static_cast<std::size_t>(PyByteArray_Size(object)));
-  } else {
+    return;
+  } else if (!PyBytes_Check(object)) {
     throw py::type_error(std::string("expected str or bytes, not ") + Py_TYPE(object)->tp_name);
   }
+  owner_ = py::reinterpret_borrow<py::object>(text);
+  viewOf(object);
 }
 
 }  // namespace tavrin::python

@@ -4,9 +4,10 @@
 // does that work on its threads.
 //
 // Ownership: a TextInput keeps a reference to the Python object (or its own copy) that its text
-// lives in, so the text stays readable while the GIL is released (a str never changes). Thread
-// safety: build and destroy it with the GIL held; bytes() may be called from any thread, each
-// thread with its own scratch string.
+// lives in, so the text stays readable while the GIL is released (a str never changes); one made
+// by borrowed() keeps none, and lives only while its caller holds the object. Thread safety: build
+// and destroy it with the GIL held, or without the GIL when made by borrowed(); bytes() may be
+// called from any thread, each thread with its own scratch string.
 #pragma once
 
 #include <pybind11/pybind11.h>
@@ -47,6 +48,13 @@ class TextInput {
   TextInput(pybind11::handle text, Encoding encoding, bool encodingGiven);
   // The same, for bytes that may be in any encoding (read as a page) or HTML.
   TextInput(pybind11::handle text, const TextEncoding& encoding, bool encodingGiven, bool html);
+  // The same as the constructor above, taking no reference and calling no Python API, so that it
+  // needs no GIL: for a str (in canonical form) or bytes object that the caller keeps alive.
+  // Returns false, leaving `out` unusable, for anything else and for what the constructor rejects
+  // (make a TextInput with the GIL held then, for its error).
+  static bool borrowed(PyObject* text, const TextEncoding& encoding, bool encodingGiven, bool html,
+                       TextInput& out);
+  TextInput() = default;
 
   // The input in encoding(): the object's own bytes (bytes, an ASCII str), or the UTF-8 of a str
   // made in `scratch` (which it then views). Needs no GIL.
@@ -55,6 +63,10 @@ class TextInput {
     return copy_ ? std::string_view(*copy_) : view_;
   }
   Encoding encoding() const { return encoding_; }
+  // The length of the text: bytes, or characters of a str that is not ASCII.
+  std::size_t size() const {
+    return units_ != nullptr ? length_ : copy_ ? copy_->size() : view_.size();
+  }
   // Whether the bytes are read as a page (another encoding than UTF-8 and GBK, or HTML), with
   // these options (valid while this TextInput lives).
   bool asPage() const { return asPage_; }
@@ -66,6 +78,13 @@ class TextInput {
   }
 
  private:
+  // Points view_ or units_ at a str's or bytes object's own text; false for other objects and for
+  // a str not in canonical form. Touches no reference count.
+  bool viewOf(PyObject* object);
+  // What `encoding` and `html` make of a text that is bytes or not: false when they do not apply
+  // to it (an encoding other than UTF-8 for a str).
+  bool setEncoding(const TextEncoding& encoding, bool encodingGiven, bool html, bool isBytes);
+
   pybind11::object owner_;  // the str or bytes object that view_ or units_ points into
   std::string_view view_;
   const void* units_ = nullptr;  // a str's code points (not ASCII): kind_ bytes each

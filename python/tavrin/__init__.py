@@ -19,6 +19,7 @@ then the installed PREFIX/share/tavrin/dic).
 """
 
 from ._tavrin import (
+    Batch,
     DictionaryError,
     Error,
     IndexFullError,
@@ -47,6 +48,7 @@ from ._shortcuts import (
 from ._warc import WarcDamageWarning, WarcRecord, warc_records
 
 __all__ = [
+    "Batch",
     "Dictionary",
     "DictionaryError",
     "DictionaryWarning",

@@ -24,12 +24,14 @@ class Segmenter(_tavrin.Segmenter):
         list of str) gives no token for those words, in both modes; the positions after a
         dropped word move up, so phrases meet across it. pinyin=True (index mode) also gives
         each Han token's pinyin in full and by initials (zhongguo, zg) at its position.
-    segment_many(texts, threads=None, encoding=None) -> list[Items] and
+    segment_many(texts, threads=None, encoding=None) -> Batch of Items and
     tokenize_many(texts, mode="index", whole_runs=False, character_model=False, threads=None,
         encoding=None, html=False, *, stop_words=None, pinyin=False) ->
-        list[Tokens]: the same for many texts on C++ threads (default: all cores), in input
-        order. Tokens is a read-only sequence equal to tokenize()'s list, that makes each Token
-        when it is read.
+        Batch of Tokens: the same for many texts on C++ threads (default: all cores), in input
+        order. A Batch is a read-only sequence equal to the list of the single calls' results,
+        that makes each document's result when it is read (list(batch) for a plain list);
+        Tokens is a read-only sequence equal to tokenize()'s list, that makes each Token when
+        it is read.
 
     Text is a str, or bytes in `encoding` ("utf-8", the default, "gbk", any encoding ICU knows
     such as "gb18030", "big5" or "utf-16-le", or "auto": a byte order mark, a declared charset
@@ -39,7 +41,9 @@ class Segmenter(_tavrin.Segmenter):
     scripts and styles left out, blocks kept apart; bytes are then read with "auto" unless an
     encoding is given, and offsets point into the page. tavrin.read_page(data) gives the page's
     text, title, description and the encoding chosen. The
-    GIL is released while segmenting. Python threads may share one Segmenter (their calls take
+    GIL is released while segmenting (segment() and tokenize() keep it for a text of up to 2,048
+    bytes or characters, which takes less time than releasing and taking it back). Python
+    threads may share one Segmenter (their calls take
     turns); for parallel work use one per thread or the *_many calls.
 
     A Segmenter pickles by its dictionary's path (and the words added to it), not its tables:
