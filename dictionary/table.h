@@ -105,6 +105,10 @@ class DictionaryTable {
   // go beside the chains together, so a list of a million words costs a few passes over memory
   // instead of a cache miss or two per word. Takes the vector to sort it.
   void addPairs(std::vector<ListedPair> pairs);
+  // addPairs for the pieces one after the other (a list read in pieces), on up to `tasks` threads:
+  // the buckets are cut into that many ranges, each sorted and settled on a thread of its own
+  // (one range while any word is marked removed). The outcome is the same whatever `tasks`.
+  void addPairs(std::vector<std::vector<ListedPair>> pieces, std::size_t tasks);
   // Removes the word when it is there; its frequency leaves the total. Drops the fast lookup.
   void removeWord(std::u16string_view word);
   // Adds the text as a word that dic.txt gives: into the chains while nodes are left (as hm), else

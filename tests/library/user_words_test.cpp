@@ -21,6 +21,7 @@
 #include "tavrin/tavrin.h"
 #include "temp_dir.h"
 #include "test_text.h"
+#include "text/codec.h"
 
 namespace tavrin {
 namespace {
@@ -251,6 +252,34 @@ TEST(UserWords, AMillionGeneratedWordsFromAListLoadAndAreFound) {
   EXPECT_FALSE(shipped().contains(words[0]));
 }
 
+// A list of a few megabytes is read in pieces on several threads, cut at its line ends whatever
+// they are; one in GBK is read whole: either way every word is there with its frequency.
+TEST(UserWords, LongListsLoadWholeWhateverTheirLineEndsAndEncoding) {
+  const std::vector<std::string> words = generatedWords(150000, 22);
+  const std::string lf = wordList(words);
+  std::string crlf;
+  std::string cr;
+  for (const char c : lf) {
+    crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    cr += c == '\n' ? '\r' : c;
+  }
+  const struct {
+    const char* what;
+    std::string bytes;
+  } cases[] = {
+      {"LF", lf},
+      {"CR LF, the mark first", "\xEF\xBB\xBF" + crlf},
+      {"lone CR, no line end last", cr.substr(0, cr.size() - 1)},
+      {"GBK", utf16ToGbk(test::u16(crlf))},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_GT(c.bytes.size(), std::size_t{2} << 20);
+    const test::TempDir dir;
+    expectAllFound(shipped().withWordList(dir.write("words.txt", c.bytes)), words, 1000);
+  }
+}
+
 // Through a folder's dic.txt: the base images hold 52,385 nodes more, and the rest go beside them;
 // with the base words, over two million words in all.
 TEST(UserWords, AFolderWhoseDicTxtHoldsMoreThanTheImagesLoadsWhole) {
@@ -332,6 +361,13 @@ TEST(UserWords, SegmentersWhileWordsAreAddedSeeExactlyTheirDictionarysWords) {
   }
 }
 
+std::string manyLines(std::size_t count, std::string_view line) {
+  std::string out;
+  out.reserve(count * line.size());
+  for (std::size_t i = 0; i < count; ++i) out += line;
+  return out;
+}
+
 // A list that cannot be read whole adds nothing: the call throws, naming the file (and the line),
 // and the dictionary it was called on is as it was.
 TEST(UserWords, BadListsAreRefusedWithTheirFaultAndAddNothing) {
@@ -346,6 +382,21 @@ TEST(UserWords, BadListsAreRefusedWithTheirFaultAndAddNothing) {
        "line 2 is not `word [frequency] [tag]`"},
       {"too many fields", "雪王奶茶 3 nz extra\n", "line 1 is not `word [frequency] [tag]`"},
       {"bytes valid in neither UTF-8 nor GBK", "雪王奶茶\n\xff\xfe\n", "line 2 is not valid GBK"},
+      // Lists of several megabytes, which are read in pieces on several threads: the line named
+      // is the same as in a short list.
+      {"a bad line deep in a long list",
+       manyLines(150000, "冰城甜蜜 12\r\n") + "坏 12x\r\n" + manyLines(150000, "冰城 3\n"),
+       "line 150001 is not `word [frequency] [tag]`"},
+      {"a bad last line of a long list without a line end",
+       "\xEF\xBB\xBF" + manyLines(300000, "冰城甜蜜 12\r") + "a b c d",
+       "line 300001 is not `word [frequency] [tag]`"},
+      {"a long list with the mark and a line that is not UTF-8",
+       "\xEF\xBB\xBF" + manyLines(200000, "冰城甜蜜\n") + "\xc3\n" + manyLines(100000, "冰城\n"),
+       "line 200001 is not valid UTF-8"},
+      {"a long GBK list with a line valid in neither",
+       manyLines(200000, "\xb1\xf9\xb3\xc7 3\r\n") + "\xff\xfe\r\n" +
+           manyLines(100000, "\xb1\xb1\xbe\xa9\r\n"),
+       "line 200001 is not valid GBK"},
   };
   const Dictionary& base = shipped();
   for (const Case& c : cases) {
