@@ -342,6 +342,14 @@ void DictionaryTable::removeWord(std::u16string_view word) {
   extraWords[extra].bucket = 0;
 }
 
+namespace {
+
+// The fewest pairs for which the fast lookup's filter is made on a thread of its own (the base
+// dictionary's 347,615 stay on one).
+constexpr std::size_t kPairsForTwoThreads = std::size_t{1} << 19;
+
+}  // namespace
+
 void DictionaryTable::buildFastLookup() {
   // Exactly the entries hmx can reach: the nodes on the chain of some bucket, each with that
   // bucket. Walking the chains would read the nodes out of order; instead each head hands its
@@ -390,35 +398,58 @@ void DictionaryTable::buildFastLookup() {
   LookupFilter& filter = fast->filter;
   PackedKeys& packed = fast->packed;
   CharacterWeights& characters = fast->characters;
-  filter.reset(static_cast<std::size_t>(count) + extras.size());
-  for (int32_t n = 1; n <= count; ++n) {
-    if (bucketOf[n] != 0) filter.add(bucketOf[n], keyNodes[n].key);
-  }
-  for (const ExtraWords::Entry& e : extras) {
-    if (e.bucket != 0) filter.add(e.bucket, e.key);
-  }
+  const std::size_t pairs = static_cast<std::size_t>(count) + extras.size();
+  const auto fillFilter = [&] {
+    filter.reset(pairs);
+    for (int32_t n = 1; n <= count; ++n) {
+      if (bucketOf[n] != 0) filter.add(bucketOf[n], keyNodes[n].key);
+    }
+    for (const ExtraWords::Entry& e : extras) {
+      if (e.bucket != 0) filter.add(e.bucket, e.key);
+    }
+  };
   // The packed keys carry the numbers of the words' path weights when the table has frequencies.
   const bool withWeights = !weights.empty() && hasFrequencies();
-  WeightNumbers numbers;
-  if (withWeights) {
-    numbers.build(weights, frequencies);
-    for (const ExtraWords::Entry& e : extras) numbers.add(weights, e.frequency);
-    fast->valueFrequencies = numbers.takeFrequencies();
-  }
-  packed.build(
-      kBucketCount,
-      [&](auto add) {
-        for (int32_t n = 1; n <= count; ++n) {
-          if (bucketOf[n] != 0) add(bucketOf[n], keyNodes[n].key, static_cast<uint32_t>(n));
-        }
-        for (std::size_t x = 0; x < extras.size(); ++x) {
-          if (extras[x].bucket != 0) {
-            add(extras[x].bucket, extras[x].key, static_cast<uint32_t>(kFirstExtraId + x));
+  const auto fillPacked = [&] {
+    WeightNumbers numbers;
+    // The number of each extra word's weight, kept from numbering it: asking the numbers' hash
+    // again for each of a million words was a cache miss each.
+    std::vector<uint32_t> extraNumbers;
+    if (withWeights) {
+      numbers.build(weights, frequencies);
+      extraNumbers.resize(extras.size());
+      for (std::size_t x = 0; x < extras.size(); ++x) {
+        extraNumbers[x] = numbers.add(weights, extras[x].frequency);
+      }
+      fast->valueFrequencies = numbers.takeFrequencies();
+    }
+    packed.build(
+        kBucketCount,
+        [&](auto add) {
+          for (int32_t n = 1; n <= count; ++n) {
+            if (bucketOf[n] != 0) add(bucketOf[n], keyNodes[n].key, static_cast<uint32_t>(n));
           }
-        }
-      },
-      numbers.takeWeights(),
-      [&](uint32_t id) { return numbers.numberOf(frequencyOf(static_cast<int32_t>(id))); });
+          for (std::size_t x = 0; x < extras.size(); ++x) {
+            if (extras[x].bucket != 0) {
+              add(extras[x].bucket, extras[x].key, static_cast<uint32_t>(kFirstExtraId + x));
+            }
+          }
+        },
+        numbers.takeWeights(),
+        [&](uint32_t id) {
+          return id >= static_cast<uint32_t>(kFirstExtraId)
+                     ? extraNumbers[id - static_cast<uint32_t>(kFirstExtraId)]
+                     : numbers.numberOf(frequencyOf(static_cast<int32_t>(id)));
+        });
+  };
+  // The filter and the packed keys are made from the same pairs into memory of their own: with a
+  // million words or so beside the chains, at the same time on two threads.
+  if (pairs >= kPairsForTwoThreads) {
+    runTasks(2, [&](std::size_t task) { task == 0 ? fillPacked() : fillFilter(); });
+  } else {
+    fillFilter();
+    fillPacked();
+  }
   if (withWeights) {
     characters.build(packed);
   } else {
