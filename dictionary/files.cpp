@@ -286,9 +286,9 @@ void insertWordList(DictionaryTable& table, const fs::path& listFile, LoadReport
   std::vector<uint32_t> malformedLines;
   std::vector<uint32_t> utf8Lines;
   std::u16string word;  // the line's word normalised as text is before lookups, so that it matches
-  // Words beyond the nodes go beside the chains: room for a long list without a rehash each time
-  // the count doubles (a line a word, about 10 bytes a line).
-  if (bytes.size() > kKeyFileSize) table.extraWords.reserve(bytes.size() / 10);
+  // The words that find every node in use, added beside the chains together once the list is
+  // read, where one at a time each cost a cache miss or two in the table beside the chains.
+  std::vector<DictionaryTable::ListedPair> beside;
   const bool counted = table.hasFrequencies();
   const Encoding encoding = readWordList(
       bytes, Encoding::Gbk,
@@ -296,6 +296,15 @@ void insertWordList(DictionaryTable& table, const fs::path& listFile, LoadReport
            [&](uint32_t number, std::u16string_view line) {
              const WordListEntry entry = parseWordListLine(line);
              if (!entry.wellFormed) malformedLines.push_back(number);
+             if (table.keyNodeCount >= kKeyNodeCapacity) {
+               normaliseInto(entry.word, word);
+               const std::u16string_view trimmed = trimSpaces(word);
+               if (trimmed.empty()) return;
+               beside.push_back({DictionaryTable::pairOf(trimmed),
+                                 entry.frequency ? std::optional(clampFrequency(*entry.frequency))
+                                                 : std::nullopt});
+               return;
+             }
              const int32_t nodesBefore = table.keyNodeCount;
              const std::size_t extrasBefore = table.extraWords.size();
              normaliseInto(entry.word, word);
@@ -320,6 +329,11 @@ void insertWordList(DictionaryTable& table, const fs::path& listFile, LoadReport
            },
        .onInvalidLine = [&](uint32_t number) { invalidLines.push_back(number); },
        .onUtf8LineInGbk = [&](uint32_t number) { utf8Lines.push_back(number); }});
+  if (!beside.empty()) {
+    const auto added = static_cast<uint32_t>(table.addListPairs(std::move(beside)));
+    report.listWordsAdded += added;
+    report.listWordsBeside += added;
+  }
 
   report.listLinesSkipped = static_cast<uint32_t>(invalidLines.size());
   warnAboutLines(listFile, invalidLines,

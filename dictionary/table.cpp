@@ -167,6 +167,33 @@ void DictionaryTable::addPair(WordPair pair, std::optional<uint32_t> frequency) 
   retotal(extraWords[extra].frequency, false);
 }
 
+namespace {
+
+// Puts pairs[first, end), the words of one bucket, in the order of their keys, keeping the order
+// of equal ones. A bucket mostly holds one or two: an insertion sort, where std::stable_sort asks
+// for a buffer of its own for each of the hundreds of thousands of buckets of a long list.
+void sortByKey(std::vector<DictionaryTable::ListedPair>& pairs, std::size_t first,
+               std::size_t end) {
+  using ListedPair = DictionaryTable::ListedPair;
+  const auto byKey = [](const ListedPair& x, const ListedPair& y) {
+    return x.pair.key < y.pair.key;
+  };
+  const auto begin = pairs.begin() + static_cast<std::ptrdiff_t>(first);
+  const auto stop = pairs.begin() + static_cast<std::ptrdiff_t>(end);
+  if (end - first > 16) {
+    std::stable_sort(begin, stop, byKey);
+    return;
+  }
+  for (auto i = begin + 1; i < stop; ++i) {
+    const ListedPair moving = *i;
+    auto j = i;
+    for (; j > begin && byKey(moving, *(j - 1)); --j) *j = *(j - 1);
+    *j = moving;
+  }
+}
+
+}  // namespace
+
 void DictionaryTable::addPairs(std::vector<ListedPair> pairs) {
   std::vector<std::vector<ListedPair>> pieces(1);
   pieces[0] = std::move(pairs);
@@ -278,26 +305,10 @@ void DictionaryTable::addPairs(std::vector<std::vector<ListedPair>> pieces, std:
     };
     // Within a bucket (mostly one or two words) the words are put in the order of their keys, the
     // list's order kept among equal ones, so that each word's last frequency ends its stretch.
-    const auto byKey = [](const ListedPair& x, const ListedPair& y) {
-      return x.pair.key < y.pair.key;
-    };
     for (std::size_t first = 0; first < pairs.size();) {
       std::size_t end = first + 1;
       while (end < pairs.size() && pairs[end].pair.bucket == pairs[first].pair.bucket) ++end;
-      const auto begin = pairs.begin() + static_cast<std::ptrdiff_t>(first);
-      const auto stop = pairs.begin() + static_cast<std::ptrdiff_t>(end);
-      if (end - first > 16) {
-        std::stable_sort(begin, stop, byKey);
-      } else {
-        // An insertion sort, stable: std::stable_sort asks for a buffer of its own, for each of
-        // the hundreds of thousands of buckets that a million words give two words or more.
-        for (auto i = begin + 1; i < stop; ++i) {
-          const ListedPair moving = *i;
-          auto j = i;
-          for (; j > begin && byKey(moving, *(j - 1)); --j) *j = *(j - 1);
-          *j = moving;
-        }
-      }
+      sortByKey(pairs, first, end);
       for (std::size_t i = first; i < end;) {
         std::optional<uint32_t> frequency = pairs[i].frequency;
         std::size_t j = i + 1;
@@ -314,6 +325,68 @@ void DictionaryTable::addPairs(std::vector<std::vector<ListedPair>> pieces, std:
   });
   for (const uint64_t change : totalChange) frequencyTotal += change;
   extraWords.appendNew(fresh);
+}
+
+std::size_t DictionaryTable::addListPairs(std::vector<ListedPair> pairs) {
+  // The chains are final: a fast lookup over them, made once (as insertListWord makes it), tells
+  // which pairs they hold without a walk of a chain for most.
+  if (before_ == nullptr && removedNodes.empty()) {
+    buildFastLookup();
+    dropFastLookup();
+  }
+  const bool havePacked = before_ != nullptr && !before_->packed.empty();
+  const TableArray<int32_t>& bucketHeads = std::as_const(this->bucketHeads);
+  const TableArray<KeyNode>& keyNodes = std::as_const(this->keyNodes);
+  const auto nodeOf = [&](uint32_t b, int32_t k) {
+    if (havePacked && k >= 0 && k < PackedKeys::kMaxPackedKey && !before_->packed.holds(b, k)) {
+      return 0;
+    }
+    for (int32_t node = bucketHeads[b]; node > 0; node = keyNodes[node].next) {
+      if (keyNodes[node].key == k) return node;
+    }
+    return 0;
+  };
+  const bool counted = hasFrequencies();
+  const bool haveExtras = !extraWords.empty();
+  std::vector<ExtraWords::Entry> fresh;
+  fresh.reserve(pairs.size());
+  radixSortBy(pairs, 20, [](const ListedPair& p) { return p.pair.bucket; });
+  for (std::size_t first = 0; first < pairs.size();) {
+    std::size_t end = first + 1;
+    while (end < pairs.size() && pairs[end].pair.bucket == pairs[first].pair.bucket) ++end;
+    sortByKey(pairs, first, end);  // the list's order kept among the lines of one word
+    for (std::size_t i = first; i < end;) {
+      const WordPair pair = pairs[i].pair;
+      std::size_t j = i + 1;
+      while (j < end && pairs[j].pair.key == pair.key) ++j;
+      // Lines i..j-1 give the same word, in the list's order.
+      uint32_t* stored = nullptr;
+      std::size_t again = i;  // the first line that finds the word there
+      if (const int32_t node = nodeOf(pair.bucket, pair.key); node > 0) {
+        stored = counted ? &frequencies[static_cast<std::size_t>(node)] : nullptr;
+      } else if (const std::size_t extra =
+                     haveExtras ? extraWords.find(pair.bucket, pair.key) : ExtraWords::kNone;
+                 extra != ExtraWords::kNone) {
+        stored = counted ? &extraWords[extra].frequency : nullptr;
+      } else {
+        const uint32_t frequency =
+            counted ? pairs[i].frequency.value_or(kDefaultWordFrequency) : kDefaultWordFrequency;
+        fresh.push_back({pair.bucket, pair.key, frequency});
+        if (counted) frequencyTotal += frequency;
+        stored = counted ? &fresh.back().frequency : nullptr;
+        again = i + 1;
+      }
+      for (std::size_t k = again; stored != nullptr && k < j; ++k) {
+        if (!pairs[k].frequency) continue;
+        *stored = *pairs[k].frequency;
+        frequencyTotal += *pairs[k].frequency;
+      }
+      i = j;
+    }
+    first = end;
+  }
+  extraWords.appendNew(fresh);
+  return fresh.size();
 }
 
 void DictionaryTable::removeWord(std::u16string_view word) {

@@ -109,6 +109,14 @@ class DictionaryTable {
   // the buckets are cut into that many ranges, each sorted and settled on a thread of its own
   // (one range while any word is marked removed). The outcome is the same whatever `tasks`.
   void addPairs(std::vector<std::vector<ListedPair>> pieces, std::size_t tasks);
+  // The words of dic.txt that come once every node is in use, added together, in the order of the
+  // buckets, with the outcome that insertListWord and dic.txt's frequencies give them one by one in
+  // the list's order: a new word goes beside the chains with the first frequency given
+  // (kDefaultWordFrequency without), and each frequency given again replaces the word's and is
+  // added to the total, the word on a chain or beside them (as jieba reads its dictionary); a table
+  // without frequencies takes the words only. Returns how many words were new. Nothing may be
+  // marked removed.
+  std::size_t addListPairs(std::vector<ListedPair> pairs);
   // Removes the word when it is there; its frequency leaves the total. Drops the fast lookup.
   void removeWord(std::u16string_view word);
   // Adds the text as a word that dic.txt gives: into the chains while nodes are left (as hm), else
