@@ -42,8 +42,14 @@ uint8_t DictionaryTable::hm(std::u16string_view ss, uint8_t i) {
   before_.reset();  // the chains change
   const std::u16string_view t = trimSpaces(ss);
   if (t.empty()) return kInsertAdded;
-  const uint32_t b = hashSlot(m2c(t), kBucketCount);
-  const int32_t k = m2d(t) + i;
+  return insertPair({hashSlot(m2c(t), kBucketCount), m2d(t) + i});
+}
+
+uint8_t DictionaryTable::insertPair(WordPair pair) {
+  dropFastLookup();
+  before_.reset();  // the chains change
+  const uint32_t b = pair.bucket;
+  const int32_t k = pair.key;
 
   int32_t node = bucketHeads[b];
   if (node > 0) {
@@ -74,8 +80,12 @@ uint8_t DictionaryTable::hmx(std::u16string_view ss, uint8_t i) const {
 int32_t DictionaryTable::findNode(std::u16string_view ss, uint8_t i) const {
   const std::u16string_view t = trimSpaces(ss);
   if (t.empty()) return 0;
-  const uint32_t b = hashSlot(m2c(t), kBucketCount);
-  const int32_t k = m2d(t) + i;
+  return findPair({hashSlot(m2c(t), kBucketCount), m2d(t) + i});
+}
+
+int32_t DictionaryTable::findPair(WordPair pair) const {
+  const uint32_t b = pair.bucket;
+  const int32_t k = pair.key;
   for (int32_t node = bucketHeads[b]; node > 0; node = keyNodes[node].next) {
     if (keyNodes[node].key == k) return removedNode(node) ? 0 : node;
   }

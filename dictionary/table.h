@@ -95,6 +95,9 @@ class DictionaryTable {
   static WordPair pairOf(std::u16string_view trimmed);
   // addWord for the word of this pair.
   void addPair(WordPair pair, std::optional<uint32_t> frequency);
+  // hm and findNode for the pair of a text (that of pairOf for wordTag, or any other tag's).
+  uint8_t insertPair(WordPair pair);
+  int32_t findPair(WordPair pair) const;
   // A word of a list to add: its pair, and the frequency the list gives it, if any.
   struct ListedPair {
     WordPair pair;

@@ -298,48 +298,59 @@ TEST(UserWords, AFolderWhoseDicTxtHoldsMoreThanTheImagesLoadsWhole) {
 // Once every node is in use, the rest of a folder's dic.txt goes beside the chains with the
 // frequencies that dic.txt gives line by line: a word's first line adds it (with its frequency or
 // the default), and each frequency given again replaces the word's and adds to the total, for a
-// word of the chains (a base word, or one of the list that took a node) as for one beside them.
+// word of the chains (a base word, or one of the list that took a node) as for one beside them;
+// malformed lines are kept whole and named by their numbers. The same whether the list is read on
+// one thread (below 1 MB) or in pieces on several.
 TEST(UserWords, ADicTxtPastTheNodesGivesItsFrequenciesLineByLine) {
-  const std::vector<std::string> filler = generatedWords(60000, 23);  // past the 52,385 nodes left
-  const test::TempDir dir;
-  for (const char* file : {"m.dat", "key.dat", "freq.dat"}) {
-    std::filesystem::copy_file(std::filesystem::path(TAVRIN_DIC_DIR) / file, dir.path() / file);
-  }
-  std::string list;
-  for (const std::string& w : filler) list += w + '\n';
-  dir.write("dic.txt", list);
-  const Dictionary filled = Dictionary::load(dir.path());
-  const std::string& besideWord = filler.back();
-  const std::string& chainWord = filler.front();
-  ASSERT_EQ(filled.frequency(besideWord), kDefaultUserWordFrequency);
-  const uint64_t base = *filled.frequency("中国");
+  for (const std::size_t fillerCount : {std::size_t{60000}, std::size_t{100000}}) {
+    SCOPED_TRACE(fillerCount);
+    // more than the 52,385 nodes left, the fifth line malformed
+    std::vector<std::string> filler = generatedWords(fillerCount, 23);
+    filler[4] = "x y z w";
+    const test::TempDir dir;
+    for (const char* file : {"m.dat", "key.dat", "freq.dat"}) {
+      std::filesystem::copy_file(std::filesystem::path(TAVRIN_DIC_DIR) / file, dir.path() / file);
+    }
+    std::string list;
+    for (const std::string& w : filler) list += w + '\n';
+    ASSERT_EQ(list.size() < (std::size_t{1} << 20), fillerCount == 60000);
+    dir.write("dic.txt", list);
+    const Dictionary filled = Dictionary::load(dir.path());
+    const std::string& besideWord = filler.back();
+    const std::string& chainWord = filler.front();
+    ASSERT_EQ(filled.frequency(besideWord), kDefaultUserWordFrequency);
 
-  dir.write("dic.txt", list + "中国 7\n雪王奶茶\n\n冰城甜蜜 5\n雪王奶茶 12\n中国 9\n冰城甜蜜\n" +
-                           besideWord + " 33\n雪王奶茶 15\n  \na b c d\n" + chainWord + " 44\n" +
-                           besideWord + "\n");
-  const Dictionary loaded = Dictionary::load(dir.path());
-  const struct {
-    std::string word;
-    uint64_t frequency;
-  } expected[] = {
-      {"中国", 9},
-      {"雪王奶茶", 15},
-      {"冰城甜蜜", 5},
-      {besideWord, 33},
-      {"a b c d", kDefaultUserWordFrequency},  // kept whole, with a warning
-      {chainWord, 44},
-      {filler[1], kDefaultUserWordFrequency},
-  };
-  for (const auto& e : expected) {
-    SCOPED_TRACE(e.word);
-    EXPECT_EQ(loaded.frequency(e.word), e.frequency);
+    dir.write("dic.txt", list + "中国 7\n雪王奶茶\n\n冰城甜蜜 5\n雪王奶茶 12\n中国 9\n冰城甜蜜\n" +
+                             besideWord + " 33\n雪王奶茶 15\n  \na b c d\n" + chainWord + " 44\n" +
+                             besideWord + "\n");
+    const Dictionary loaded = Dictionary::load(dir.path());
+    const struct {
+      std::string word;
+      uint64_t frequency;
+    } expected[] = {
+        {"中国", 9},
+        {"雪王奶茶", 15},
+        {"冰城甜蜜", 5},
+        {besideWord, 33},
+        {"a b c d", kDefaultUserWordFrequency},  // kept whole, with a warning
+        {"x y z w", kDefaultUserWordFrequency},
+        {chainWord, 44},
+        {filler[1], kDefaultUserWordFrequency},
+    };
+    for (const auto& e : expected) {
+      SCOPED_TRACE(e.word);
+      EXPECT_EQ(loaded.frequency(e.word), e.frequency);
+    }
+    EXPECT_EQ(loaded.frequencyTotal(), filled.frequencyTotal() + 7 + 9 + kDefaultUserWordFrequency +
+                                           12 + 15 + 5 + 33 + kDefaultUserWordFrequency + 44);
+    ASSERT_EQ(loaded.warnings().size(), 2u);
+    EXPECT_NE(loaded.warnings()[0].find(": line 5 is not `word"), std::string::npos)
+        << loaded.warnings()[0];
+    EXPECT_NE(
+        loaded.warnings()[1].find(": line " + std::to_string(fillerCount + 11) + " is not `word"),
+        std::string::npos)
+        << loaded.warnings()[1];
   }
-  EXPECT_EQ(loaded.frequencyTotal(), filled.frequencyTotal() + 7 + 9 + kDefaultUserWordFrequency +
-                                         12 + 15 + 5 + 33 + kDefaultUserWordFrequency + 44);
-  EXPECT_NE(base, 9u);
-  ASSERT_EQ(loaded.warnings().size(), 1u);
-  EXPECT_NE(loaded.warnings()[0].find(": line 60011 is not `word"), std::string::npos)
-      << loaded.warnings()[0];
 }
 
 // Segmenters keep the dictionary they were made with: threads that segment while another thread
