@@ -44,8 +44,13 @@ void ExtraWords::rehash(std::size_t slotCount) {
   }
 }
 
-void ExtraWords::appendNew(const std::vector<Entry>& fresh) {
-  entries_.insert(entries_.end(), fresh.begin(), fresh.end());
+void ExtraWords::appendNew(std::span<const std::vector<Entry>> pieces) {
+  std::size_t count = entries_.size();
+  for (const std::vector<Entry>& piece : pieces) count += piece.size();
+  entries_.reserve(count);
+  for (const std::vector<Entry>& piece : pieces) {
+    entries_.insert(entries_.end(), piece.begin(), piece.end());
+  }
   rehashInSlotOrder(std::bit_ceil(std::max<std::size_t>(64, (entries_.size() + 1) * 2)));
 }
 

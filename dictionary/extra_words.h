@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "dictionary/page_memory.h"
@@ -56,7 +57,9 @@ class ExtraWords {
   // Appends entries whose pairs are neither here nor among each other, as add() would one by one,
   // but places them in the hash in the order of their slots, so that a million of them cost a few
   // passes over memory rather than a cache miss each.
-  void appendNew(const std::vector<Entry>& fresh);
+  void appendNew(const std::vector<Entry>& fresh) { appendNew(std::span(&fresh, 1)); }
+  // appendNew for the pieces one after the other.
+  void appendNew(std::span<const std::vector<Entry>> pieces);
 
  private:
   static std::size_t slotOf(uint32_t bucket, int32_t key, std::size_t mask) {

@@ -22,6 +22,7 @@
 #include "dictionary/pair_stamp.h"
 #include "dictionary/regular_file.h"
 #include "dictionary/word_list.h"
+#include "dictionary/word_list_pieces.h"
 #include "text/codec.h"
 #include "text/normalise.h"
 
@@ -359,20 +360,6 @@ uint32_t clampFrequency(uint64_t frequency) {
   return static_cast<uint32_t>(std::min<uint64_t>(frequency, UINT32_MAX));
 }
 
-// Sets the frequency of the word that dic.txt just added (the table's last node, or its last extra
-// word when every node is in use).
-void addFrequency(DictionaryTable& table, const WordListEntry& entry, bool extra) {
-  const uint32_t frequency =
-      entry.frequency ? clampFrequency(*entry.frequency) : kDefaultWordFrequency;
-  if (extra) {
-    table.extraWords[table.extraWords.size() - 1].frequency = frequency;
-  } else {
-    table.frequencies.resize(static_cast<std::size_t>(table.keyNodeCount) + 1, 0);
-    table.frequencies.back() = frequency;
-  }
-  table.frequencyTotal += frequency;
-}
-
 // Inserts dic.txt and hashes its bytes into `inputs` (a folder without one hashes as no bytes
 // after a mark of its own).
 void insertWordList(DictionaryTable& table, const fs::path& listFile, LoadReport& report,
@@ -390,41 +377,100 @@ void insertWordList(DictionaryTable& table, const fs::path& listFile, LoadReport
   std::vector<uint32_t> invalidLines;
   std::vector<uint32_t> malformedLines;
   std::vector<uint32_t> utf8Lines;
-  std::u16string word;  // the line's word normalised as text is before lookups, so that it matches
-  // Words beyond the nodes go beside the chains: room for a long list without a rehash each time
-  // the count doubles (a line a word, about 10 bytes a line).
-  if (bytes.size() > kKeyFileSize) table.extraWords.reserve(bytes.size() / 10);
+  // The words that find every node in use, added beside the chains together once the list is
+  // read, where one at a time each cost a cache miss or two in the table beside the chains.
+  std::vector<DictionaryTable::ListedPair> beside;
   const bool counted = table.hasFrequencies();
-  const Encoding encoding = readWordList(
-      bytes, Encoding::Gbk,
-      {.onLine =
-           [&](uint32_t number, std::u16string_view line) {
-             const WordListEntry entry = parseWordListLine(line);
-             if (!entry.wellFormed) malformedLines.push_back(number);
-             const int32_t nodesBefore = table.keyNodeCount;
-             const std::size_t extrasBefore = table.extraWords.size();
-             normaliseInto(entry.word, word);
-             table.insertListWord(word);
-             const bool extra = table.extraWords.size() != extrasBefore;
-             if (extra || table.keyNodeCount != nodesBefore) {
-               ++report.listWordsAdded;
-               report.listWordsBeside += extra;
-               if (counted) addFrequency(table, entry, extra);
-             } else if (counted && entry.frequency) {
-               if (const int32_t id = table.findNode(word, wordTag); id > 0) {
-                 const uint32_t frequency = clampFrequency(*entry.frequency);
-                 if (id >= DictionaryTable::kFirstExtraId) {
-                   table.extraWords[static_cast<std::size_t>(id - DictionaryTable::kFirstExtraId)]
-                       .frequency = frequency;
-                 } else {
-                   table.frequencies[static_cast<std::size_t>(id)] = frequency;
-                 }
-                 table.frequencyTotal += frequency;
-               }
-             }
-           },
-       .onInvalidLine = [&](uint32_t number) { invalidLines.push_back(number); },
-       .onUtf8LineInGbk = [&](uint32_t number) { utf8Lines.push_back(number); }});
+  // A line cut into its fields, its word normalised as text is before lookups (so that it
+  // matches) and trimmed, then hashed; bucket 0 for a blank word.
+  struct ListLine {
+    DictionaryTable::WordPair pair{0, 0};
+    std::optional<uint32_t> frequency;
+    bool wellFormed = true;
+  };
+  const auto lineOf = [](std::u16string_view line, std::u16string& word) {
+    const WordListEntry entry = parseWordListLine(line);
+    ListLine out;
+    out.wellFormed = entry.wellFormed;
+    if (entry.frequency) out.frequency = clampFrequency(*entry.frequency);
+    normaliseInto(entry.word, word);
+    const std::u16string_view trimmed = trimSpaces(word);
+    if (!trimmed.empty()) out.pair = DictionaryTable::pairOf(trimmed);
+    return out;
+  };
+  // The lines in the list's order: into the chains while nodes are left, else gathered for later.
+  const auto take = [&](uint32_t number, const ListLine& line) {
+    if (!line.wellFormed) malformedLines.push_back(number);
+    if (line.pair.bucket == 0) return;
+    if (table.keyNodeCount >= kKeyNodeCapacity) {
+      beside.push_back({line.pair, line.frequency});
+      return;
+    }
+    const int32_t nodesBefore = table.keyNodeCount;
+    table.insertPair(line.pair);
+    if (table.keyNodeCount != nodesBefore) {
+      ++report.listWordsAdded;
+      if (counted) {
+        const uint32_t frequency = line.frequency.value_or(kDefaultWordFrequency);
+        table.frequencies.resize(static_cast<std::size_t>(table.keyNodeCount) + 1, 0);
+        table.frequencies.back() = frequency;
+        table.frequencyTotal += frequency;
+      }
+    } else if (counted && line.frequency) {
+      // A word there already takes the frequency given, which is added to the total as well.
+      if (const int32_t id = table.findPair(line.pair); id > 0) {
+        if (id >= DictionaryTable::kFirstExtraId) {
+          table.extraWords[static_cast<std::size_t>(id - DictionaryTable::kFirstExtraId)]
+              .frequency = *line.frequency;
+        } else {
+          table.frequencies[static_cast<std::size_t>(id)] = *line.frequency;
+        }
+        table.frequencyTotal += *line.frequency;
+      }
+    }
+  };
+  // A long list that is valid UTF-8 is cut, normalised and hashed in pieces on several threads
+  // (dictionary/word_list_pieces.h), then taken in order here; any other is read on this thread.
+  Encoding encoding = Encoding::Utf8;
+  bool inPieces = false;
+  std::string_view body = bytes;
+  if (body.starts_with("\xEF\xBB\xBF")) body.remove_prefix(3);
+  const std::vector<std::string_view> pieces = cutAtLineEnds(body, wordListPieceCount(body.size()));
+  if (pieces.size() > 1) {
+    // A cache line each: every line writes them.
+    struct alignas(64) PieceLines {
+      std::vector<ListLine> lines;
+      std::u16string word;
+    };
+    std::vector<PieceLines> lines(pieces.size());
+    const std::vector<PieceReading> readings =
+        readUtf8Pieces(pieces, [&](std::size_t piece, uint32_t, std::u16string_view line) {
+          PieceLines& out = lines[piece];
+          if (out.lines.capacity() == 0) out.lines.reserve(pieces[piece].size() / 8);
+          out.lines.push_back(lineOf(line, out.word));
+          return true;
+        });
+    inPieces = std::all_of(readings.begin(), readings.end(),
+                           [](const PieceReading& r) { return r.valid; });
+    uint32_t number = 0;
+    for (std::size_t p = 0; inPieces && p < pieces.size(); ++p) {
+      for (const ListLine& line : lines[p].lines) take(++number, line);
+    }
+  }
+  if (!inPieces) {
+    std::u16string word;
+    encoding =
+        readWordList(bytes, Encoding::Gbk,
+                     {.onLine = [&](uint32_t number,
+                                    std::u16string_view line) { take(number, lineOf(line, word)); },
+                      .onInvalidLine = [&](uint32_t number) { invalidLines.push_back(number); },
+                      .onUtf8LineInGbk = [&](uint32_t number) { utf8Lines.push_back(number); }});
+  }
+  if (!beside.empty()) {
+    const auto added = static_cast<uint32_t>(table.addListPairs(std::move(beside)));
+    report.listWordsAdded += added;
+    report.listWordsBeside += added;
+  }
 
   report.listLinesSkipped = static_cast<uint32_t>(invalidLines.size());
   warnAboutLines(listFile, invalidLines,

@@ -95,6 +95,9 @@ class DictionaryTable {
   static WordPair pairOf(std::u16string_view trimmed);
   // addWord for the word of this pair.
   void addPair(WordPair pair, std::optional<uint32_t> frequency);
+  // hm and findNode for the pair of a text (that of pairOf for wordTag, or any other tag's).
+  uint8_t insertPair(WordPair pair);
+  int32_t findPair(WordPair pair) const;
   // A word of a list to add: its pair, and the frequency the list gives it, if any.
   struct ListedPair {
     WordPair pair;
@@ -105,6 +108,18 @@ class DictionaryTable {
   // go beside the chains together, so a list of a million words costs a few passes over memory
   // instead of a cache miss or two per word. Takes the vector to sort it.
   void addPairs(std::vector<ListedPair> pairs);
+  // addPairs for the pieces one after the other (a list read in pieces), on up to `tasks` threads:
+  // the buckets are cut into that many ranges, each sorted and settled on a thread of its own
+  // (one range while any word is marked removed). The outcome is the same whatever `tasks`.
+  void addPairs(std::vector<std::vector<ListedPair>> pieces, std::size_t tasks);
+  // The words of dic.txt that come once every node is in use, added together, in the order of the
+  // buckets, with the outcome that insertListWord and dic.txt's frequencies give them one by one in
+  // the list's order: a new word goes beside the chains with the first frequency given
+  // (kDefaultWordFrequency without), and each frequency given again replaces the word's and is
+  // added to the total, the word on a chain or beside them (as jieba reads its dictionary); a table
+  // without frequencies takes the words only. Returns how many words were new. Nothing may be
+  // marked removed.
+  std::size_t addListPairs(std::vector<ListedPair> pairs);
   // Removes the word when it is there; its frequency leaves the total. Drops the fast lookup.
   void removeWord(std::u16string_view word);
   // Adds the text as a word that dic.txt gives: into the chains while nodes are left (as hm), else

@@ -34,12 +34,14 @@ void WeightNumbers::build(const WordWeights& weights, std::span<const uint32_t> 
   for (const uint32_t f : frequencies) add(weights, f);
 }
 
-void WeightNumbers::add(const WordWeights& weights, uint32_t frequency) {
-  if (frequency < kDirect) return;
+uint32_t WeightNumbers::add(const WordWeights& weights, uint32_t frequency) {
+  if (frequency < kDirect) return frequency;
   std::size_t mask = larger_.size() - 1;
   std::size_t s = slotOf(frequency, mask);
   for (; larger_[s] != 0; s = (s + 1) & mask) {
-    if (static_cast<uint32_t>(larger_[s] >> 32) == frequency) return;
+    if (static_cast<uint32_t>(larger_[s] >> 32) == frequency) {
+      return static_cast<uint32_t>(larger_[s]);
+    }
   }
   const auto number = static_cast<uint32_t>(weights_.size());
   weights_.push_back(weights.of(frequency));
@@ -59,6 +61,7 @@ void WeightNumbers::add(const WordWeights& weights, uint32_t frequency) {
   }
   larger_[s] = (uint64_t{frequency} << 32) | number;
   ++largerCount_;
+  return number;
 }
 
 void CharacterWeights::build(const PackedKeys& packed) {

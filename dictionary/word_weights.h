@@ -61,8 +61,9 @@ class WeightNumbers {
  public:
   // Numbers every frequency of `frequencies`.
   void build(const WordWeights& weights, std::span<const uint32_t> frequencies);
-  // Numbers one more frequency (that of a word kept beside the chains), after build().
-  void add(const WordWeights& weights, uint32_t frequency);
+  // Numbers one more frequency (that of a word kept beside the chains), after build(); returns
+  // its number, as numberOf() would.
+  uint32_t add(const WordWeights& weights, uint32_t frequency);
   // The number of a frequency of the list given to build().
   uint32_t numberOf(uint32_t frequency) const {
     if (frequency < kDirect) return frequency;

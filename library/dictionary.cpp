@@ -1,12 +1,13 @@
 #include <algorithm>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <system_error>
 
 #include "dictionary/files.h"
 #include "dictionary/paths.h"
 #include "dictionary/word_list.h"
+#include "dictionary/word_list_pairs.h"
+#include "dictionary/word_list_pieces.h"
 #include "library/dictionary_data.h"
 #include "text/codec.h"
 #include "text/decoder.h"
@@ -147,47 +148,11 @@ Dictionary Dictionary::withWordList(const std::filesystem::path& file) const {
   const std::string bytes = readFileBytes(file);
   // The words go into the new dictionary's table once the whole list is read: a fault throws
   // before any is added, so the list is added whole or not at all.
+  const std::size_t tasks = wordListPieceCount(bytes.size());
+  std::vector<std::vector<DictionaryTable::ListedPair>> listed = listedPairsOf(bytes, file, tasks);
   auto data = std::make_shared<Data>(*data_);
   DictionaryTable& table = data->table;
-  // memchr finds the line ends many bytes at a time, where std::count looked at each byte.
-  std::size_t lines = 1;
-  for (const char* p = bytes.data();
-       (p = static_cast<const char*>(std::memchr(p, '\n', bytes.data() + bytes.size() - p))) !=
-       nullptr;
-       ++p) {
-    ++lines;
-  }
-  std::vector<DictionaryTable::ListedPair> listed;
-  listed.reserve(lines);
-  std::u16string word;
-  readWordList(
-      bytes, Encoding::Gbk,
-      {.onLine =
-           [&](uint32_t number, std::u16string_view line) {
-             const WordListEntry entry = parseWordListLine(line);
-             if (entry.word.empty()) return;
-             if (!entry.wellFormed) {
-               throw DictionaryError(
-                   file.string() + ": line " + std::to_string(number) +
-                   " is not `word [frequency] [tag]` (its second field is not a "
-                   "frequency, or it has more than three fields); no word of the list "
-                   "was added");
-             }
-             normaliseInto(entry.word, word);
-             const std::u16string_view trimmed = trimSpaces(word);
-             if (trimmed.empty()) return;
-             listed.push_back({DictionaryTable::pairOf(trimmed),
-                               entry.frequency ? std::optional(clampFrequency(*entry.frequency))
-                                               : std::nullopt});
-           },
-       .onInvalidLine =
-           [&](uint32_t number) {
-             throw DictionaryError(file.string() + ": line " + std::to_string(number) +
-                                   " is not valid " +
-                                   encodingName(detectWordListEncoding(bytes, Encoding::Gbk)) +
-                                   "; save the list in UTF-8; no word of the list was added");
-           }});
-  table.addPairs(std::move(listed));
+  table.addPairs(std::move(listed), tasks);
   table.weights.build(table);
   table.buildFastLookup();
   return Dictionary(std::move(data));

@@ -77,6 +77,57 @@ TEST(DictionaryTable, AddPairsEndsAsAddPairOneByOne) {
   }
 }
 
+// A long list cut into pieces and settled in ranges of buckets on several threads ends as the same
+// list settled on one: the words of the chains given frequencies, the word beside them, new words
+// listed several times in different pieces, in every range of the buckets.
+TEST(DictionaryTable, AddPairsInRangesEndsAsInOne) {
+  DictionaryTable base;
+  for (std::u16string_view w : {u"中国", u"北京", u"人民"}) base.hm(w, wordTag);
+  base.frequencies.assign(4, 100);
+  base.frequencyTotal = 300;
+  base.addPair({450000, 70}, 40);
+  base.buildFastLookup();
+
+  std::vector<Listed> list;
+  for (uint32_t i = 0; i < 3000; ++i) {
+    // buckets over the whole table, a few keys each, every pair listed about three times
+    const uint32_t bucket = 1 + (i % 1000) * 7919 % static_cast<uint32_t>(kBucketCount);
+    const auto key = static_cast<int32_t>(i % 7);
+    list.push_back({{bucket, key}, i % 4 == 0 ? std::nullopt : std::optional<uint32_t>(i)});
+  }
+  for (std::u16string_view w : {u"中国", u"人民"}) list.push_back({DictionaryTable::pairOf(w), 9});
+  list.push_back({{450000, 70}, 41});
+  list.push_back({{450000, 70}, std::nullopt});
+  list.push_back({{kBucketCount, 1}, std::nullopt});
+
+  DictionaryTable inOne = base;
+  inOne.addPairs(list);
+  for (std::size_t tasks = 1; tasks <= 9; ++tasks) {
+    for (std::size_t pieceCount : {std::size_t{1}, std::size_t{4}}) {
+      SCOPED_TRACE(std::to_string(tasks) + " ranges, " + std::to_string(pieceCount) + " pieces");
+      std::vector<std::vector<Listed>> pieces(pieceCount);
+      for (std::size_t i = 0; i < list.size(); ++i) {
+        pieces[i * pieceCount / list.size()].push_back(list[i]);
+      }
+      DictionaryTable inRanges = base;
+      inRanges.addPairs(std::move(pieces), tasks);
+      EXPECT_EQ(inRanges.frequencyTotal, inOne.frequencyTotal);
+      EXPECT_EQ(inRanges.frequencies, inOne.frequencies);
+      ASSERT_EQ(inRanges.extraWords.size(), inOne.extraWords.size());
+      // the same entries in the same order
+      for (std::size_t e = 0; e < inOne.extraWords.size(); ++e) {
+        EXPECT_EQ(inRanges.extraWords[e].bucket, inOne.extraWords[e].bucket);
+        EXPECT_EQ(inRanges.extraWords[e].key, inOne.extraWords[e].key);
+        EXPECT_EQ(inRanges.extraWords[e].frequency, inOne.extraWords[e].frequency);
+        EXPECT_EQ(inRanges.extraWords.find(inOne.extraWords[e].bucket, inOne.extraWords[e].key), e);
+      }
+    }
+  }
+  EXPECT_EQ(inOne.frequencies[1], 9u);
+  EXPECT_EQ(inOne.frequencies[2], 100u);
+  EXPECT_EQ(inOne.extraWords[inOne.extraWords.find(450000, 70)].frequency, 41u);
+}
+
 // The slot of a pair in a hash of 64 slots, as ExtraWords places it: the fixture below wants pairs
 // that all belong at the end of the table, so that most wrap round to its start.
 std::size_t slotOf64(uint32_t bucket, int32_t key) {

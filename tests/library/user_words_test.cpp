@@ -21,6 +21,7 @@
 #include "tavrin/tavrin.h"
 #include "temp_dir.h"
 #include "test_text.h"
+#include "text/codec.h"
 
 namespace tavrin {
 namespace {
@@ -251,6 +252,34 @@ TEST(UserWords, AMillionGeneratedWordsFromAListLoadAndAreFound) {
   EXPECT_FALSE(shipped().contains(words[0]));
 }
 
+// A list of a few megabytes is read in pieces on several threads, cut at its line ends whatever
+// they are; one in GBK is read whole: either way every word is there with its frequency.
+TEST(UserWords, LongListsLoadWholeWhateverTheirLineEndsAndEncoding) {
+  const std::vector<std::string> words = generatedWords(150000, 22);
+  const std::string lf = wordList(words);
+  std::string crlf;
+  std::string cr;
+  for (const char c : lf) {
+    crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    cr += c == '\n' ? '\r' : c;
+  }
+  const struct {
+    const char* what;
+    std::string bytes;
+  } cases[] = {
+      {"LF", lf},
+      {"CR LF, the mark first", "\xEF\xBB\xBF" + crlf},
+      {"lone CR, no line end last", cr.substr(0, cr.size() - 1)},
+      {"GBK", utf16ToGbk(test::u16(crlf))},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_GT(c.bytes.size(), std::size_t{2} << 20);
+    const test::TempDir dir;
+    expectAllFound(shipped().withWordList(dir.write("words.txt", c.bytes)), words, 1000);
+  }
+}
+
 // Through a folder's dic.txt: the base images hold 52,385 nodes more, and the rest go beside them;
 // with the base words, over two million words in all.
 TEST(UserWords, AFolderWhoseDicTxtHoldsMoreThanTheImagesLoadsWhole) {
@@ -264,6 +293,64 @@ TEST(UserWords, AFolderWhoseDicTxtHoldsMoreThanTheImagesLoadsWhole) {
   EXPECT_TRUE(loaded.warnings().empty());
   expectAllFound(loaded, words, 4);
   EXPECT_TRUE(loaded.contains("中华人民共和国"));
+}
+
+// Once every node is in use, the rest of a folder's dic.txt goes beside the chains with the
+// frequencies that dic.txt gives line by line: a word's first line adds it (with its frequency or
+// the default), and each frequency given again replaces the word's and adds to the total, for a
+// word of the chains (a base word, or one of the list that took a node) as for one beside them;
+// malformed lines are kept whole and named by their numbers. The same whether the list is read on
+// one thread (below 1 MB) or in pieces on several.
+TEST(UserWords, ADicTxtPastTheNodesGivesItsFrequenciesLineByLine) {
+  for (const std::size_t fillerCount : {std::size_t{60000}, std::size_t{100000}}) {
+    SCOPED_TRACE(fillerCount);
+    // more than the 52,385 nodes left, the fifth line malformed
+    std::vector<std::string> filler = generatedWords(fillerCount, 23);
+    filler[4] = "x y z w";
+    const test::TempDir dir;
+    for (const char* file : {"m.dat", "key.dat", "freq.dat"}) {
+      std::filesystem::copy_file(std::filesystem::path(TAVRIN_DIC_DIR) / file, dir.path() / file);
+    }
+    std::string list;
+    for (const std::string& w : filler) list += w + '\n';
+    ASSERT_EQ(list.size() < (std::size_t{1} << 20), fillerCount == 60000);
+    dir.write("dic.txt", list);
+    const Dictionary filled = Dictionary::load(dir.path());
+    const std::string& besideWord = filler.back();
+    const std::string& chainWord = filler.front();
+    ASSERT_EQ(filled.frequency(besideWord), kDefaultUserWordFrequency);
+
+    dir.write("dic.txt", list + "中国 7\n雪王奶茶\n\n冰城甜蜜 5\n雪王奶茶 12\n中国 9\n冰城甜蜜\n" +
+                             besideWord + " 33\n雪王奶茶 15\n  \na b c d\n" + chainWord + " 44\n" +
+                             besideWord + "\n");
+    const Dictionary loaded = Dictionary::load(dir.path());
+    const struct {
+      std::string word;
+      uint64_t frequency;
+    } expected[] = {
+        {"中国", 9},
+        {"雪王奶茶", 15},
+        {"冰城甜蜜", 5},
+        {besideWord, 33},
+        {"a b c d", kDefaultUserWordFrequency},  // kept whole, with a warning
+        {"x y z w", kDefaultUserWordFrequency},
+        {chainWord, 44},
+        {filler[1], kDefaultUserWordFrequency},
+    };
+    for (const auto& e : expected) {
+      SCOPED_TRACE(e.word);
+      EXPECT_EQ(loaded.frequency(e.word), e.frequency);
+    }
+    EXPECT_EQ(loaded.frequencyTotal(), filled.frequencyTotal() + 7 + 9 + kDefaultUserWordFrequency +
+                                           12 + 15 + 5 + 33 + kDefaultUserWordFrequency + 44);
+    ASSERT_EQ(loaded.warnings().size(), 2u);
+    EXPECT_NE(loaded.warnings()[0].find(": line 5 is not `word"), std::string::npos)
+        << loaded.warnings()[0];
+    EXPECT_NE(
+        loaded.warnings()[1].find(": line " + std::to_string(fillerCount + 11) + " is not `word"),
+        std::string::npos)
+        << loaded.warnings()[1];
+  }
 }
 
 // Segmenters keep the dictionary they were made with: threads that segment while another thread
@@ -332,6 +419,13 @@ TEST(UserWords, SegmentersWhileWordsAreAddedSeeExactlyTheirDictionarysWords) {
   }
 }
 
+std::string manyLines(std::size_t count, std::string_view line) {
+  std::string out;
+  out.reserve(count * line.size());
+  for (std::size_t i = 0; i < count; ++i) out += line;
+  return out;
+}
+
 // A list that cannot be read whole adds nothing: the call throws, naming the file (and the line),
 // and the dictionary it was called on is as it was.
 TEST(UserWords, BadListsAreRefusedWithTheirFaultAndAddNothing) {
@@ -346,6 +440,21 @@ TEST(UserWords, BadListsAreRefusedWithTheirFaultAndAddNothing) {
        "line 2 is not `word [frequency] [tag]`"},
       {"too many fields", "雪王奶茶 3 nz extra\n", "line 1 is not `word [frequency] [tag]`"},
       {"bytes valid in neither UTF-8 nor GBK", "雪王奶茶\n\xff\xfe\n", "line 2 is not valid GBK"},
+      // Lists of several megabytes, which are read in pieces on several threads: the line named
+      // is the same as in a short list.
+      {"a bad line deep in a long list",
+       manyLines(150000, "冰城甜蜜 12\r\n") + "坏 12x\r\n" + manyLines(150000, "冰城 3\n"),
+       "line 150001 is not `word [frequency] [tag]`"},
+      {"a bad last line of a long list without a line end",
+       "\xEF\xBB\xBF" + manyLines(300000, "冰城甜蜜 12\r") + "a b c d",
+       "line 300001 is not `word [frequency] [tag]`"},
+      {"a long list with the mark and a line that is not UTF-8",
+       "\xEF\xBB\xBF" + manyLines(200000, "冰城甜蜜\n") + "\xc3\n" + manyLines(100000, "冰城\n"),
+       "line 200001 is not valid UTF-8"},
+      {"a long GBK list with a line valid in neither",
+       manyLines(200000, "\xb1\xf9\xb3\xc7 3\r\n") + "\xff\xfe\r\n" +
+           manyLines(100000, "\xb1\xb1\xbe\xa9\r\n"),
+       "line 200001 is not valid GBK"},
   };
   const Dictionary& base = shipped();
   for (const Case& c : cases) {
