@@ -102,34 +102,6 @@ uint32_t DictionaryTable::frequencyOf(int32_t id) const {
   return node < frequencies.size() ? frequencies[node] : 0;
 }
 
-uint8_t DictionaryTable::insertListWord(std::u16string_view word) {
-  if (keyNodeCount < kKeyNodeCapacity) {
-    const uint8_t answer = hm(word, wordTag);
-    if (answer != kInsertNoRoom) return answer;
-  }
-  const std::u16string_view t = trimSpaces(word);
-  if (t.empty()) return kInsertAdded;
-  // Every node is in use, so the chains are final: a filter over them, made once, spares the walk
-  // of a chain for most of the words that follow (a long list's words are mostly new).
-  if (before_ == nullptr && removedNodes.empty()) {
-    buildFastLookup();
-    dropFastLookup();
-  }
-  const WordPair pair = pairOf(t);
-  const bool offChains =
-      before_ != nullptr && removedNodes.empty() && !before_->filter.mayHold(pair.bucket, pair.key);
-  if (!offChains) {
-    const KeyNode* nodes = std::as_const(keyNodes).data();
-    for (int32_t node = std::as_const(bucketHeads)[pair.bucket]; node > 0;
-         node = nodes[node].next) {
-      if (nodes[node].key == pair.key) return kInsertPresent;
-    }
-  }
-  bool added = false;
-  extraWords.add(pair.bucket, pair.key, kDefaultWordFrequency, &added);
-  return added ? kInsertAdded : kInsertPresent;
-}
-
 DictionaryTable::WordPair DictionaryTable::pairOf(std::u16string_view trimmed) {
   return {hashSlot(m2c(trimmed), kBucketCount), m2d(trimmed) + wordTag};
 }
@@ -338,8 +310,8 @@ void DictionaryTable::addPairs(std::vector<std::vector<ListedPair>> pieces, std:
 }
 
 std::size_t DictionaryTable::addListPairs(std::vector<ListedPair> pairs) {
-  // The chains are final: a fast lookup over them, made once (as insertListWord makes it), tells
-  // which pairs they hold without a walk of a chain for most.
+  // The chains are final: a fast lookup over them, made once, tells which pairs they hold without
+  // a walk of a chain for most.
   if (before_ == nullptr && removedNodes.empty()) {
     buildFastLookup();
     dropFastLookup();

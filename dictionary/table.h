@@ -113,8 +113,8 @@ class DictionaryTable {
   // (one range while any word is marked removed). The outcome is the same whatever `tasks`.
   void addPairs(std::vector<std::vector<ListedPair>> pieces, std::size_t tasks);
   // The words of dic.txt that come once every node is in use, added together, in the order of the
-  // buckets, with the outcome that insertListWord and dic.txt's frequencies give them one by one in
-  // the list's order: a new word goes beside the chains with the first frequency given
+  // buckets, with the outcome that adding them and dic.txt's frequencies one by one in the list's
+  // order would give: a new word goes beside the chains with the first frequency given
   // (kDefaultWordFrequency without), and each frequency given again replaces the word's and is
   // added to the total, the word on a chain or beside them (as jieba reads its dictionary); a table
   // without frequencies takes the words only. Returns how many words were new. Nothing may be
@@ -122,9 +122,6 @@ class DictionaryTable {
   std::size_t addListPairs(std::vector<ListedPair> pairs);
   // Removes the word when it is there; its frequency leaves the total. Drops the fast lookup.
   void removeWord(std::u16string_view word);
-  // Adds the text as a word that dic.txt gives: into the chains while nodes are left (as hm), else
-  // beside them. Returns kInsertAdded or kInsertPresent as hm does.
-  uint8_t insertListWord(std::u16string_view word);
 
   // The frequency of the word with this id; 0 without frequencies.
   uint32_t frequencyOf(int32_t id) const;
