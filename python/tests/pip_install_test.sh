@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the package with pip into a fresh virtual environment, from Debian's packages only, the
-# way the README says, and checks that the installed package finds its own dictionary and works
+# way the README says, and checks that the installed package finds its own dictionary (with its
+# stored fast lookup, which the load reads and does not write again) and works
 # from elsewhere. The source tree is copied first, so that pip's in-tree build leaves the real one
 # alone. Usage: pip_install_test.sh SOURCE_DIR WORK_DIR
 set -euo pipefail
@@ -21,6 +22,11 @@ here = os.path.dirname(tavrin.__file__)
 assert here.startswith(sys.prefix), here
 assert tavrin.Segmenter().dictionary.path == os.path.join(here, "dic")
 assert tavrin.cut("中国人民银行发布公告") == ["中国人民银行", "发布公告"]
+# The stored fast lookup comes with the package and is read, not written again, by the load.
+lookup = os.path.join(here, "dic", "lookup.dat")
+before = os.stat(lookup)
+tavrin.Segmenter(tavrin.Dictionary(os.path.join(here, "dic"))).segment("中国")
+assert os.stat(lookup).st_ino == before.st_ino, "lookup.dat was written again"
 print("installed in", here)
 PY
 rm -rf "$work"
