@@ -1,6 +1,5 @@
 #include "dictionary/lookup_file.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,14 +7,18 @@
 #include <bit>
 #include <cerrno>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "dictionary/prefix_hashes.h"
+#include "dictionary/regular_file.h"
+#include "tavrin/errors.h"
 
 namespace tavrin {
 
@@ -58,31 +61,13 @@ std::size_t padded(std::size_t bytes) {
   return (bytes + 7) / 8 * 8;
 }
 
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
+// readExactly for a cache: a file that cannot be read is one not to use, not an error.
+bool readAll(int fd, void* to, std::size_t size, const fs::path& file) {
+  try {
+    return readExactly(fd, to, size, file);
+  } catch (const DictionaryError&) {
+    return false;
   }
-  int get() const { return fd_; }
-  int release() { return std::exchange(fd_, -1); }
-
- private:
-  int fd_;
-};
-
-bool readAll(int fd, void* to, std::size_t size) {
-  auto* p = static_cast<char*>(to);
-  while (size > 0) {
-    const ssize_t n = ::read(fd, p, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    p += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  return true;
 }
 
 bool writeAll(int fd, const void* from, std::size_t size) {
@@ -99,11 +84,11 @@ bool writeAll(int fd, const void* from, std::size_t size) {
 
 // Reads one array of the file and the zeros that pad it.
 template <typename T>
-bool readArray(int fd, std::vector<T>& into, uint64_t count) {
+bool readArray(int fd, std::vector<T>& into, uint64_t count, const fs::path& file) {
   into.resize(count);
   const std::size_t bytes = count * sizeof(T);
   char pad[8];
-  return readAll(fd, into.data(), bytes) && readAll(fd, pad, padded(bytes) - bytes);
+  return readAll(fd, into.data(), bytes, file) && readAll(fd, pad, padded(bytes) - bytes, file);
 }
 
 template <typename T>
@@ -126,11 +111,16 @@ bool allBelow(const std::vector<T>& numbers, uint64_t limit) {
 bool LookupImage::load(DictionaryTable& table, const fs::path& dicDir,
                        const LookupIdentity& identity) {
   if (!identity.pair.present()) return false;
-  Descriptor fd(::open((dicDir / "lookup.dat").c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-  struct stat info {};
-  if (fd.get() < 0 || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+  const fs::path file = dicDir / "lookup.dat";
+  std::optional<OpenedFile> opened;
+  try {
+    opened.emplace(openRegularFile(file, "a stored fast lookup"));
+  } catch (const DictionaryError&) {
+    return false;  // none, or not a regular file
+  }
+  const int fd = opened->fd.get();
   Header header{};
-  if (!readAll(fd.get(), &header, sizeof header)) return false;
+  if (!readAll(fd, &header, sizeof header, file)) return false;
   if (std::memcmp(header.mark, kMark, sizeof kMark) != 0 || header.version != kVersion ||
       std::memcmp(header.stamp, identity.pair.bytes.data(), kPairStampSize) != 0 ||
       header.inputs != identity.inputs) {
@@ -138,7 +128,7 @@ bool LookupImage::load(DictionaryTable& table, const fs::path& dicDir,
   }
 
   // The counts fit the file, and each other as the builds make them, before anything is read.
-  const auto fileSize = static_cast<uint64_t>(info.st_size);
+  const auto fileSize = static_cast<uint64_t>(opened->size);
   uint64_t expected = sizeof header;
   for (int c = 0; c < kCounts; ++c) {
     if (header.counts[c] > fileSize) return false;
@@ -151,7 +141,8 @@ bool LookupImage::load(DictionaryTable& table, const fs::path& dicDir,
   // those words in groups padded to whole lanes, so that a file cannot make the load take more
   // memory than the table's own lookup needs.
   const std::size_t pairs = static_cast<std::size_t>(table.keyNodeCount) + table.extraWords.size();
-  const uint64_t groups = (uint64_t{kBucketCount} >> std::min(header.groupBits, 4u)) + 1;
+  const uint64_t groups =
+      (uint64_t{kBucketCount} >> std::min(header.groupBits, PackedKeys::kMaxGroupBitsLog2)) + 1;
   if (expected != fileSize || header.filterBitsLog2 != LookupFilter::bitsLog2For(pairs) ||
       counts[kFilterWords] != uint64_t{1} << (header.filterBitsLog2 - 6) ||
       header.groupBits > PackedKeys::kMaxGroupBitsLog2 ||
@@ -173,13 +164,13 @@ bool LookupImage::load(DictionaryTable& table, const fs::path& dicDir,
   LookupFilter& filter = fast->filter;
   PackedKeys& packed = fast->packed;
   std::vector<uint32_t> characterNumbers;
-  if (!readArray(fd.get(), filter.words_, counts[kFilterWords]) ||
-      !readArray(fd.get(), packed.groupStart_, counts[kGroupStarts]) ||
-      !readArray(fd.get(), packed.entries_, counts[kEntries]) ||
-      !readArray(fd.get(), packed.narrow_, counts[kNarrow]) ||
-      !readArray(fd.get(), packed.wide_, counts[kWide]) ||
-      !readArray(fd.get(), fast->valueFrequencies, values) ||
-      !readArray(fd.get(), characterNumbers, counts[kCharacterNumbers])) {
+  if (!readArray(fd, filter.words_, counts[kFilterWords], file) ||
+      !readArray(fd, packed.groupStart_, counts[kGroupStarts], file) ||
+      !readArray(fd, packed.entries_, counts[kEntries], file) ||
+      !readArray(fd, packed.narrow_, counts[kNarrow], file) ||
+      !readArray(fd, packed.wide_, counts[kWide], file) ||
+      !readArray(fd, fast->valueFrequencies, values, file) ||
+      !readArray(fd, characterNumbers, counts[kCharacterNumbers], file)) {
     return false;
   }
   filter.bitsLog2_ = header.filterBitsLog2;
@@ -258,7 +249,7 @@ bool LookupImage::write(const DictionaryTable& table, const fs::path& dicDir,
   header.counts[kCharacterNumbers] = characterNumbers.size();
 
   std::string pending = (dicDir / "lookup.dat.XXXXXX").string();
-  Descriptor fd(::mkstemp(pending.data()));
+  FileDescriptor fd(::mkstemp(pending.data()));
   if (fd.get() < 0) return false;
   bool written =
       ::fchmod(fd.get(), 0644) == 0 && writeAll(fd.get(), &header, sizeof header) &&
@@ -266,7 +257,7 @@ bool LookupImage::write(const DictionaryTable& table, const fs::path& dicDir,
       writeArray(fd.get(), packed.entries_) && writeArray(fd.get(), packed.narrow_) &&
       writeArray(fd.get(), packed.wide_) && writeArray(fd.get(), fast.valueFrequencies) &&
       writeArray(fd.get(), characterNumbers) && ::fsync(fd.get()) == 0;
-  written = ::close(fd.release()) == 0 && written;
+  written = fd.close() == 0 && written;
   if (!written || std::rename(pending.c_str(), (dicDir / "lookup.dat").c_str()) != 0) {
     ::unlink(pending.c_str());
     return false;

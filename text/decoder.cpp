@@ -1,25 +1,13 @@
 #include "text/decoder.h"
 
-#include <unicode/ucnv_err.h>
-
 #include <algorithm>
 #include <string>
 
 #include "tavrin/errors.h"
+#include "text/counting_converter.h"
 #include "text/utf8_prefix.h"
 
 namespace tavrin {
-
-namespace {
-
-void U_CALLCONV countAndSubstitute(const void* context, UConverterToUnicodeArgs* args,
-                                   const char* codeUnits, int32_t length,
-                                   UConverterCallbackReason reason, UErrorCode* err) {
-  if (reason <= UCNV_IRREGULAR) ++*static_cast<std::size_t*>(const_cast<void*>(context));
-  UCNV_TO_U_CALLBACK_SUBSTITUTE(nullptr, args, codeUnits, length, reason, err);
-}
-
-}  // namespace
 
 const char* encodingName(Encoding encoding) {
   return encoding == Encoding::Gbk ? "GBK" : "UTF-8";
@@ -40,14 +28,8 @@ std::size_t countInvalidSequences(std::string_view bytes, Encoding encoding) {
 }
 
 TextDecoder::TextDecoder(Encoding encoding) : encoding_(encoding) {
-  UErrorCode status = U_ZERO_ERROR;
-  converter_.adoptInstead(ucnv_open(encoding == Encoding::Gbk ? "windows-936" : "UTF-8", &status));
-  if (U_FAILURE(status)) {
-    throw Error(std::string("ICU has no converter for ") + encodingName(encoding));
-  }
-  ucnv_setToUCallBack(converter_.getAlias(), countAndSubstitute, &badSequences_, nullptr, nullptr,
-                      &status);
-  if (U_FAILURE(status)) throw Error("cannot set up the ICU converter");
+  converter_ = openCountingConverter(encoding == Encoding::Gbk ? "windows-936" : "UTF-8",
+                                     encodingName(encoding), &badSequences_);
 }
 
 std::size_t TextDecoder::decodeAppend(std::string_view bytes, std::u16string& out,

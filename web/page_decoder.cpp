@@ -1,31 +1,15 @@
 #include "web/page_decoder.h"
 
 #include <unicode/ucnv.h>
-#include <unicode/ucnv_err.h>
 #include <unicode/utf16.h>
 #include <unicode/utf8.h>
 
 #include <algorithm>
 
 #include "tavrin/errors.h"
+#include "text/counting_converter.h"
 
 namespace tavrin::web {
-
-namespace {
-
-void U_CALLCONV countAndSubstitute(const void* context, UConverterToUnicodeArgs* args,
-                                   const char* codeUnits, int32_t length,
-                                   UConverterCallbackReason reason, UErrorCode* err) {
-  if (reason <= UCNV_IRREGULAR) ++*static_cast<std::size_t*>(const_cast<void*>(context));
-  UCNV_TO_U_CALLBACK_SUBSTITUTE(nullptr, args, codeUnits, length, reason, err);
-}
-
-struct ConverterCloser {
-  UConverter* converter;
-  ~ConverterCloser() { ucnv_close(converter); }
-};
-
-}  // namespace
 
 std::size_t DecodedPage::charAtUtf8(std::size_t at) const {
   const auto it = std::upper_bound(charUtf8.begin(), charUtf8.end(), static_cast<uint32_t>(at));
@@ -40,12 +24,9 @@ void decodePage(std::string_view page, std::size_t skip, const std::string& enco
   out.pageBytes = page.size();
   out.invalidSequences = 0;
 
-  UErrorCode status = U_ZERO_ERROR;
-  ConverterCloser closer{ucnv_open(encoding.c_str(), &status)};
-  if (U_FAILURE(status)) throw Error("ICU has no converter for " + encoding);
   std::size_t bad = 0;
-  ucnv_setToUCallBack(closer.converter, countAndSubstitute, &bad, nullptr, nullptr, &status);
-  if (U_FAILURE(status)) throw Error("cannot set up the ICU converter for " + encoding);
+  const icu::LocalUConverterPointer converter =
+      openCountingConverter(encoding.c_str(), encoding, &bad);
 
   // One pass of ICU over the whole page into UTF-16, with each unit's source offset; the buffer
   // grows when a converter makes more units than bytes (it rarely does).
@@ -62,9 +43,10 @@ void decodePage(std::string_view page, std::size_t skip, const std::string& enco
     UChar* const targetStart = reinterpret_cast<UChar*>(units.data() + written);
     UChar* target = targetStart;
     int32_t* const offsetsStart = offsets.data() + written;
-    status = U_ZERO_ERROR;
-    ucnv_toUnicode(closer.converter, &target, reinterpret_cast<UChar*>(units.data() + units.size()),
-                   &source, end, offsetsStart, true, &status);
+    UErrorCode status = U_ZERO_ERROR;
+    ucnv_toUnicode(converter.getAlias(), &target,
+                   reinterpret_cast<UChar*>(units.data() + units.size()), &source, end,
+                   offsetsStart, true, &status);
     const std::size_t made = static_cast<std::size_t>(target - targetStart);
     // Offsets count from this call's source; -1 marks units of bytes held from the call before.
     for (std::size_t k = 0; k < made; ++k) {
