@@ -8,7 +8,9 @@ NODE_PATH, TAVRIN_DIC naming the build's dictionary and TAVRIN_SQLITE the SQLite
 A `c` or `cpp` block that holds a whole program (a `main`) is compiled against the build's headers
 and shared library and run the same way. A block followed by an `output` block must print
 exactly that (trailing spaces and blank lines aside). A block whose info string has `no-run` after
-the language (```sh no-run), and every other info string, is left alone.
+the language (```sh no-run), and every other info string, is left alone; one with `needs-node`
+(```sh needs-node) runs only once the Node package is built (node/build/tavrin.node, which the
+node_tests test builds).
 
 Environment (set by CMake): TAVRIN_SOURCE_DIR, TAVRIN_BUILD_DIR, TAVRIN_DIC, TAVRIN_PYTHON_PATH,
 TAVRIN_SQLITE. Arguments, optional: Markdown files to check instead of all of them.
@@ -119,6 +121,10 @@ def compile_program(block, work, env):
     return [str(work / "example")]
 
 
+def node_package_built():
+    return (SOURCE / "node" / "build" / "tavrin.node").exists()
+
+
 def run_block(block):
     with tempfile.TemporaryDirectory(prefix="tavrin-docs-") as scratch:
         work = Path(scratch) / "examples"
@@ -165,6 +171,8 @@ class DocumentationExamples(unittest.TestCase):
         self.assertTrue(blocks, "no runnable example found")
         for block in blocks:
             with self.subTest(block.name()):
+                if "needs-node" in block.words and not node_package_built():
+                    self.skipTest("the Node package is not built (npm ci in node/)")
                 run_block(block)
 
 
