@@ -176,6 +176,36 @@ class DocumentationExamples(unittest.TestCase):
                 run_block(block)
 
 
+LINK = re.compile(r"\[[^\]]*\]\(([^)\s]+)\)")
+
+
+def slug(heading):
+    """The anchor GitHub gives a heading: lower case, punctuation dropped, spaces as hyphens."""
+    text = re.sub(r"[`*_]", "", heading.strip().lower())
+    return re.sub(r"[^\w\- ]", "", text).replace(" ", "-")
+
+
+def anchors(path):
+    text = path.read_text(encoding="utf-8")
+    text = re.sub(r"^```.*?^```", "", text, flags=re.M | re.S)
+    return {slug(m.group(1)) for m in re.finditer(r"^#+\s+(.*)$", text, re.M)}
+
+
+class Links(unittest.TestCase):
+    def test_relative_links_reach_their_file_and_heading(self):
+        for path in markdown_files():
+            text = re.sub(r"^```.*?^```", "", path.read_text(encoding="utf-8"), flags=re.M | re.S)
+            for target in LINK.findall(text):
+                if re.match(r"[a-z]+:", target):
+                    continue
+                with self.subTest(f"{path.relative_to(SOURCE)}: {target}"):
+                    file, _, anchor = target.partition("#")
+                    linked = (path.parent / file).resolve() if file else path
+                    self.assertTrue(linked.exists(), f"{linked} does not exist")
+                    if anchor:
+                        self.assertIn(anchor, anchors(linked))
+
+
 class BlockReading(unittest.TestCase):
     """The reader itself: which blocks run, and which output belongs to which block."""
 
