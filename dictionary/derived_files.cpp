@@ -46,8 +46,7 @@ bool ownCacheFolder(const fs::path& folder) {
     if (::mkdir(folder.c_str(), 0755) != 0 && errno != EEXIST) return false;
   }
   struct stat info {};
-  return ::lstat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) &&
-         info.st_uid == ::geteuid();
+  return ::lstat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::geteuid();
 }
 
 fs::path resolved(const fs::path& folder) {
@@ -111,7 +110,8 @@ void removeStalePendingFiles(const fs::path& target) {
   std::error_code ec;
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
     const std::string name = it->path().filename().string();
-    if (name.size() != prefix.size() + kPendingSuffix || name.compare(0, prefix.size(), prefix) != 0 ||
+    if (name.size() != prefix.size() + kPendingSuffix ||
+        name.compare(0, prefix.size(), prefix) != 0 ||
         !isPendingSuffix(std::string_view(name).substr(prefix.size()))) {
       continue;
     }

@@ -73,8 +73,8 @@ DictionaryBuildReport buildDictionary(std::string_view wordList,
   report.wroteFrequencies = builder.report().frequenciesGiven;
   if (!report.keptWordList) {
     // Made here, never through a link or over a file that appeared meanwhile.
-    const int fd = ::open(wordListFile.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                          0644);
+    const int fd =
+        ::open(wordListFile.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0 || ::close(fd) != 0) {
       throw DictionaryError(wordListFile.string() + ": cannot be written: " + std::strerror(errno));
     }
