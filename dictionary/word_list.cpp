@@ -171,11 +171,12 @@ Encoding readWordList(std::string_view bytes, Encoding withoutMark,
   return encoding;
 }
 
-std::string readFileBytes(const std::filesystem::path& path) {
-  OpenedFile file = openRegularFile(path, "a word list", "cannot read");
-  const auto tooLong = [&path] {
+std::string readFileBytes(const std::filesystem::path& path, const char* what,
+                          const char* openFailure) {
+  OpenedFile file = openRegularFile(path, what, openFailure);
+  const auto tooLong = [&path, what] {
     return DictionaryError(path.string() + ": longer than the 1 GiB (" +
-                           std::to_string(kMaxWordListBytes) + " bytes) a word list may hold");
+                           std::to_string(kMaxWordListBytes) + " bytes) " + what + " may hold");
   };
   if (file.size > kMaxWordListBytes) throw tooLong();
   std::string bytes;

@@ -69,9 +69,12 @@ Encoding readWordList(std::string_view bytes, Encoding withoutMark,
 // 5 MB), and a bound on what a load reads whatever the file.
 inline constexpr std::size_t kMaxWordListBytes = std::size_t{1} << 30;
 
-// The whole content of a regular file of at most kMaxWordListBytes. Throws DictionaryError,
-// starting with the path, when it cannot be opened or read, is not a regular file (a FIFO or a
-// device such as /dev/zero; see dictionary/regular_file.h) or is longer.
-std::string readFileBytes(const std::filesystem::path& path);
+// The whole content of a regular file of at most kMaxWordListBytes: a dictionary's or a user's word
+// list, a stop-word list. Throws DictionaryError, starting with the path, when it cannot be opened
+// ("<path>: <openFailure>: <reason>") or read, is not a regular file (a FIFO or a device such as
+// /dev/zero; see dictionary/regular_file.h) or is longer. `what` names the kind of list in the
+// messages.
+std::string readFileBytes(const std::filesystem::path& path, const char* what = "a word list",
+                          const char* openFailure = "cannot read");
 
 }  // namespace tavrin

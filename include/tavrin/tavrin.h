@@ -252,8 +252,10 @@ class StopWords {
  public:
   // One word a line, UTF-8 (a leading byte order mark is skipped; CR LF, CR or LF); spaces at
   // both ends are trimmed, blank lines skipped, and each word folded as tokens are (simplified,
-  // lower case, full-width forms ASCII). Throws Error naming the file when it cannot be read and
-  // naming the line when a line is not valid UTF-8.
+  // lower case, full-width forms ASCII). Only a regular file of at most 1 GiB is read, as for
+  // dictionary files and word lists: a FIFO or a device is refused without waiting on it. Throws
+  // Error naming the file when it cannot be read, is not a regular file or is longer, and naming
+  // the line when a line is not valid UTF-8.
   static std::shared_ptr<const StopWords> load(const std::filesystem::path& file);
   // The same from words at hand (each trimmed and folded); throws Error for a word that is not
   // valid UTF-8.
