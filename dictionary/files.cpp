@@ -42,8 +42,6 @@ namespace fs = std::filesystem;
 
 constexpr std::size_t kNodeBytes = sizeof(KeyNode) * kKeyNodeCapacity;
 constexpr std::size_t kHeadBytes = sizeof(int32_t) * kBucketCount;
-// Beyond this many, lines that cannot be decoded are summed up in one warning.
-constexpr uint32_t kInvalidLinesListed = 20;
 
 [[noreturn]] void failDamaged(const fs::path& file, const std::string& fault) {
   throw DictionaryError(file.string() + ": " + fault + "; rebuild it with 'tavrin build-dic'");
@@ -345,19 +343,6 @@ void checkFolder(const fs::path& dicDir) {
   }
 }
 
-// Warnings naming the first lines of `lines` (then how many more), each "<file>: line N <what>".
-void warnAboutLines(const fs::path& file, const std::vector<uint32_t>& lines,
-                    const std::string& what, LoadReport& report) {
-  for (std::size_t k = 0; k < lines.size() && k < kInvalidLinesListed; ++k) {
-    report.warnings.push_back(file.string() + ": line " + std::to_string(lines[k]) + " is" + what);
-  }
-  if (lines.size() > kInvalidLinesListed) {
-    report.warnings.push_back(file.string() + ": " +
-                              std::to_string(lines.size() - kInvalidLinesListed) +
-                              " more lines are" + what);
-  }
-}
-
 uint32_t clampFrequency(uint64_t frequency) {
   return static_cast<uint32_t>(std::min<uint64_t>(frequency, UINT32_MAX));
 }
@@ -476,17 +461,15 @@ void insertWordList(DictionaryTable& table, const fs::path& listFile, LoadReport
 
   report.listLinesSkipped = static_cast<uint32_t>(invalidLines.size());
   warnAboutLines(listFile, invalidLines,
-                 std::string(" not valid ") + encodingName(encoding) + "; skipped", report);
-  warnAboutLines(listFile, utf8Lines,
-                 " UTF-8, but other lines are not, so the file was read as GBK and this line as "
-                 "other characters; save the whole file in one encoding (UTF-8)",
-                 report);
+                 std::string(" not valid ") + encodingName(encoding) + "; skipped",
+                 report.warnings);
+  warnAboutLines(listFile, utf8Lines, kUtf8LineInGbk, report.warnings);
   report.listLinesMalformed = static_cast<uint32_t>(malformedLines.size());
   warnAboutLines(
       listFile, malformedLines,
       " not `word [frequency] [tag]` (its second field is not a frequency, or it has more "
       "than three fields); kept whole as one word",
-      report);
+      report.warnings);
 }
 
 // Writes the image in full to a fresh temporary beside `file` (dictionary/derived_files.h) and

@@ -30,6 +30,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "tavrin/encoding.h"
 
@@ -64,6 +65,16 @@ struct WordListCallbacks {
 // encoding used.
 Encoding readWordList(std::string_view bytes, Encoding withoutMark,
                       const WordListCallbacks& callbacks);
+
+// Warnings naming the first 20 lines of `lines` (then how many more), each "<file>: line N
+// is<what>", added to `warnings`.
+void warnAboutLines(const std::filesystem::path& file, const std::vector<uint32_t>& lines,
+                    const std::string& what, std::vector<std::string>& warnings);
+
+// What warnAboutLines says of a UTF-8 line in a list read as GBK (onUtf8LineInGbk).
+inline constexpr const char* kUtf8LineInGbk =
+    " UTF-8, but other lines are not, so the file was read as GBK and this line as other "
+    "characters; save the whole file in one encoding (UTF-8)";
 
 // The most bytes a word list may hold: far more than any list of words (the base dictionary's is
 // 5 MB), and a bound on what a load reads whatever the file.

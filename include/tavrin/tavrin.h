@@ -225,7 +225,9 @@ class Dictionary {
   // withWordList: the words of a list in dic.txt's format (`word [frequency] [tag]` a line,
   // UTF-8 or GBK by the same rule), as withWords adds them. Throws DictionaryError naming the
   // file, and the line where the fault is one, when the file cannot be read, a line is not valid
-  // in the file's encoding or is not `word [frequency] [tag]`; nothing is added then.
+  // in the file's encoding or is not `word [frequency] [tag]`; nothing is added then. The new
+  // dictionary's warnings() are this one's and then the list's: a list read as GBK that has UTF-8
+  // lines is warned about line by line, as dic.txt is.
   Dictionary withWordList(const std::filesystem::path& file) const;
 
   struct Data;  // the loaded table; opaque
