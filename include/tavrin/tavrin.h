@@ -146,9 +146,14 @@ namespace tavrin {
 // The library's version, "MAJOR.MINOR.PATCH".
 const char* version();
 
-// The text as lookups see it: traditional characters simplified, letters lower case (one character
-// for one), bytes not valid in the encoding as U+FFFD; UTF-8. For showing what a word was looked
-// up as.
+// The text as lookups see it (the dictionary's words, classic items, OccurrenceIndex words):
+// traditional characters simplified, letters lower case, and every character that GBK cannot
+// encode (Hangul, most emoji, ß, ...) as '?', as are bytes not valid in the encoding; UTF-8. The
+// length in UTF-16 code units is kept (a character beyond U+FFFF, two code units, becomes "??"),
+// so offsets map back one for one; but the characters outside GBK are lost, so words that differ
+// only in them are the same word here: normalise("한국") and normalise("서울") are both "??", and
+// OccurrenceIndex's add("한국") is found by find("서울"). Tokens (Segmenter::tokenize) keep every
+// script. For showing what a word was looked up as.
 std::string normalise(std::string_view text, Encoding encoding = Encoding::Utf8);
 
 // A word to add to a dictionary at run time (Dictionary::withWords).
@@ -473,8 +478,9 @@ class OccurrenceIndex {
   OccurrenceIndex& operator=(OccurrenceIndex&&) noexcept;
 
   // Adds one occurrence of `word` (UTF-8), normalised as find() normalises it (simplified, lower
-  // case, trimmed of spaces at both ends), so add("中國") is found by find("中国"); a blank word
-  // changes nothing. Throws IndexFullError beyond 2,147,483,647 postings.
+  // case, trimmed of spaces at both ends, characters outside GBK as '?': see normalise()), so
+  // add("中國") is found by find("中国"), and add("한국") by find("서울") too; a blank word changes
+  // nothing. Throws IndexFullError beyond 2,147,483,647 postings.
   void add(std::string_view word, int32_t document);
 
   // Adds every classic item under `document`: the words, then the runs.
