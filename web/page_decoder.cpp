@@ -89,9 +89,9 @@ void decodePage(std::string_view page, std::size_t skip, const std::string& enco
     // buffer that ran full) takes the unit before's.
     for (std::size_t k = 0; k < made; ++k) {
       const int32_t o = offsetsStart[k];
-      offsetsStart[k] =
-          o >= 0 ? static_cast<int32_t>(base + static_cast<std::size_t>(o))
-                 : (held + k > 0 ? offsets[held + k - 1] : static_cast<int32_t>(skip));
+      offsetsStart[k] = o >= 0
+                            ? static_cast<int32_t>(base + static_cast<std::size_t>(o))
+                            : (held + k > 0 ? offsets[held + k - 1] : static_cast<int32_t>(skip));
     }
     bool overflow = false;
     if (status == U_BUFFER_OVERFLOW_ERROR) {

@@ -16,10 +16,9 @@ namespace {
 std::string encodeOne(const std::u16string& character, const char* encoding) {
   UErrorCode status = U_ZERO_ERROR;
   char buffer[32];
-  const int32_t n =
-      ucnv_convert(encoding, "UTF-16LE", buffer, sizeof buffer,
-                   reinterpret_cast<const char*>(character.data()),
-                   static_cast<int32_t>(character.size() * 2), &status);
+  const int32_t n = ucnv_convert(encoding, "UTF-16LE", buffer, sizeof buffer,
+                                 reinterpret_cast<const char*>(character.data()),
+                                 static_cast<int32_t>(character.size() * 2), &status);
   EXPECT_TRUE(U_SUCCESS(status)) << encoding;
   return std::string(buffer, static_cast<std::size_t>(n));
 }
