@@ -33,6 +33,7 @@ namespace {
 thread_local long allocationsLeft = -1;
 thread_local bool anAllocationFailed = false;
 
+#if TAVRIN_REPLACES_NEW
 void* allocate(std::size_t size) {
   if (allocationsLeft == 0) {
     anAllocationFailed = true;
@@ -42,6 +43,8 @@ void* allocate(std::size_t size) {
   if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
   throw std::bad_alloc();
 }
+
+#endif
 
 }  // namespace
 
