@@ -101,11 +101,21 @@ typedef enum tavrin_token_kind {
 
 typedef struct tavrin_stop_words tavrin_stop_words;
 
-/* How to tokenize. All zero (or a NULL pointer in its place) is the default: index mode, no
-   whole runs, UTF-8 input, no character model, no stop words, no pinyin. Values the caller passes
-   in are plain ints, so that one outside its enum is answered with TAVRIN_ERROR_INVALID_ARGUMENT
-   rather than read as an enum it is not. */
+/* How to tokenize. Start from TAVRIN_OPTIONS_INIT or tavrin_options_init(), which set `size` and
+   the defaults (index mode, no whole runs, UTF-8 input, no character model, no stop words, no
+   pinyin), then set the fields you want; a NULL pointer in its place is the defaults too.
+
+     tavrin_options options = TAVRIN_OPTIONS_INIT;
+     options.mode = TAVRIN_MODE_QUERY;
+
+   `size` is the struct's size as the caller was compiled, and the library reads only the fields
+   that it covers: fields added to the end of the struct by a later version keep their defaults
+   for a caller built before them, so such a caller runs on a later library unchanged. A size of 0
+   (options zeroed, or written field by field without the init) is refused with
+   TAVRIN_ERROR_INVALID_ARGUMENT. Values the caller passes in are plain ints, so that one outside
+   its enum is answered with TAVRIN_ERROR_INVALID_ARGUMENT rather than read as an enum it is not. */
 typedef struct tavrin_options {
+  size_t size;    /* sizeof(tavrin_options), set by TAVRIN_OPTIONS_INIT or tavrin_options_init() */
   int mode;       /* a tavrin_mode */
   int whole_runs; /* non-zero, index mode: each Han run of 3+ characters also whole, colocated */
   int encoding;   /* a tavrin_encoding: the input's */
@@ -117,6 +127,10 @@ typedef struct tavrin_options {
   const tavrin_stop_words* stop_words;
   int pinyin; /* non-zero, index mode: each Han token also its pinyin, colocated (zhongguo, zg) */
 } tavrin_options;
+
+/* The defaults, as an initialiser (C89: a constant expression for every field). */
+#define TAVRIN_OPTIONS_INIT \
+  { sizeof(tavrin_options), TAVRIN_MODE_INDEX, 0, TAVRIN_ENCODING_UTF8, 0, NULL, 0 }
 
 typedef struct tavrin_token {
   const char* text; /* normalised (simplified, lower case), UTF-8, not NUL-terminated */
@@ -145,6 +159,11 @@ TAVRIN_C_API const char* tavrin_status_text(int status);
 
 /* Releases a message that a call gave; NULL does nothing. The same as free(). */
 TAVRIN_C_API void tavrin_message_free(char* message);
+
+/* Sets *options to the defaults with its size, as TAVRIN_OPTIONS_INIT does: for callers that
+   cannot use the macro (a binding that fills the struct from another language). NULL does
+   nothing. */
+TAVRIN_C_API void tavrin_options_init(tavrin_options* options);
 
 /* --- Dictionaries ------------------------------------------------------------------------- */
 
