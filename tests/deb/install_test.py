@@ -35,10 +35,8 @@ passes = []
 def check(condition, what, detail=""):
     print(("ok   " if condition else "FAIL ") + what)
     (passes if condition else failures).append(what)
-    if not condition:
-        failures.append(what)
-        if detail:
-            print("     " + detail.rstrip().replace("\n", "\n     "))
+    if not condition and detail:
+        print("     " + detail.rstrip().replace("\n", "\n     "))
 
 
 def run(*command, **kw):
@@ -104,9 +102,13 @@ def check_autopkgtest(debs, deb_dir):
         summary = output / "summary"
         text = summary.read_text() if summary.exists() else ""
         print("autopkgtest summary:\n  " + text.strip().replace("\n", "\n  "))
-        check(done.returncode == 0 and text.strip() != "",
-              "autopkgtest: every test of debian/tests/control passes",
-              done.stdout[-3000:] + done.stderr[-3000:])
+        failed = [line.split()[0] for line in text.splitlines() if " PASS" not in line]
+        detail = "".join(f"--- {name}:\n" + "".join(
+            (output / f"{name}-{stream}").read_text()[-2000:]
+            for stream in ("stdout", "stderr") if (output / f"{name}-{stream}").exists())
+            for name in failed) or done.stdout[-3000:] + done.stderr[-3000:]
+        check(done.returncode == 0 and text.strip() != "" and not failed,
+              "autopkgtest: every test of debian/tests/control passes", detail)
 
 
 def main():
