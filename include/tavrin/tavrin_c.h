@@ -15,10 +15,14 @@
  *   tavrin_segmenter* segmenter = NULL;                          // one per thread
  *   tavrin_segmenter_new(dictionary, &segmenter, NULL);
  *   tavrin_tokens* tokens = tavrin_tokens_new();                 // yours, reused
- *   if (tavrin_tokenize(segmenter, "銀行 银行", strlen("銀行 银行"), NULL, tokens, NULL) ==
- * TAVRIN_OK) { const tavrin_token* t = tavrin_tokens_data(tokens); size_t i; for (i = 0; i <
- * tavrin_tokens_count(tokens); i++)  // 银行@0 [0,6), 银行@2 [7,13) printf("%.*s@%zu [%zu,%zu)\n",
- * (int)t[i].length, t[i].text, t[i].position, t[i].start, t[i].end);
+ *   tavrin_options options = TAVRIN_OPTIONS_INIT;                // the defaults, with its size
+ *   const char* text = "銀行 银行";
+ *   if (tavrin_tokenize(segmenter, text, strlen(text), &options, tokens, NULL) == TAVRIN_OK) {
+ *     const tavrin_token* t = tavrin_tokens_data(tokens);
+ *     size_t i;
+ *     for (i = 0; i < tavrin_tokens_count(tokens); i++)        // 银行@0 [0,6), 银行@2 [7,13)
+ *       printf("%.*s@%zu [%zu,%zu)\n", (int)t[i].length, t[i].text, t[i].position, t[i].start,
+ *              t[i].end);
  *   }
  *   tavrin_tokens_free(tokens);
  *   tavrin_segmenter_free(segmenter);
@@ -45,6 +49,9 @@
  * Threads: a tavrin_dictionary may be shared by any number of threads once loaded. A
  * tavrin_segmenter holds the scratch state of one thread: it may move between threads but must
  * not be used by two at once; so must a result handle.
+ *
+ * ABI: the shared library is libtavrin.so.1. Calls are only ever added to it; tavrin_options
+ * carries its own size, so that fields added to its end keep programs built before them working.
  *
  * The header is C89: it needs only <stddef.h>.
  */
