@@ -338,7 +338,7 @@ static int interruptible_token(void* context, const tavrin_token* token) {
 
 bool tavrin_pg_tokenize_each(const char* text, size_t length, int index_mode,
                              tavrin_token_callback sink, void* context) {
-  tavrin_options options = {TAVRIN_MODE_INDEX, 0, TAVRIN_ENCODING_UTF8, 0, NULL, 0};
+  tavrin_options options = TAVRIN_OPTIONS_INIT;
   size_t given = 0;
   bool check = true;
 
