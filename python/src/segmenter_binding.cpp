@@ -447,6 +447,7 @@ void bindSegmenter(py::module_& m) {
         out["invalid_sequences"] = page.invalidSequences;
         out["likely_encoding"] =
             page.likelyEncoding.empty() ? py::object(py::none()) : py::str(page.likelyEncoding);
+        out["damage"] = page.damage.empty() ? py::object(py::none()) : py::str(page.damage);
         return out;
       },
       py::arg("data"), py::arg("encoding") = py::none(), py::arg("html") = true,
@@ -454,7 +455,9 @@ void bindSegmenter(py::module_& m) {
       "Reads a page's bytes as tavrin.Segmenter.tokenize(data, html=True) does: a dict of its "
       "text, title, description, the encoding read and how it was chosen ('given', 'bom', "
       "'http-header', 'meta', 'utf-8-valid', 'detected', 'default'), the number of invalid "
-      "byte sequences and, when many, the encoding the bytes look like. encoding: an ICU name "
+      "byte sequences and, when many, the encoding the bytes look like, and the damage: why the "
+      "page was not read as written (None when it was; e.g. its HTML nests elements more than "
+      "4,096 deep). encoding: an ICU name "
       "or 'auto' (the default); content_type: the HTTP Content-Type header.");
 }
 
