@@ -5,8 +5,10 @@ import gzip
 import io
 import logging
 import os
+import signal
 import subprocess
 import sys
+import time
 
 import pytest
 
@@ -456,3 +458,60 @@ def test_a_record_that_claims_too_much_costs_itself_only(client, dic_path, run_c
     assert [(n, o) for n, o, _ in report.damaged_records] == damage
     assert report.lines == whole * len(files)
     assert whole == sum(1 for r in records if b"WARC-Type: response" in r)
+
+
+@pytest.fixture(scope="module")
+def no_workers():
+    """A scheduler that no worker ever joins: a job on it waits for workers."""
+    cluster = distributed.LocalCluster(
+        n_workers=0, processes=True, host="127.0.0.1", dashboard_address=":0",
+        silence_logs=logging.CRITICAL,
+    )
+    c = distributed.Client(cluster, timeout=60)
+    try:
+        yield c
+    finally:
+        c.close()
+        cluster.close()
+
+
+def test_a_cluster_without_workers_fails_the_job_after_the_wait(no_workers, corpus, dic_path,
+                                                               tmp_path):
+    out = tmp_path / "out"
+    with pytest.raises(job.NoWorkersError, match="no worker for 0.5 s"):
+        job.segment_files(no_workers, corpus[:1], out, dictionary=dic_path, worker_wait=0.5)
+    assert os.listdir(out) == []
+    r = command("--scheduler", no_workers.scheduler.address, "--dic", dic_path,
+                "--worker-wait", "1", "tokenize", corpus[0], "--out", str(out))
+    assert r.returncode == 3, r.stderr
+    assert b"tavrin: the cluster could not finish the job: the cluster has had no worker for 1 s" \
+        in r.stderr
+    assert b"Traceback" not in r.stderr and os.listdir(out) == []
+
+
+@pytest.mark.parametrize("signum", [signal.SIGTERM, signal.SIGINT])
+def test_a_signal_removes_the_outputs_being_written(no_workers, corpus, dic_path, tmp_path,
+                                                    signum):
+    out = tmp_path / "out"
+    part = out / (os.path.basename(corpus[0]) + ".jsonl.part")
+    p = subprocess.Popen(
+        [sys.executable, "-m", "tavrin.distributed", "--scheduler", no_workers.scheduler.address,
+         "--dic", dic_path, "segment", corpus[0], "--out", str(out)],
+        stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+    )
+    try:
+        # The job writes its output as NAME.jsonl.part and waits for workers.
+        for _ in range(600):
+            if part.exists() or p.poll() is not None:
+                break
+            time.sleep(0.1)
+        assert part.exists(), p.communicate()[1]
+        p.send_signal(signum)
+        _, err = p.communicate(timeout=120)
+    finally:
+        if p.poll() is None:
+            p.kill()
+            p.wait()
+    assert p.returncode == -signum, err
+    assert os.listdir(out) == []
+    assert b"Traceback" not in err
