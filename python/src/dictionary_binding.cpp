@@ -57,8 +57,12 @@ std::vector<std::string> wordTexts(py::iterable words) {
 // A path as the file system names it; ValueError naming the argument for one it cannot name.
 std::filesystem::path pathValue(py::handle value) {
   try {
-    return std::filesystem::path(
-        py::module_::import("os").attr("fsencode")(value).cast<std::string>());
+    const std::string bytes = py::module_::import("os").attr("fsencode")(value).cast<std::string>();
+    // The system would read the name only up to a NUL.
+    if (bytes.find('\0') != std::string::npos) {
+      throw py::value_error("path " + reprOf(value) + " cannot name a file: it holds a NUL byte");
+    }
+    return std::filesystem::path(bytes);
   } catch (py::error_already_set& e) {
     if (!e.matches(PyExc_ValueError)) throw;
     throw py::value_error("path " + reprOf(value) +

@@ -210,6 +210,7 @@ def test_batches_keep_their_dictionary_while_words_change(dic_path):
         (lambda s: s.del_word("\ud800"), r"word '\\ud800' holds a lone surrogate"),
         (lambda s: s.load_userdict(io.StringIO("雪王\ud800奶茶 3\n")), "word .* holds a lone surrogate"),
         (lambda s: s.load_userdict("words\ud800.txt"), r"path .*words\\ud800.txt' cannot name a file"),
+        (lambda s: s.load_userdict("words.txt\0.bak"), "cannot name a file: it holds a NUL byte"),
         (lambda s: s.suggest_freq("\ud800", tune=True), "holds a lone surrogate"),
         (lambda s: s.dictionary.frequency("\ud800"), "holds a lone surrogate"),
     ],
