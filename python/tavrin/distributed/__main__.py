@@ -89,7 +89,7 @@ def _write_whole(path, data):
         with open(part, "wb") as f:
             f.write(data)
         os.replace(part, path)
-    except OSError:
+    except BaseException:  # a failed write, or a signal (see _Ended) part way
         with contextlib.suppress(OSError):
             os.remove(part)
         raise
