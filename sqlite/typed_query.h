@@ -8,11 +8,11 @@
 //   tavrin_query('"北京大学" 图书馆') ->  "北京大学" OR "图书馆"
 //   tavrin_query('zhoujie')           ->  "zhoujie"*
 //
-// rule 'any' (the default) ORs the terms; 'all' ANDs the pieces (each itself, or all the words of its
-// cover) and phrases, and ORs the joined terms beside the first, so they add to the rank without
-// changing which rows match. Text without a
-// token gives `""`, which matches nothing. `folder` names the dictionary, as the table's tokenize
-// option does (NULL: the extension's default).
+// rule 'any' (the default) ORs the terms; 'all' ANDs the pieces (each itself, or all the words of
+// its cover) and phrases, and ORs the joined terms beside the first, so they add to the rank
+// without changing which rows match. Text without a token gives `""`, which matches nothing.
+// `folder` names the dictionary, as the table's tokenize option does (NULL: the extension's
+// default).
 //
 // Ownership: each thread keeps one segmenter for the folder it used last. Thread safety: may be
 // called from any thread.

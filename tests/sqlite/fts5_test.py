@@ -338,7 +338,8 @@ def quoted(path):
 
 
 class TokenizerOptions(unittest.TestCase):
-    """Key and value options (dic, user, stopwords, pinyin), their errors, and tavrin_reload()."""
+    """Key and value options (dic, user, stopwords, pinyin, character_model), their errors, and
+    tavrin_reload()."""
 
     def setUp(self):
         self.tmp = tempfile.TemporaryDirectory()
@@ -363,7 +364,7 @@ class TokenizerOptions(unittest.TestCase):
                                               (match,))}
 
     def test_options_give_their_tokens(self):
-        text = "周杰伦的新歌发布了"
+        text = "周杰伦的新歌发布了，我叫李小福"
         table = [
             # (options, terms that must be there, terms that must not)
             (f"dic {quoted(DIC)}", {"周杰伦", "的", "了"}, {"zjl"}),
@@ -371,6 +372,8 @@ class TokenizerOptions(unittest.TestCase):
             (f"dic {quoted(DIC)} pinyin 1", {"周杰伦", "zjl", "zhoujielun", "的"}, set()),
             (f"pinyin 0 dic {quoted(DIC)}", {"周杰伦"}, {"zjl"}),
             (f"stopwords {quoted(self.stop)} pinyin 1", {"zjl"}, {"的"}),
+            (f"dic {quoted(DIC)} character_model 1", {"周杰伦", "李小福"}, set()),
+            (f"dic {quoted(DIC)} character_model 0", {"周杰伦"}, {"李小福"}),
         ]
         for n, (options, present, absent) in enumerate(table):
             with self.subTest(options):
@@ -383,13 +386,17 @@ class TokenizerOptions(unittest.TestCase):
         self.assertEqual(self.rows("t2", "zjl"), {1})
         self.assertEqual(self.rows("t1", '"周杰伦新歌"'), {1})
         self.assertEqual(self.rows("t1", '"周杰伦的新歌"'), {1})
+        # Search as you type: the last pinyin word of tavrin_query is a prefix.
+        self.assertEqual(self.rows("t2", self.db.execute("SELECT tavrin_query('zhoujie')").fetchone()[0]), {1})
+        self.assertEqual(self.rows("t2", "zhoujie"), set())
 
     def test_bad_options_are_refused_by_name(self):
         table = [
-            ("colour 1", "unknown option 'colour'; the keys are dic, user, stopwords and pinyin"),
+            ("colour 1", "unknown option 'colour'; the keys are dic, user, stopwords, pinyin and character_model"),
             (f"dic {quoted(DIC)} pinyin", "'key value' pairs, got 3 arguments"),
             ("pinyin yes", "'pinyin' takes 0 or 1, not 'yes'"),
             ("pinyin 1 pinyin 0", "'pinyin' is given twice"),
+            ("character_model on", "'character_model' takes 0 or 1, not 'on'"),
             (f"stopwords {quoted(self.dir / 'none.txt')}", "none.txt: cannot read the stop-word list"),
             (f"dic {quoted(self.dir / 'nodic')}", "nodic"),
             (f"user {quoted(self.dir / 'nowords.txt')}", "nowords.txt"),
