@@ -6,6 +6,7 @@
 #include "segmenter/char_model_cut.h"
 #include "segmenter/classes.h"
 #include "segmenter/long_runs.h"
+#include "segmenter/mixed_runs.h"
 #include "segmenter/prefix_lookup.h"
 #include "segmenter/splitter.h"
 #include "segmenter/token_runs.h"
@@ -43,11 +44,17 @@ class TokenWriter {
     consumed_ = length;
     switch (r.cls) {
       case CLASS_NUMBER:
-        piece(r.start, r.end, TokenKind::Number, 1);
+      case CLASS_LATIN: {
+        const uint32_t position = position_;
+        piece(r.start, r.end, r.cls == CLASS_NUMBER ? TokenKind::Number : TokenKind::Latin, 1);
+        if (index_) {
+          forEachMixedRunPart(
+              text, r.start, r.end, [&](std::size_t s, std::size_t e, bool numeric) {
+                colocated(s, e, numeric ? TokenKind::Number : TokenKind::Latin, position);
+              });
+        }
         return length;
-      case CLASS_LATIN:
-        piece(r.start, r.end, TokenKind::Latin, 1);
-        return length;
+      }
       case CLASS_WIDE_HAN:
         addWideHanRun(r.start, r.end);
         return length;
