@@ -246,12 +246,31 @@ void Segmenter::State::addPinyin(std::vector<Token>& tokens, std::string& text) 
 }
 
 void Segmenter::State::addJoinedForms(std::vector<Token>& tokens, std::string& text) {
-  addDerived(tokens, text, [&](const Token& t, auto&& add) {
-    if (!t.colocated || !hasJoinedForm(t.kind, t.text)) return;
-    joinedScratch.clear();
-    appendJoinedForm(t.text, joinedScratch);
-    add(t.kind, joinedScratch);
-  });
+  // The joined texts go after the tokens' own, kept as offsets until appending, which may move the
+  // buffer, is done.
+  pinyinText.clear();
+  pinyinSpelt.clear();
+  std::size_t used = 0;
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    const Token& t = tokens[i];
+    used = std::max<std::size_t>(used, t.text.data() + t.text.size() - text.data());
+    if (!t.colocated || !hasJoinedForm(t.kind, t.text)) continue;
+    const std::size_t offset = pinyinText.size();
+    appendJoinedForm(t.text, pinyinText);
+    pinyinSpelt.push_back({i, offset, pinyinText.size() - offset});
+  }
+  if (pinyinSpelt.empty()) return;
+  const auto before = reinterpret_cast<std::uintptr_t>(text.data());
+  text.resize(used);
+  text += pinyinText;
+  if (reinterpret_cast<std::uintptr_t>(text.data()) != before) {
+    for (Token& t : tokens) {
+      const std::uintptr_t offset = reinterpret_cast<std::uintptr_t>(t.text.data()) - before;
+      t.text = std::string_view(text.data() + offset, t.text.size());
+    }
+  }
+  for (const PinyinSpelt& s : pinyinSpelt)
+    tokens[s.at].text = std::string_view(text).substr(used + s.offset, s.length);
 }
 
 template <class Derive>
@@ -361,7 +380,7 @@ void Segmenter::tokenize(std::string_view input, const TokenOptions& options, To
                          Encoding encoding) {
   State& s = *state_;
   s.decodeAndNormalise(input, encoding, true);
-  tokenizeNormalised(s.table, s.normalised, options, s.spans, s.longWords);
+  const bool hyphenated = tokenizeNormalised(s.table, s.normalised, options, s.spans, s.longWords);
   if (options.stopWords) {
     s.stopWords.reset();
     s.dropStopWords(options);
@@ -371,8 +390,7 @@ void Segmenter::tokenize(std::string_view input, const TokenOptions& options, To
   s.makeTokens(0, units, out.tokens_, out.text_, [&](std::size_t unit) -> std::size_t {
     return unit < units ? s.byteOffsets[unit] : input.size();
   });
-  if (options.mode == TokenMode::Index && anyJoinedForm(s.spans, s.normalised))
-    s.addJoinedForms(out.tokens_, out.text_);
+  if (hyphenated) s.addJoinedForms(out.tokens_, out.text_);
   if (options.pinyin && options.mode == TokenMode::Index) s.addPinyin(out.tokens_, out.text_);
   s.shrinkAfter(units);
 }
@@ -384,7 +402,7 @@ void Segmenter::tokenize(std::u16string_view input, const TokenOptions& options,
   s.surrogates = indexCodePoints(input, s.charIndex);
   s.foldedUtf8 = {};
   foldForTokensInto(input, s.normalised);
-  tokenizeNormalised(s.table, s.normalised, options, s.spans, s.longWords);
+  const bool hyphenated = tokenizeNormalised(s.table, s.normalised, options, s.spans, s.longWords);
   if (options.stopWords) {
     s.stopWords.reset();
     s.dropStopWords(options);
@@ -392,8 +410,7 @@ void Segmenter::tokenize(std::u16string_view input, const TokenOptions& options,
   out.tokens_.clear();
   s.makeTokens(0, s.normalised.size(), out.tokens_, out.text_,
                [](std::size_t unit) { return unit; });
-  if (options.mode == TokenMode::Index && anyJoinedForm(s.spans, s.normalised))
-    s.addJoinedForms(out.tokens_, out.text_);
+  if (hyphenated) s.addJoinedForms(out.tokens_, out.text_);
   if (options.pinyin && options.mode == TokenMode::Index) s.addPinyin(out.tokens_, out.text_);
   s.shrinkAfter(s.normalised.size());
 }
@@ -437,8 +454,7 @@ bool Segmenter::tokenize(std::string_view input, const TokenOptions& options, En
     }
     s.sliceTokens.clear();
     s.makeTokens(lo, hi, s.sliceTokens, s.sliceText, unitOffset);
-    if (options.mode == TokenMode::Index && anyJoinedForm(s.spans, s.normalised))
-      s.addJoinedForms(s.sliceTokens, s.sliceText);
+    if (stream.hyphenatedParts()) s.addJoinedForms(s.sliceTokens, s.sliceText);
     if (pinyin) s.addPinyin(s.sliceTokens, s.sliceText);
     for (const Token& t : s.sliceTokens) {
       if (!callback(context, t)) {

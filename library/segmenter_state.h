@@ -52,7 +52,8 @@ struct Segmenter::State {
   // Puts after each Han token of `tokens` its pinyin tokens, their texts appended to `text` (the
   // buffer the tokens' texts point into, which may move: the views follow it).
   void addPinyin(std::vector<Token>& tokens, std::string& text);
-  // Index mode: the joined form of each colocated part that has one (segmenter/joined_forms.h).
+  // Index mode: each colocated part tied by - or _ takes its joined form
+  // (segmenter/joined_forms.h).
   void addJoinedForms(std::vector<Token>& tokens, std::string& text);
   // Inserts, after each token, the colocated tokens that derive(token, add) adds by
   // add(kind, text).
@@ -84,14 +85,14 @@ struct Segmenter::State {
 
   std::vector<TokenSpan> spans;
   StopWordFilter stopWords;
-  // addDerived()'s scratch: the tokens with the new ones, and the new ones' texts.
+  // addDerived()'s scratch: the tokens with the new ones, and the new ones' texts (addJoinedForms()
+  // uses the texts).
   std::vector<Token> withPinyin;
   std::string pinyinText;
   struct PinyinSpelt {
     std::size_t at, offset, length;  // withPinyin[at]'s text: pinyinText[offset, offset + length)
   };
   std::vector<PinyinSpelt> pinyinSpelt;
-  std::string joinedScratch;  // addJoinedForms()'s one joined form
   std::vector<std::u16string_view> longWords;
   // The streaming tokenize()'s tokens of one slice, and their texts.
   std::vector<Token> sliceTokens;

@@ -1,7 +1,8 @@
 // Joined forms of the parts of mixed runs (segmenter/mixed_runs.h): a stretch of parts tied by a
-// hyphen or an underscore is also given without them, since people write the same name both ways
-// (Wi-Fi and WiFi, COVID-19 and COVID19, e-mail and email). Other joiners stay: 3.14 is not 314,
-// C++ is not C. Index mode only, colocated with the stretch it comes from.
+// hyphen or an underscore is given without them, since people write the same name both ways
+// (Wi-Fi and WiFi, COVID-19 and COVID19, e-mail and email), and a query of the hyphenated form is
+// the phrase of its runs. Other joiners stay: 3.14 is not 314, C++ is not C. Index mode only; the
+// token keeps the offsets of the stretch, hyphens included.
 //
 // Ownership: none; pure functions. Thread safety: any thread.
 #pragma once
@@ -31,19 +32,6 @@ inline void appendJoinedForm(std::string_view text, std::string& out) {
   for (char c : text) {
     if (!isDroppedJoiner(c)) out += c;
   }
-}
-
-// Whether any colocated token of the code units `units` among `spans` has a joined form, so that a
-// document without one costs no pass that copies its tokens.
-template <class Spans>
-bool anyJoinedForm(const Spans& spans, std::u16string_view units) {
-  for (const auto& s : spans) {
-    if (!s.colocated || (s.kind != TokenKind::Latin && s.kind != TokenKind::Number)) continue;
-    for (std::size_t i = s.start; i < s.end; ++i) {
-      if (units[i] == u'-' || units[i] == u'_') return true;
-    }
-  }
-  return false;
 }
 
 }  // namespace tavrin

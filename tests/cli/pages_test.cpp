@@ -161,9 +161,8 @@ TEST(PagesCommandLine, HtmlPagesAreOneDocumentEach) {
       std::string::npos)
       << big5.out;
   // The cell is a separate line, and & comes from an entity: a, then b, each a unit after the
-  // four Han characters, and a&b, which spans the entity's bytes, with a.
+  // four Han characters.
   EXPECT_NE(big5.out.find("{\"text\":\"a\",\"kind\":\"latin\",\"pos\":4,\"start\":19,\"end\":20},"
-                          "{\"text\":\"a&b\",\"kind\":\"latin\",\"pos\":4,\"start\":19,\"end\":26},"
                           "{\"text\":\"b\",\"kind\":\"latin\",\"pos\":5,\"start\":25,\"end\":26}"),
             std::string::npos)
       << big5.out;

@@ -65,7 +65,7 @@ TEST(Tokens, FollowTheRulesOfEachMode) {
       {"MP3播放器，3.14 abc",
        kIndex,
        {"mp3/latin/0", "+mp/latin/0", "+3/number/0", "播放器/word/1", "+播放/word/1",
-        "3.14/number/4", "+3/number/4", "+14/number/4", "abc/latin/5"}},
+        "3.14/number/4", "abc/latin/5"}},
       // Text after U+0000 is text like any other.
       {std::string("中国\0人民", 13), kIndex, {"中国/run/0", "人民/run/2"}},
   };
@@ -109,7 +109,8 @@ TEST(Tokens, MixedRunsAreFoundByTheirParts) {
       {"GPT4o模型", {"GPT", "GPT4o", "GPT4"}, {}},
       {"COVID-19疫情", {"COVID", "19", "COVID-19", "COVID19"}, {"COVID20"}},
       {"H5N1病毒", {"H5", "N1", "H5N1", "5N1"}, {}},
-      {"圆周率3.14", {"3", "14", "3.14"}, {"314"}},
+      // A number by itself stays whole: its parts would be digits that nearly every text holds.
+      {"圆周率3.14", {"3.14", "圆周率3.14"}, {"3", "14", "314"}},
       {"型号NT３０", {"３０", "30", "NT", "NT30", "ＮＴ３０"}, {}},
       // A phrase of the whole finds only the whole, not its parts written apart.
       {"iPhone 15 和 Mate 60 Pro 和 Wi Fi",
@@ -131,8 +132,9 @@ TEST(Tokens, MixedRunsAreFoundByTheirParts) {
   } wholes[] = {
       {"学C++", {"学/char/0", "c/latin/1", "+c++/latin/1"}},
       {"C#和.NET", {"c/latin/0", "+c#/latin/0", "和/char/1", "net/latin/2", "+.net/latin/2"}},
-      {"R&D", {"r/latin/0", "+r&d/latin/0", "d/latin/1"}},
-      {"e_mail", {"e/latin/0", "+e_mail/latin/0", "+email/latin/0", "mail/latin/1"}},
+      // Stretches that no query gives as one token are left out; - and _ are dropped.
+      {"R&D a.1", {"r/latin/0", "d/latin/1", "a/latin/2", "1/number/3"}},
+      {"e_mail", {"e/latin/0", "+email/latin/0", "mail/latin/1"}},
       {"abc 2009", {"abc/latin/0", "2009/number/1"}},
   };
   for (const auto& w : wholes) {
