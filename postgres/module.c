@@ -9,6 +9,7 @@
 #include <ctype.h>
 #include <sys/stat.h>
 
+#include "access/xact.h"
 #include "fmgr.h"
 #include "mb/pg_wchar.h"
 #include "miscadmin.h"
@@ -18,7 +19,6 @@
 #include "utils/guc.h"
 #include "utils/memutils.h"
 #include "utils/timestamp.h"
-#include "access/xact.h"
 
 PG_MODULE_MAGIC;
 
@@ -150,8 +150,8 @@ static const char* setting(const char* value) {
 static FileStamp* stamp_files(int* count) {
   List* files = list_concat(setting_files(tavrin_pg_user_dicts_setting, true),
                             setting_files(tavrin_pg_stop_words_setting, false));
-  FileStamp* made = MemoryContextAllocZero(TopMemoryContext,
-                                           sizeof(FileStamp) * (list_length(files) + 1));
+  FileStamp* made =
+      MemoryContextAllocZero(TopMemoryContext, sizeof(FileStamp) * (list_length(files) + 1));
   ListCell* cell;
   int n = 0;
 
@@ -217,7 +217,8 @@ static bool load_lists(tavrin_segmenter** made_segmenter, tavrin_stop_words** ma
     tavrin_dictionary* more = NULL;
 
     if (status != TAVRIN_OK) break;
-    status = tavrin_dictionary_with_word_list(dictionary, (const char*)lfirst(cell), &more, message);
+    status =
+        tavrin_dictionary_with_word_list(dictionary, (const char*)lfirst(cell), &more, message);
     tavrin_dictionary_free(dictionary);
     dictionary = more;
   }
@@ -334,6 +335,20 @@ static int interruptible_token(void* context, const tavrin_token* token) {
   }
   if (walk->seen++ < walk->resume) return 0;
   return walk->sink(walk->context, token);
+}
+
+void tavrin_pg_query_terms(const char* text, size_t length, int rule,
+                           tavrin_query_term_callback sink, void* context) {
+  tavrin_options options = {TAVRIN_MODE_QUERY, 0, TAVRIN_ENCODING_UTF8, 0, NULL, 0};
+  char* message = NULL;
+  tavrin_status status;
+
+  tavrin_pg_require_dictionary();
+  options.stop_words = stop_words;
+  status = tavrin_query_terms(segmenter, text, length, rule, &options, sink, context, &message);
+  if (status != TAVRIN_OK && status != TAVRIN_ERROR_STOPPED)
+    ereport(ERROR, (errcode(ERRCODE_INTERNAL_ERROR),
+                    errmsg("tavrin: %s", library_message(message, tavrin_status_text(status)))));
 }
 
 bool tavrin_pg_tokenize_each(const char* text, size_t length, int index_mode,

@@ -1,13 +1,13 @@
 /*
  * What the parts of the PostgreSQL extension share: the settings and the calls that make their
- * dictionary and stop words ready and tokenise with it, through the library's C interface <tavrin/tavrin_c.h>.
- * No PostgreSQL ERROR may cross the library's C++ frames, so a token sink (called from inside the
- * library) must not raise one: it returns non-zero to stop, and its caller acts once the library
- * has returned.
+ * dictionary and stop words ready and tokenise with it, through the library's C interface
+ * <tavrin/tavrin_c.h>. No PostgreSQL ERROR may cross the library's C++ frames, so a token sink
+ * (called from inside the library) must not raise one: it returns non-zero to stop, and its caller
+ * acts once the library has returned.
  *
  * Ownership: the settings belong to PostgreSQL's configuration system; one segmenter and stop-word
- * list per backend, kept until it exits or a setting or list file changes. Thread safety: none needed (a backend has one
- * thread).
+ * list per backend, kept until it exits or a setting or list file changes. Thread safety: none
+ * needed (a backend has one thread).
  */
 #ifndef TAVRIN_POSTGRES_TAVRIN_PG_H
 #define TAVRIN_POSTGRES_TAVRIN_PG_H
@@ -46,6 +46,14 @@ void tavrin_pg_require_dictionary(void);
  */
 bool tavrin_pg_tokenize_each(const char* text, size_t length, int index_mode,
                              tavrin_token_callback sink, void* context);
+
+/*
+ * Loads the dictionary and hands `sink` (which must not raise an ERROR) each term of what a user
+ * typed, under `rule` (a tavrin_query_rule), with the stop words of tavrin.stop_words. Raises an
+ * ERROR with the library's message when it fails.
+ */
+void tavrin_pg_query_terms(const char* text, size_t length, int rule,
+                           tavrin_query_term_callback sink, void* context);
 
 /*
  * Hands `sink` each dictionary word that begins in the parser's piece `token` (`length` bytes) and
