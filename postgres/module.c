@@ -9,7 +9,6 @@
 #include <ctype.h>
 #include <sys/stat.h>
 
-#include "access/xact.h"
 #include "fmgr.h"
 #include "mb/pg_wchar.h"
 #include "miscadmin.h"
@@ -19,6 +18,7 @@
 #include "utils/guc.h"
 #include "utils/memutils.h"
 #include "utils/timestamp.h"
+#include "access/xact.h"
 
 PG_MODULE_MAGIC;
 
@@ -150,8 +150,8 @@ static const char* setting(const char* value) {
 static FileStamp* stamp_files(int* count) {
   List* files = list_concat(setting_files(tavrin_pg_user_dicts_setting, true),
                             setting_files(tavrin_pg_stop_words_setting, false));
-  FileStamp* made =
-      MemoryContextAllocZero(TopMemoryContext, sizeof(FileStamp) * (list_length(files) + 1));
+  FileStamp* made = MemoryContextAllocZero(TopMemoryContext,
+                                           sizeof(FileStamp) * (list_length(files) + 1));
   ListCell* cell;
   int n = 0;
 
@@ -217,8 +217,7 @@ static bool load_lists(tavrin_segmenter** made_segmenter, tavrin_stop_words** ma
     tavrin_dictionary* more = NULL;
 
     if (status != TAVRIN_OK) break;
-    status =
-        tavrin_dictionary_with_word_list(dictionary, (const char*)lfirst(cell), &more, message);
+    status = tavrin_dictionary_with_word_list(dictionary, (const char*)lfirst(cell), &more, message);
     tavrin_dictionary_free(dictionary);
     dictionary = more;
   }

@@ -1,13 +1,13 @@
 /*
  * What the parts of the PostgreSQL extension share: the settings and the calls that make their
- * dictionary and stop words ready and tokenise with it, through the library's C interface
- * <tavrin/tavrin_c.h>. No PostgreSQL ERROR may cross the library's C++ frames, so a token sink
- * (called from inside the library) must not raise one: it returns non-zero to stop, and its caller
- * acts once the library has returned.
+ * dictionary and stop words ready and tokenise with it, through the library's C interface <tavrin/tavrin_c.h>.
+ * No PostgreSQL ERROR may cross the library's C++ frames, so a token sink (called from inside the
+ * library) must not raise one: it returns non-zero to stop, and its caller acts once the library
+ * has returned.
  *
  * Ownership: the settings belong to PostgreSQL's configuration system; one segmenter and stop-word
- * list per backend, kept until it exits or a setting or list file changes. Thread safety: none
- * needed (a backend has one thread).
+ * list per backend, kept until it exits or a setting or list file changes. Thread safety: none needed (a backend has one
+ * thread).
  */
 #ifndef TAVRIN_POSTGRES_TAVRIN_PG_H
 #define TAVRIN_POSTGRES_TAVRIN_PG_H
