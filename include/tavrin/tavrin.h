@@ -96,7 +96,7 @@
 //       document's tokens hold that character: always where it is a piece or no word covers it;
 //       the SQLite tokenizer adds every Han character of a document, so there it is always found.
 //       A search engine that numbers positions itself, one per token not colocated, needs the
-//       units inside a Han token filled; the SQLite tokenizer does so (README, "SQLite").
+//       units inside a Han token filled; the SQLite tokenizer does so (docs/sqlite.md).
 //     * Repeats are kept: "银行 银行 银行" gives three tokens at positions 0, 2 and 4.
 //     * With wholeRuns on, the set of distinct token texts of a document of ASCII and common Han
 //       characters is its set of classic items plus the single Han characters that no word or

@@ -57,6 +57,11 @@ TEST(StopWords, GiveNoTokenAloneOrInsideAStretch) {
       {"乙丙 中国 abc ＡＢＣ 了", TokenMode::Index, {"中国/run/0"}},
       // Text without stop words is as it was.
       {"中国人民银行发布公告", TokenMode::Query, {"中国人民银行/word/0", "发布公告/word/6"}},
+      // A number or letter run is one unit, before or after a stop word, as without a list.
+      {"2024", TokenMode::Query, {"2024/number/0"}},
+      {"hello 2024", TokenMode::Index, {"hello/latin/0", "2024/number/1"}},
+      {"中国 2024 的 abc", TokenMode::Query, {"中国/run/0", "2024/number/2"}},
+      {"中国 2024 的 hello", TokenMode::Query, {"中国/run/0", "2024/number/2", "hello/latin/3"}},
   };
   Segmenter segmenter(fixtureDictionary());
   for (const StopCase& c : cases) {
