@@ -75,6 +75,19 @@ inline std::size_t trailingEnd(std::u16string_view text, std::size_t at) {
 
 }  // namespace mixed_runs
 
+// A quick look, inline in the token loop: false when the run [start, end) can give no part (one
+// kind of character, no joiner beside it), as most runs are.
+inline bool mayHaveMixedParts(std::u16string_view text, std::size_t start, std::size_t end) {
+  using namespace mixed_runs;
+  if (start > 0 && isJoiner(text[start - 1])) return true;
+  if (end < text.size() && isJoiner(text[end])) return true;
+  const bool digit = isDigit(text[start]);
+  for (std::size_t i = start + 1; i < end; ++i) {
+    if (isDigit(text[i]) != digit || !isAlnum(text[i])) return true;
+  }
+  return false;
+}
+
 template <class Emit>
 void forEachMixedRunPart(std::u16string_view text, std::size_t start, std::size_t end,
                          Emit&& emit) {

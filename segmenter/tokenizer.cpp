@@ -48,7 +48,7 @@ class TokenWriter {
       case CLASS_LATIN: {
         const uint32_t position = position_;
         piece(r.start, r.end, r.cls == CLASS_NUMBER ? TokenKind::Number : TokenKind::Latin, 1);
-        if (index_) addMixedParts(text, r, position);
+        if (index_ && mayHaveMixedParts(text, r.start, r.end)) addMixedParts(text, r, position);
         return length;
       }
       case CLASS_WIDE_HAN:
