@@ -76,16 +76,26 @@ inline std::size_t trailingEnd(std::u16string_view text, std::size_t at) {
 }  // namespace mixed_runs
 
 // A quick look, inline in the token loop: false when the run [start, end) can give no part (one
-// kind of character, no joiner beside it), as most runs are.
+// kind of character, or a number of digits and full stops, with no joiner tying it to a
+// neighbour), as most runs are.
 inline bool mayHaveMixedParts(std::u16string_view text, std::size_t start, std::size_t end) {
   using namespace mixed_runs;
-  if (start > 0 && isJoiner(text[start - 1])) return true;
-  if (end < text.size() && isJoiner(text[end])) return true;
-  const bool digit = isDigit(text[start]);
-  for (std::size_t i = start + 1; i < end; ++i) {
-    if (isDigit(text[i]) != digit || !isAlnum(text[i])) return true;
+  const std::size_t n = text.size();
+  if (start > 0 && isJoiner(text[start - 1]) &&
+      (text[start - 1] == u'.' || (start >= 2 && isAlnum(text[start - 2])))) {
+    return true;
   }
-  return false;
+  if (end < n && (text[end] == u'+' || text[end] == u'#' ||
+                  (isJoiner(text[end]) && end + 1 < n && isAlnum(text[end + 1])))) {
+    return true;
+  }
+  bool letters = false, digits = false;
+  for (std::size_t i = start; i < end; ++i) {
+    letters = letters || isLetter(text[i]);
+    digits = digits || isDigit(text[i]);
+    if (!isAlnum(text[i]) && text[i] != u'.') return true;
+  }
+  return letters && digits;
 }
 
 template <class Emit>
