@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "tavrin/query.h"
 #include "tavrin/tavrin.h"
 #include "tavrin/tavrin_c.h"
 
@@ -411,6 +412,47 @@ tavrin_status tavrin_tokenize_each(tavrin_segmenter* segmenter, const char* text
     return segmenter->segmenter.tokenize(std::string_view(text, length), o, e, passToken, &call)
                ? TAVRIN_OK
                : TAVRIN_ERROR_STOPPED;
+  });
+}
+
+tavrin_status tavrin_query_terms(tavrin_segmenter* segmenter, const char* text, size_t length,
+                                 int rule, const tavrin_options* options,
+                                 tavrin_query_term_callback callback, void* context,
+                                 char** message) {
+  return guarded(message, TAVRIN_ERROR_INPUT, [&] {
+    tavrin::TokenOptions o;
+    tavrin::Encoding e;
+    if (segmenter == nullptr) return invalid(message, "tavrin_query_terms: the segmenter is NULL");
+    if (callback == nullptr) return invalid(message, "tavrin_query_terms: the callback is NULL");
+    if (text == nullptr && length > 0) {
+      return invalid(message, "tavrin_query_terms: the text is NULL but its length is not 0");
+    }
+    if (rule != TAVRIN_QUERY_ANY && rule != TAVRIN_QUERY_ALL) {
+      return invalid(message,
+                     "tavrin_query_terms: the rule is neither TAVRIN_QUERY_ANY nor "
+                     "TAVRIN_QUERY_ALL");
+    }
+    if (!toOptions(options, o, e) || e != tavrin::Encoding::Utf8) {
+      return invalid(message,
+                     "tavrin_query_terms: an option is outside its enum, or the encoding is not "
+                     "UTF-8");
+    }
+    const std::string_view typed(text, length);
+    const std::vector<tavrin::QueryTerm> terms = tavrin::queryTerms(
+        segmenter->segmenter, typed,
+        rule == TAVRIN_QUERY_ALL ? tavrin::QueryRule::All : tavrin::QueryRule::Any, o);
+    for (const tavrin::QueryTerm& t : terms) {
+      tavrin_query_term c;
+      c.text = t.text.data();
+      c.length = t.text.size();
+      c.kind = static_cast<tavrin_query_term_kind>(static_cast<int>(t.kind) + 1);
+      c.required = t.required ? 1 : 0;
+      c.covers = t.covers ? 1 : 0;
+      c.start = t.start;
+      c.end = t.end;
+      if (callback(context, &c) != 0) return TAVRIN_ERROR_STOPPED;
+    }
+    return TAVRIN_OK;
   });
 }
 

@@ -363,6 +363,20 @@ static int interruptible_token(void* context, const tavrin_token* token) {
   return walk->sink(walk->context, token);
 }
 
+void tavrin_pg_query_terms(const char* text, size_t length, int rule,
+                           tavrin_query_term_callback sink, void* context) {
+  tavrin_options options = {TAVRIN_MODE_QUERY, 0, TAVRIN_ENCODING_UTF8, 0, NULL, 0};
+  char* message = NULL;
+  tavrin_status status;
+
+  tavrin_pg_require_dictionary();
+  options.stop_words = stop_words;
+  status = tavrin_query_terms(segmenter, text, length, rule, &options, sink, context, &message);
+  if (status != TAVRIN_OK && status != TAVRIN_ERROR_STOPPED)
+    ereport(ERROR, (errcode(ERRCODE_INTERNAL_ERROR),
+                    errmsg("tavrin: %s", library_message(message, tavrin_status_text(status)))));
+}
+
 bool tavrin_pg_tokenize_each(const char* text, size_t length, int index_mode,
                              tavrin_token_callback sink, void* context) {
   tavrin_options options = TAVRIN_OPTIONS_INIT;

@@ -297,6 +297,47 @@ TAVRIN_C_API tavrin_status tavrin_tokenize_each(tavrin_segmenter* segmenter, con
                                                 tavrin_token_callback callback, void* context,
                                                 char** message);
 
+/* --- Query terms -------------------------------------------------------------------------- */
+
+/* How query terms are joined (tavrin/query.h): any may match, ranked by how many and how rare
+   (the default, what ranked retrieval of typed questions wants), or every piece and phrase must. */
+typedef enum tavrin_query_rule { TAVRIN_QUERY_ANY = 0, TAVRIN_QUERY_ALL = 1 } tavrin_query_rule;
+
+typedef enum tavrin_query_term_kind {
+  TAVRIN_TERM_PIECE = 1,  /* a token of the typed text in query mode */
+  TAVRIN_TERM_JOINED = 2, /* two adjacent single-character pieces, as one exact phrase */
+  TAVRIN_TERM_INNER = 3,  /* a dictionary word inside a longer piece */
+  TAVRIN_TERM_PHRASE = 4, /* text typed in double quotes: one exact phrase */
+  TAVRIN_TERM_PREFIX = 5  /* the last word typed, read as pinyin, as a prefix */
+} tavrin_query_term_kind;
+
+typedef struct tavrin_query_term {
+  const char* text; /* as typed (a phrase: the text between its quotes), not NUL-terminated */
+  size_t length;
+  tavrin_query_term_kind kind;
+  int required; /* under TAVRIN_QUERY_ALL: the term must match */
+  int covers;   /* an inner word inside no other: under TAVRIN_QUERY_ALL a piece is found by
+                   itself or by all of its covering inner words */
+  size_t start; /* byte offsets in the typed text */
+  size_t end;
+} tavrin_query_term;
+
+/* Called with each query term in order; the term is valid only during the call. Returns 0 to go
+   on, non-zero to stop (then TAVRIN_ERROR_STOPPED). */
+typedef int (*tavrin_query_term_callback)(void* context, const tavrin_query_term* term);
+
+/*
+ * The terms of what a user typed (UTF-8) for a ranked engine, under `rule` (a tavrin_query_rule),
+ * as tavrin/query.h gives them: each term is a string to give to the engine's own analyser (the
+ * tavrin tokenizer in query mode), a phrase when it cuts into several tokens. `options` may be
+ * NULL; its stop words and character model are used, its mode ignored.
+ */
+TAVRIN_C_API tavrin_status tavrin_query_terms(tavrin_segmenter* segmenter, const char* text,
+                                              size_t length, int rule,
+                                              const tavrin_options* options,
+                                              tavrin_query_term_callback callback, void* context,
+                                              char** message);
+
 #ifdef __cplusplus
 }
 #endif

@@ -222,11 +222,20 @@ function tokenize(text, options) {
   return shared().tokenize(text, options);
 }
 
+// The terms of what a user typed into a search box, for a ranked engine of your own:
+// [{text, kind, required, covers, start, end}], kind 'piece', 'joined', 'inner', 'phrase' or
+// 'prefix'; options {rule: 'any' (default: any term may match, ranked by how many and how rare)
+// or 'all' (every piece and phrase must)}.
+function queryTerms(text, options) {
+  return shared().queryTerms(text, options);
+}
+
 module.exports = {
   Dictionary,
   Segmenter,
   cut,
   cutForSearch,
+  queryTerms,
   tokenize,
   normalise: native.normalise,
   version: native.version,

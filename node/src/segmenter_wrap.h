@@ -35,6 +35,8 @@ class SegmenterWrap : public Napi::ObjectWrap<SegmenterWrap> {
   Napi::Value cutForSearch(const Napi::CallbackInfo& info);
   Napi::Value segmentMany(const Napi::CallbackInfo& info);
   Napi::Value tokenizeMany(const Napi::CallbackInfo& info);
+  // queryTerms(text, {rule}): the terms of a typed query (tavrin/query.h), string offsets.
+  Napi::Value queryTerms(const Napi::CallbackInfo& info);
 
   // The token texts of info[0] in `mode`.
   Napi::Value tokenTexts(const Napi::CallbackInfo& info, tavrin::TokenMode mode, const char* what);

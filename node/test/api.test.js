@@ -135,3 +135,24 @@ test('cut and cutForSearch stay right when their table of seen texts starts afre
     [...second, '中国人民银行', '中国', '国人', '人民银行', '人民', '银行']);
   assert.deepEqual(s.cut('7 中国人民银行 150001'), ['7', '中国人民银行', '150001']);
 });
+
+test('queryTerms gives the terms of a typed query with string offsets', () => {
+  const cases = [
+    // [typed, options, [text, kind, required]...]
+    ['道同', undefined, [['道同', 'piece', false]]],
+    ['道同是谁', { rule: 'any' }, [['道', 'piece', false], ['同', 'piece', false],
+      ['道同', 'joined', false], ['是', 'piece', false], ['同是', 'joined', false],
+      ['谁', 'piece', false], ['是谁', 'joined', false]]],
+    ['😀图书馆 "北京"', { rule: 'all' }, [['图书馆', 'piece', true], ['图书', 'inner', false],
+      ['书馆', 'inner', false], ['北京', 'phrase', true]]],
+    ['zhoujie', undefined, [['zhoujie', 'prefix', false]]],
+  ];
+  for (const [typed, options, want] of cases) {
+    const got = segmenter.queryTerms(typed, options);
+    assert.deepEqual(got.map((t) => [t.text, t.kind, t.required]), want, typed);
+    for (const t of got) assert.equal(typed.slice(t.start, t.end), t.text, typed);
+  }
+  assert.deepEqual(tavrin.queryTerms('，').length, 0);
+  assert.throws(() => segmenter.queryTerms('x', { rule: 'most' }), RangeError);
+  assert.throws(() => segmenter.queryTerms('x', { rule: 1 }), TypeError);
+});

@@ -13,6 +13,7 @@
 #include "json_lines.h"
 #include "result_objects.h"
 #include "results.h"
+#include "tavrin/query.h"
 #include "text_input.h"
 #include "warc_chunks.h"
 
@@ -405,6 +406,53 @@ void bindSegmenter(py::module_& m) {
           py::arg("chunk"), py::arg("base_offset") = 0, py::arg("output") = "tokenize",
           py::arg("mode") = "index", py::arg("whole_runs") = false, py::arg("path") = py::none(),
           py::arg("character_model") = false);
+  m.attr("Segmenter")
+      .cast<py::class_<PySegmenter>>()
+      .def(
+          "query_terms",
+          [](PySegmenter& self, const std::string& text, const std::string& rule,
+             bool characterModel) {
+            TokenOptions options;
+            options.characterModel = characterModel;
+            if (rule != "any" && rule != "all" && rule != "or" && rule != "and") {
+              throw py::value_error("rule must be 'any' or 'all' (or 'or', 'and'), not '" + rule +
+                                    "'");
+            }
+            const QueryRule parsed = parseQueryRule(rule);
+            std::vector<QueryTerm> terms;
+            {
+              py::gil_scoped_release release;
+              const std::lock_guard lock(self.mutex);
+              terms = queryTerms(self.segmenter, text, parsed, options);
+            }
+            // Offsets in str indexes: the code points before each byte offset.
+            const auto index = [&](std::size_t byte) {
+              std::size_t n = 0;
+              for (std::size_t i = 0; i < byte && i < text.size(); ++i) {
+                n += (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80;
+              }
+              return n;
+            };
+            static const char* const kinds[] = {"piece", "joined", "inner", "phrase", "prefix"};
+            py::list out;
+            for (const QueryTerm& t : terms) {
+              py::dict d;
+              d["text"] = py::str(t.text);
+              d["kind"] = kinds[static_cast<int>(t.kind)];
+              d["required"] = t.required;
+              d["covers"] = t.covers;
+              d["start"] = index(t.start);
+              d["end"] = index(t.end);
+              out.append(std::move(d));
+            }
+            return out;
+          },
+          py::arg("text"), py::arg("rule") = "any", py::arg("character_model") = false,
+          "The terms of what a user typed, for a ranked engine: a list of dicts with text, kind "
+          "('piece', 'joined', 'inner', 'phrase' or 'prefix'), required (under rule='all'), covers "
+          "and start and end as str indexes. rule='any' (the default): any term may match, ranked "
+          "by "
+          "how many and how rare; rule='all': every piece and phrase must.");
   // The calls made once per document, outside pybind11's dispatcher (fast_arguments.h).
   addFastMethod(m.attr("Segmenter"), segmentDef);
   addFastMethod(m.attr("Segmenter"), tokenizeDef);

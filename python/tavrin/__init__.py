@@ -42,6 +42,7 @@ from ._shortcuts import (
     lcut,
     lcut_for_search,
     load_userdict,
+    query_terms,
     suggest_freq,
     tokenize,
 )
@@ -72,6 +73,7 @@ __all__ = [
     "lcut_for_search",
     "load_userdict",
     "normalise",
+    "query_terms",
     "read_page",
     "shared_dictionary",
     "suggest_freq",

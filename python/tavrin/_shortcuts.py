@@ -1,4 +1,5 @@
-"""Shortcuts for jieba users: cut, cut_for_search and tokenize over the default dictionary, and
+"""Shortcuts for jieba users: cut, cut_for_search and tokenize over the default dictionary (and
+query_terms, the terms of a typed query for a ranked engine), and
 add_word, del_word, load_userdict and suggest_freq to change it.
 
 Each thread gets its own default Segmenter, so threads calling these run in parallel. A change of
@@ -84,6 +85,14 @@ def cut_for_search(text, HMM=True):
 
 lcut = cut
 lcut_for_search = cut_for_search
+
+
+def query_terms(text, rule="any"):
+    """The terms of what a user typed into a search box, for a ranked engine of your own (see
+    Segmenter.query_terms): a list of dicts with text, kind, required, covers, start and end.
+    rule="any" (the default) means any term may match, ranked by how many and how rare;
+    rule="all" that every piece and phrase must."""
+    return _segmenter().query_terms(text, rule)
 
 
 def tokenize(text, mode="default"):

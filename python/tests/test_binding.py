@@ -624,3 +624,35 @@ def test_every_str_width_gives_the_same_results_in_a_batch(segmenter):
         assert segmenter.tokenize(utf8, whole_runs=True) == want, text
         for t in want:
             assert text[t.start : t.end] == utf8[t.byte_start : t.byte_end].decode(), text
+
+
+@pytest.mark.parametrize(
+    "typed,rule,terms",
+    [
+        # Any piece; a name the dictionary lacks also as its adjacent characters together.
+        ("道同是谁", "any",
+         [("道", "piece"), ("同", "piece"), ("道同", "joined"), ("是", "piece"), ("同是", "joined"),
+          ("谁", "piece"), ("是谁", "joined")]),
+        # The words inside a longer piece; quoted text is one exact phrase.
+        ('佛教徒 "北京"', "any",
+         [("佛教徒", "piece"), ("佛教", "inner"), ("教徒", "inner"), ("北京", "phrase")]),
+        # Search as you type: the last pinyin word is a prefix, unless a space ends it.
+        ("zhoujie", "any", [("zhoujie", "prefix")]),
+        ("zhoujie ", "any", [("zhoujie", "piece")]),
+        ("，。", "any", []),
+    ],
+)
+def test_query_terms(typed, rule, terms):
+    got = tavrin.query_terms(typed, rule)
+    assert [(t["text"], t["kind"]) for t in got] == terms
+    for t in got:
+        assert typed[t["start"]:t["end"]] == t["text"]
+
+
+def test_query_terms_under_the_all_rule(segmenter):
+    got = segmenter.query_terms("图书馆 道同", rule="all")
+    assert [(t["text"], t["required"], t["covers"]) for t in got] == [
+        ("图书馆", True, False), ("图书", False, True), ("书馆", False, True),
+        ("道同", True, False)]
+    with pytest.raises(ValueError, match="'any' or 'all'"):
+        segmenter.query_terms("x", rule="most")

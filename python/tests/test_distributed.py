@@ -327,11 +327,14 @@ def test_warc_files_equal_the_command_line(client, warc_corpus, dic_path, run_cl
         warc=True,
     )
     assert hmm.ok
+    changed = 0
     for f in warc_corpus:
         name = os.path.basename(f) + ".jsonl"
         expected = run_cli("tokenize", "--json", "--character-model", "--warc", f).stdout
         assert (tmp_path / "h" / name).read_bytes() == expected
-        assert expected != run_cli("tokenize", "--json", "--warc", f).stdout
+        changed += expected != run_cli("tokenize", "--json", "--warc", f).stdout
+    # The model joins names in the crawl; a small file may hold none.
+    assert changed > 0
     for report in (seg, tok):
         assert report.ok
         assert [(n, o) for n, o, _ in report.damaged_records] == damage

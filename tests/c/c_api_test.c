@@ -265,8 +265,8 @@ static void test_tokenize(tavrin_segmenter* segmenter) {
       {"我和你 mp3播放器 3.14",
        {sizeof(tavrin_options), TAVRIN_MODE_INDEX, 1, TAVRIN_ENCODING_UTF8, 0, NULL, 0},
        "我和你 run @0+ 0-9 0-3 | 我 char @0 0-3 0-1 | 和 char @1 3-6 1-2 | "
-       "你 char @2 6-9 2-3 | mp3 latin @3 10-13 4-7 | "
-       "播放器 run @4+ 13-22 7-10 | 播放器 word @4 13-22 7-10 | 播放 word @4+ 13-19 7-9 | "
+       "你 char @2 6-9 2-3 | mp3 latin @3 10-13 4-7 | mp latin @3+ 10-12 4-6 | "
+       "3 number @3+ 12-13 6-7 | 播放器 run @4+ 13-22 7-10 | 播放器 word @4 13-22 7-10 | 播放 word @4+ 13-19 7-9 | "
        "3.14 number @7 23-27 11-15"},
       {"我和你 mp3播放器 3.14",
        {sizeof(tavrin_options), TAVRIN_MODE_QUERY, 0, TAVRIN_ENCODING_UTF8, 0, NULL, 0},
@@ -638,6 +638,57 @@ static void test_refused_input(tavrin_segmenter* segmenter) {
   tavrin_tokens_free(tokens);
 }
 
+/* Query terms written as "kind:text" with a "!" for a required term and "^" for a cover. */
+static int add_term(void* context, const tavrin_query_term* term) {
+  static const char* const kinds[] = {"?", "piece", "joined", "inner", "phrase", "prefix"};
+  Line* line = (Line*)context;
+
+  line_add(line, "%s%s%s:%.*s[%zu,%zu] ", term->required ? "!" : "", term->covers ? "^" : "",
+           kinds[term->kind], (int)term->length, term->text, term->start, term->end);
+  return 0;
+}
+
+static int stop_at_first_term(void* context, const tavrin_query_term* term) {
+  (void)term;
+  ++*(int*)context;
+  return 1;
+}
+
+static void test_query_terms(tavrin_segmenter* segmenter) {
+  static const struct {
+    const char* typed;
+    int rule;
+    const char* terms;
+  } cases[] = {
+      {"道同是谁", TAVRIN_QUERY_ANY,
+       "piece:道[0,3] piece:同[3,6] joined:道同[0,6] piece:是[6,9] joined:同是[3,9] piece:谁[9,12] "
+       "joined:是谁[6,12] "},
+      {"图书馆 \"北京\" zhoujie", TAVRIN_QUERY_ALL,
+       "!piece:图书馆[0,9] ^inner:图书[0,6] ^inner:书馆[3,9] !phrase:北京[11,17] "
+       "!prefix:zhoujie[19,26] "},
+      {"", TAVRIN_QUERY_ANY, ""},
+  };
+  size_t i;
+  int calls = 0;
+  char* message = NULL;
+
+  for (i = 0; i < sizeof cases / sizeof cases[0]; i++) {
+    Line line = {{0}, 0};
+    CHECK(tavrin_query_terms(segmenter, cases[i].typed, strlen(cases[i].typed), cases[i].rule, NULL,
+                             add_term, &line, NULL) == TAVRIN_OK);
+    CHECK_TEXT(line.text, cases[i].terms, cases[i].typed);
+  }
+  CHECK(tavrin_query_terms(segmenter, "中国 银行", strlen("中国 银行"), TAVRIN_QUERY_ANY, NULL,
+                           stop_at_first_term, &calls, NULL) == TAVRIN_ERROR_STOPPED);
+  CHECK(calls == 1);
+  CHECK(tavrin_query_terms(segmenter, "x", 1, 7, NULL, add_term, NULL, &message) ==
+        TAVRIN_ERROR_INVALID_ARGUMENT);
+  CHECK(message != NULL && strstr(message, "rule") != NULL);
+  tavrin_message_free(message);
+  CHECK(tavrin_query_terms(NULL, "x", 1, TAVRIN_QUERY_ANY, NULL, add_term, NULL, NULL) ==
+        TAVRIN_ERROR_INVALID_ARGUMENT);
+}
+
 static void test_status_texts(void) {
   int status;
 
@@ -676,6 +727,7 @@ int main(int argc, char** argv) {
   test_options_size(segmenter);
   test_invalid_arguments(segmenter);
   test_refused_input(segmenter);
+  test_query_terms(segmenter);
   test_status_texts();
   tavrin_segmenter_free(segmenter);
   tavrin_dictionary_free(dictionary);

@@ -256,6 +256,31 @@ class TextSearch(unittest.TestCase):
         self.assertEqual(plain, "'人民':*")
         self.assertEqual([int(r[0]) for r in self.rows("to_tsquery('tavrin', '人民:*')")], [1, 2, 7, 12, 13])
 
+    def test_typed_query_finds_and_ranks_what_was_typed(self):
+        table = [
+            # (typed, rule, ids found; None: not checked)
+            ("中华共和国", "all", [12]),
+            ("人民银行发布", "all", [1, 2, 13]),
+            ('"人民银行发布"', "any", [1]),
+            ("熊猫吃什么", "any", None),
+            ("，。", "any", []),
+        ]
+        for typed, rule, ids in table:
+            with self.subTest(typed=typed, rule=rule):
+                query = f"tavrin_tsquery({sql_text(typed)}, {sql_text(rule)})"
+                if ids is not None:
+                    self.assertEqual([int(r[0]) for r in self.rows(query)], ids)
+        # Any word, ranked: the passage with more and rarer of them first.
+        ranked = self.server.psql(
+            "SELECT id FROM docs WHERE to_tsvector('tavrin', body) @@ tavrin_tsquery('熊猫很好') "
+            "ORDER BY ts_rank(to_tsvector('tavrin', body), tavrin_tsquery('熊猫很好')) DESC, id "
+            "LIMIT 1;")
+        self.assertEqual(ranked, [["11"]])
+        [[text]] = self.server.psql("SELECT tavrin_tsquery('道同', 'all');")
+        self.assertIn("'道'", text)
+        with self.assertRaises(Exception):
+            self.server.psql("SELECT tavrin_tsquery('x', 'most');")
+
     def test_parser_tokens_cover_the_text(self):
         # Characters that no word covers are single pieces, as the most probable path gives them.
         got = self.server.psql("SELECT alias, token FROM ts_debug('tavrin', '我和你, mp3 3.14 人民币');")
