@@ -1,0 +1,69 @@
+"""tavrin.xapian against the real Xapian (python3-xapian): postings at tavrin's positions, typed
+queries, and what they find; the same results as the C++ header's tests."""
+
+import pytest
+
+xapian = pytest.importorskip("xapian")
+import tavrin.xapian  # noqa: E402
+
+
+@pytest.fixture(scope="module")
+def indexer(segmenter):
+    return tavrin.xapian.Indexer(segmenter)
+
+
+def postings(document):
+    return " ".join(f"{t.term.decode()}@{p}" for t in document.termlist() for p in t.positer)
+
+
+@pytest.mark.parametrize("text, prefix, first, after, expected", [
+    ("人民银行", "", 1, 5, "人民@1 人民银行@1 银行@3"),
+    ("abc 3.14，银行", "S", 1, 5, "S3.14@2 Sabc@1 S银行@3"),
+    ("銀行", "", 10, 12, "银行@10"),
+    ("，。", "", 7, 7, ""),
+])
+def test_postings_at_tavrins_positions(indexer, text, prefix, first, after, expected):
+    document = xapian.Document()
+    assert indexer.index_text(document, text, prefix, 1, first) == after
+    assert postings(document) == expected
+
+
+def test_weight_raises_the_within_document_frequency(segmenter):
+    document = xapian.Document()
+    tavrin.xapian.index_text(document, "银行 银行", weight=3, segmenter=segmenter)
+    [term] = list(document.termlist())
+    assert (term.term.decode(), term.wdf) == ("银行", 6)
+
+
+@pytest.mark.parametrize("typed, op, description", [
+    ("人民银行", xapian.Query.OP_AND, "Query(人民银行@1)"),
+    ("工作 会议", xapian.Query.OP_AND, "Query((工作@1 AND 会议@3))"),
+    ("工作 会议", xapian.Query.OP_OR, "Query((工作@1 OR 会议@3))"),
+    ('"工作会议" 开幕', xapian.Query.OP_AND, "Query(((工作@1 PHRASE 3 会议@3) AND 开幕@1))"),
+    ('"人民 银行', xapian.Query.OP_AND, "Query((人民@1 PHRASE 3 银行@3))"),
+    ('"" ，', xapian.Query.OP_AND, "Query()"),
+])
+def test_typed_queries(indexer, typed, op, description):
+    assert str(indexer.parse_query(typed, op=op)) == description
+
+
+def test_queries_find_their_documents(indexer):
+    db = xapian.WritableDatabase("", xapian.DB_BACKEND_INMEMORY)
+    for text in ["中国人民银行发布公告", "工作电视电话会议在京召开", "全国工作会议今天开幕", "银行里的人民"]:
+        document = xapian.Document()
+        document.set_data(text)
+        indexer.index_text(document, text)
+        db.add_document(document)
+    enquire = xapian.Enquire(db)
+    cases = {
+        "人民 银行": {"中国人民银行发布公告", "银行里的人民"},
+        '"人民 银行"': {"中国人民银行发布公告"},
+        '"工作会议"': {"全国工作会议今天开幕"},
+        "工作 会议": {"工作电视电话会议在京召开", "全国工作会议今天开幕"},
+        "銀行 公告": {"中国人民银行发布公告"},
+        '""': set(),
+    }
+    for typed, expected in cases.items():
+        enquire.set_query(indexer.parse_query(typed))
+        found = {m.document.get_data().decode() for m in enquire.get_mset(0, 10)}
+        assert found == expected, typed
