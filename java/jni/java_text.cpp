@@ -4,22 +4,24 @@ namespace tavrin_java {
 
 namespace {
 
-void putUtf8(std::string& out, uint32_t c) {
+// Writes the UTF-8 of code point c at out; returns the byte after it.
+char* putUtf8(char* out, uint32_t c) {
   if (c < 0x80) {
-    out.push_back(static_cast<char>(c));
+    *out++ = static_cast<char>(c);
   } else if (c < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    *out++ = static_cast<char>(0xC0 | (c >> 6));
+    *out++ = static_cast<char>(0x80 | (c & 0x3F));
   } else if (c < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    *out++ = static_cast<char>(0xE0 | (c >> 12));
+    *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    *out++ = static_cast<char>(0x80 | (c & 0x3F));
   } else {
-    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    *out++ = static_cast<char>(0xF0 | (c >> 18));
+    *out++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    *out++ = static_cast<char>(0x80 | (c & 0x3F));
   }
+  return out;
 }
 
 bool isHigh(uint16_t c) {
@@ -32,15 +34,16 @@ bool isLow(uint16_t c) {
 }  // namespace
 
 void JavaText::assign(const uint16_t* text, std::size_t length) {
-  utf8_.clear();
   charOfCodePoint_.clear();
-  // Mostly three bytes a char for Chinese text; reserve() keeps its room between calls.
-  utf8_.reserve(length * 3);
+  // At most three bytes a char (a pair's four bytes are two chars); the buffer only grows.
+  if (bytes_.size() < length * 3) bytes_.resize(length * 3);
+  char* const begin = bytes_.data();
+  char* out = begin;
   bool pairs = false;
   for (std::size_t i = 0; i < length; ++i) {
     const uint16_t c = text[i];
     if (c < 0x80) {
-      utf8_.push_back(static_cast<char>(c));
+      *out++ = static_cast<char>(c);
     } else if (isHigh(c) && i + 1 < length && isLow(text[i + 1])) {
       if (!pairs) {
         // The first pair: every code point so far was one char.
@@ -49,26 +52,33 @@ void JavaText::assign(const uint16_t* text, std::size_t length) {
         for (std::size_t k = 0; k < i; ++k) charOfCodePoint_.push_back(static_cast<uint32_t>(k));
       }
       charOfCodePoint_.push_back(static_cast<uint32_t>(i));
-      putUtf8(utf8_,
-              0x10000 + ((static_cast<uint32_t>(c) - 0xD800) << 10) + (text[i + 1] - 0xDC00));
+      out = putUtf8(out,
+                    0x10000 + ((static_cast<uint32_t>(c) - 0xD800) << 10) + (text[i + 1] - 0xDC00));
       ++i;
       continue;
     } else if (isHigh(c) || isLow(c)) {
-      putUtf8(utf8_, 0xFFFD);
+      out = putUtf8(out, 0xFFFD);
     } else {
-      putUtf8(utf8_, c);
+      out = putUtf8(out, c);
     }
     if (pairs) charOfCodePoint_.push_back(static_cast<uint32_t>(i));
   }
   if (pairs) charOfCodePoint_.push_back(static_cast<uint32_t>(length));
+  size_ = static_cast<std::size_t>(out - begin);
 }
 
-void appendUtf16(const char* utf8, std::size_t length, std::u16string& out) {
+std::size_t writeUtf16(const char* utf8, std::size_t length, char16_t* out) {
   const auto* s = reinterpret_cast<const unsigned char*>(utf8);
+  char16_t* const begin = out;
   std::size_t i = 0;
   while (i < length) {
     uint32_t c = s[i];
     std::size_t n = 1;
+    if (c < 0x80) {
+      *out++ = static_cast<char16_t>(c);
+      ++i;
+      continue;
+    }
     if (c >= 0xF0 && i + 3 < length) {
       c = ((c & 0x07) << 18) | ((s[i + 1] & 0x3F) << 12) | ((s[i + 2] & 0x3F) << 6) |
           (s[i + 3] & 0x3F);
@@ -79,18 +89,25 @@ void appendUtf16(const char* utf8, std::size_t length, std::u16string& out) {
     } else if (c >= 0xC0 && i + 1 < length) {
       c = ((c & 0x1F) << 6) | (s[i + 1] & 0x3F);
       n = 2;
-    } else if (c >= 0x80) {
+    } else {
       c = 0xFFFD;  // not expected from the library; kept as one replacement char
     }
     if (c >= 0x10000) {
       c -= 0x10000;
-      out.push_back(static_cast<char16_t>(0xD800 + (c >> 10)));
-      out.push_back(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
+      *out++ = static_cast<char16_t>(0xD800 + (c >> 10));
+      *out++ = static_cast<char16_t>(0xDC00 + (c & 0x3FF));
     } else {
-      out.push_back(static_cast<char16_t>(c));
+      *out++ = static_cast<char16_t>(c);
     }
     i += n;
   }
+  return static_cast<std::size_t>(out - begin);
+}
+
+void appendUtf16(const char* utf8, std::size_t length, std::u16string& out) {
+  const std::size_t at = out.size();
+  out.resize(at + length);  // never more chars than bytes
+  out.resize(at + writeUtf16(utf8, length, out.data() + at));
 }
 
 }  // namespace tavrin_java

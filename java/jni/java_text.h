@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tavrin_java {
@@ -20,7 +21,7 @@ class JavaText {
   // point for its one char, so offsets stay right). Keeps what charOffset() needs.
   void assign(const uint16_t* text, std::size_t length);
 
-  const std::string& utf8() const { return utf8_; }
+  std::string_view utf8() const { return {bytes_.data(), size_}; }
 
   // The offset in chars of the input of code point `codePoint` (0 .. the code-point count).
   std::size_t charOffset(std::size_t codePoint) const {
@@ -28,12 +29,17 @@ class JavaText {
   }
 
  private:
-  std::string utf8_;
+  std::vector<char> bytes_;
+  std::size_t size_ = 0;
   // Empty when every code point is one char (no surrogate pair): the offsets are then the same.
   std::vector<uint32_t> charOfCodePoint_;
 };
 
-// Appends the UTF-16 of valid UTF-8 (as the library gives) to `out`.
+// Writes the UTF-16 of valid UTF-8 (as the library gives) at `out`, which has room for `length`
+// chars (never fewer bytes than chars); returns the chars written.
+std::size_t writeUtf16(const char* utf8, std::size_t length, char16_t* out);
+
+// Appends the UTF-16 of valid UTF-8 to `out`.
 void appendUtf16(const char* utf8, std::size_t length, std::u16string& out);
 
 }  // namespace tavrin_java

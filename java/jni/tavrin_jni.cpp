@@ -1,7 +1,8 @@
 // The native half of the Java binding (org.tavrin.Native): the C API of <tavrin/tavrin_c.h> behind
 // JNI. Handles cross as Java longs; the Java classes own them and never pass one they freed. A
-// document crosses as UTF-16 once per call and its tokens come back in three JNI calls in all (a
-// packed int array, the terms' chars, the count), never one per token.
+// document crosses as UTF-16 once per call and its tokens come back in two array copies (a
+// packed int array and the terms' chars, replaced only when they are too small), never one per
+// token.
 //
 // Ownership: a Worker (one native segmenter, its reused results and buffers) belongs to one Java
 // Segmenter, which hands it to one thread at a time.
@@ -43,16 +44,14 @@ struct Worker {
   tavrin_segmenter* segmenter = nullptr;
   tavrin_tokens* tokens = nullptr;
   JavaText text;
-  std::u16string terms;
+  std::vector<char16_t> terms;  // the tokens' texts, one after another
   std::vector<jint> ints;
 };
 
 jclass exceptionClass = nullptr;  // org.tavrin.TavrinException
 jmethodID exceptionConstructor = nullptr;
-jfieldID tokensCount = nullptr;  // org.tavrin.Tokens
-jfieldID tokensInts = nullptr;
+jfieldID tokensInts = nullptr;  // org.tavrin.Tokens
 jfieldID tokensChars = nullptr;
-jfieldID tokensEndPosition = nullptr;
 
 jstring utf8ToJava(JNIEnv* env, const char* text, std::size_t length) {
   std::u16string chars;
@@ -107,12 +106,11 @@ bool isHanKind(int kind) {
 // Grows the Java array in `field` of `out` to hold `needed` elements (half as much again, so that
 // a reused Tokens stops growing). Returns the array, or null with an exception pending.
 template <class Array, class New>
-Array ensureArray(JNIEnv* env, jobject out, jfieldID field, std::size_t needed, New newArray) {
-  auto array = static_cast<Array>(env->GetObjectField(out, field));
+Array ensureArray(JNIEnv* env, jobject out, jfieldID field, Array array, std::size_t needed,
+                  New newArray) {
   if (array != nullptr && static_cast<std::size_t>(env->GetArrayLength(array)) >= needed) {
     return array;
   }
-  if (array != nullptr) env->DeleteLocalRef(array);
   std::size_t size = needed + needed / 2 + 16;
   if (size > static_cast<std::size_t>(INT_MAX - 8)) size = needed;
   array = (env->*newArray)(static_cast<jsize>(size));
@@ -121,22 +119,28 @@ Array ensureArray(JNIEnv* env, jobject out, jfieldID field, std::size_t needed, 
   return array;
 }
 
-// Tokenizes the worker's text (already converted) and fills `out`.
-void tokenizeInto(JNIEnv* env, Worker& worker, jint mode, jint flags, jlong stopWords,
-                  jobject out) {
+// Tokenizes the worker's text (already converted) and fills `out`, whose arrays are `ints` and
+// `chars` (replaced when too small). Returns the token count in the low 32 bits and the text's end
+// position in the high ones; 0 with an exception pending on a failure.
+jlong tokenizeInto(JNIEnv* env, Worker& worker, jint mode, jint flags, jlong stopWords, jobject out,
+                   jintArray ints, jcharArray chars) {
   const tavrin_options options = makeOptions(mode, flags, stopWords);
   char* message = nullptr;
-  const std::string& utf8 = worker.text.utf8();
+  const std::string_view utf8 = worker.text.utf8();
   const tavrin_status status = tavrin_tokenize(worker.segmenter, utf8.data(), utf8.size(), &options,
                                                worker.tokens, &message);
   if (status != TAVRIN_OK) {
     throwStatus(env, status, message);
-    return;
+    return 0;
   }
   const std::size_t count = tavrin_tokens_count(worker.tokens);
   const tavrin_token* tokens = tavrin_tokens_data(worker.tokens);
-  worker.terms.clear();
   worker.ints.resize(count * kStride);
+  // Never more chars than bytes: room for every token's text.
+  std::size_t textBytes = 0;
+  for (std::size_t i = 0; i < count; ++i) textBytes += tokens[i].length;
+  if (worker.terms.size() < textBytes) worker.terms.resize(textBytes);
+  std::size_t termsSize = 0;
   jint endPosition = 0;
   for (std::size_t i = 0; i < count; ++i) {
     const tavrin_token& t = tokens[i];
@@ -160,21 +164,18 @@ void tokenizeInto(JNIEnv* env, Worker& worker, jint mode, jint flags, jlong stop
     record[kPositionLength] = units;
     record[kStart] = static_cast<jint>(worker.text.charOffset(t.char_start));
     record[kEnd] = static_cast<jint>(worker.text.charOffset(t.char_end));
-    tavrin_java::appendUtf16(t.text, t.length, worker.terms);
-    record[kTextEnd] = static_cast<jint>(worker.terms.size());
+    termsSize += tavrin_java::writeUtf16(t.text, t.length, worker.terms.data() + termsSize);
+    record[kTextEnd] = static_cast<jint>(termsSize);
     if (position + units > endPosition) endPosition = position + units;
   }
-  auto ints =
-      ensureArray<jintArray>(env, out, tokensInts, worker.ints.size(), &JNIEnv::NewIntArray);
-  if (ints == nullptr) return;
-  auto chars =
-      ensureArray<jcharArray>(env, out, tokensChars, worker.terms.size(), &JNIEnv::NewCharArray);
-  if (chars == nullptr) return;
+  ints = ensureArray(env, out, tokensInts, ints, worker.ints.size(), &JNIEnv::NewIntArray);
+  if (ints == nullptr) return 0;
+  chars = ensureArray(env, out, tokensChars, chars, termsSize, &JNIEnv::NewCharArray);
+  if (chars == nullptr) return 0;
   env->SetIntArrayRegion(ints, 0, static_cast<jsize>(worker.ints.size()), worker.ints.data());
-  env->SetCharArrayRegion(chars, 0, static_cast<jsize>(worker.terms.size()),
+  env->SetCharArrayRegion(chars, 0, static_cast<jsize>(termsSize),
                           reinterpret_cast<const jchar*>(worker.terms.data()));
-  env->SetIntField(out, tokensCount, static_cast<jint>(count));
-  env->SetIntField(out, tokensEndPosition, endPosition);
+  return static_cast<jlong>(count) | (static_cast<jlong>(endPosition) << 32);
 }
 
 Worker* workerOf(JNIEnv* env, jlong handle) {
@@ -198,14 +199,9 @@ JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void*) {
   exceptionConstructor = env->GetMethodID(exceptionClass, "<init>", "(ILjava/lang/String;)V");
   jclass tokens = env->FindClass("org/tavrin/Tokens");
   if (exceptionConstructor == nullptr || tokens == nullptr) return JNI_ERR;
-  tokensCount = env->GetFieldID(tokens, "count", "I");
   tokensInts = env->GetFieldID(tokens, "ints", "[I");
   tokensChars = env->GetFieldID(tokens, "chars", "[C");
-  tokensEndPosition = env->GetFieldID(tokens, "endPosition", "I");
-  if (tokensCount == nullptr || tokensInts == nullptr || tokensChars == nullptr ||
-      tokensEndPosition == nullptr) {
-    return JNI_ERR;
-  }
+  if (tokensInts == nullptr || tokensChars == nullptr) return JNI_ERR;
   return JNI_VERSION_1_8;
 }
 
@@ -334,55 +330,59 @@ JNIEXPORT void JNICALL Java_org_tavrin_Native_workerFree(JNIEnv*, jclass, jlong 
   delete worker;
 }
 
-JNIEXPORT void JNICALL Java_org_tavrin_Native_tokenizeChars(JNIEnv* env, jclass, jlong handle,
-                                                            jcharArray text, jint offset,
-                                                            jint length, jint mode, jint flags,
-                                                            jlong stopWords, jobject out) {
+JNIEXPORT jlong JNICALL Java_org_tavrin_Native_tokenizeChars(JNIEnv* env, jclass, jlong handle,
+                                                             jcharArray text, jint offset,
+                                                             jint length, jint mode, jint flags,
+                                                             jlong stopWords, jobject out,
+                                                             jintArray ints, jcharArray chars) {
   Worker* worker = workerOf(env, handle);
-  if (worker == nullptr) return;
+  if (worker == nullptr) return 0;
   const jsize size = env->GetArrayLength(text);
   if (offset < 0 || length < 0 || offset > size - length) {
     throwTavrin(env, TAVRIN_ERROR_INVALID_ARGUMENT, "the text's offset and length lie outside it");
-    return;
+    return 0;
   }
   try {
     // The critical section only copies: no JNI call inside it, and the library runs after it.
-    void* chars = env->GetPrimitiveArrayCritical(text, nullptr);
-    if (chars == nullptr) return;  // OutOfMemoryError is pending
+    void* source = env->GetPrimitiveArrayCritical(text, nullptr);
+    if (source == nullptr) return 0;  // OutOfMemoryError is pending
     try {
-      worker->text.assign(static_cast<const uint16_t*>(chars) + offset,
+      worker->text.assign(static_cast<const uint16_t*>(source) + offset,
                           static_cast<std::size_t>(length));
     } catch (...) {
-      env->ReleasePrimitiveArrayCritical(text, chars, JNI_ABORT);
+      env->ReleasePrimitiveArrayCritical(text, source, JNI_ABORT);
       throw;
     }
-    env->ReleasePrimitiveArrayCritical(text, chars, JNI_ABORT);
-    tokenizeInto(env, *worker, mode, flags, stopWords, out);
+    env->ReleasePrimitiveArrayCritical(text, source, JNI_ABORT);
+    return tokenizeInto(env, *worker, mode, flags, stopWords, out, ints, chars);
   } catch (const std::bad_alloc&) {
     throwTavrin(env, TAVRIN_ERROR_NO_MEMORY, nullptr);
+    return 0;
   }
 }
 
-JNIEXPORT void JNICALL Java_org_tavrin_Native_tokenizeString(JNIEnv* env, jclass, jlong handle,
-                                                             jstring text, jint mode, jint flags,
-                                                             jlong stopWords, jobject out) {
+JNIEXPORT jlong JNICALL Java_org_tavrin_Native_tokenizeString(JNIEnv* env, jclass, jlong handle,
+                                                              jstring text, jint mode, jint flags,
+                                                              jlong stopWords, jobject out,
+                                                              jintArray ints, jcharArray chars) {
   Worker* worker = workerOf(env, handle);
-  if (worker == nullptr) return;
+  if (worker == nullptr) return 0;
   try {
     const jsize length = env->GetStringLength(text);
-    const jchar* chars = env->GetStringCritical(text, nullptr);
-    if (chars == nullptr) return;
+    const jchar* source = env->GetStringCritical(text, nullptr);
+    if (source == nullptr) return 0;
     try {
-      worker->text.assign(reinterpret_cast<const uint16_t*>(chars),
+      worker->text.assign(reinterpret_cast<const uint16_t*>(source),
                           static_cast<std::size_t>(length));
     } catch (...) {
-      env->ReleaseStringCritical(text, chars);
+      env->ReleaseStringCritical(text, source);
       throw;
     }
-    env->ReleaseStringCritical(text, chars);
-    tokenizeInto(env, *worker, mode, flags, stopWords, out);
+    env->ReleaseStringCritical(text, source);
+    return tokenizeInto(env, *worker, mode, flags, stopWords, out, ints, chars);
   } catch (const std::bad_alloc&) {
     throwTavrin(env, TAVRIN_ERROR_NO_MEMORY, nullptr);
+    return 0;
   }
 }
 

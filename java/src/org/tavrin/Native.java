@@ -58,10 +58,16 @@ final class Native {
 
   static native void workerFree(long worker);
 
-  static native void tokenizeChars(
+  /**
+   * Tokenizes into {@code out}, whose arrays {@code ints} and {@code chars} are filled (or replaced
+   * in {@code out} when too small). Returns the token count in the low 32 bits, the text's end
+   * position in the high 32.
+   */
+  static native long tokenizeChars(
       long worker, char[] text, int offset, int length, int mode, int flags, long stopWords,
-      Tokens out);
+      Tokens out, int[] ints, char[] chars);
 
-  static native void tokenizeString(
-      long worker, String text, int mode, int flags, long stopWords, Tokens out);
+  static native long tokenizeString(
+      long worker, String text, int mode, int flags, long stopWords, Tokens out, int[] ints,
+      char[] chars);
 }

@@ -1,6 +1,6 @@
 package org.tavrin;
 
-import java.util.concurrent.ConcurrentLinkedDeque;
+import java.util.concurrent.atomic.AtomicLongArray;
 
 /**
  * Cuts texts into tokens with one dictionary. Thread-safe: any number of threads may call it at
@@ -23,7 +23,10 @@ public final class Segmenter implements AutoCloseable {
   private final boolean ownsDictionary;
   private final SharedHandle dictionaryHandle;
   private final long dictionaryPointer; // valid while this holds its share
-  private final ConcurrentLinkedDeque<Long> idle = new ConcurrentLinkedDeque<>();
+  // The native segmenters not in use (0: an empty slot); one taken out by a call is its own until
+  // it puts it back. Slots rather than a queue, so that a call allocates nothing.
+  private final AtomicLongArray idle =
+      new AtomicLongArray(Math.max(16, 2 * Runtime.getRuntime().availableProcessors()));
   private volatile boolean closed;
 
   /**
@@ -46,7 +49,7 @@ public final class Segmenter implements AutoCloseable {
     this.dictionaryPointer = dictionaryHandle.retain();
     try {
       // One native segmenter from the start, so that running short fails here.
-      idle.push(Native.workerNew(dictionaryPointer));
+      idle.set(0, Native.workerNew(dictionaryPointer));
     } catch (RuntimeException | Error e) {
       dictionaryHandle.release();
       throw e;
@@ -104,12 +107,14 @@ public final class Segmenter implements AutoCloseable {
         int mode = options.mode() == TokenMode.QUERY ? 1 : 0;
         out.count = 0;
         out.endPosition = 0;
-        if (chars != null) {
-          Native.tokenizeChars(worker, chars, offset, length, mode, options.flags(), stopHandle,
-              out);
-        } else {
-          Native.tokenizeString(worker, string, mode, options.flags(), stopHandle, out);
-        }
+        long result =
+            chars != null
+                ? Native.tokenizeChars(worker, chars, offset, length, mode, options.flags(),
+                    stopHandle, out, out.ints, out.chars)
+                : Native.tokenizeString(worker, string, mode, options.flags(), stopHandle, out,
+                    out.ints, out.chars);
+        out.count = (int) result;
+        out.endPosition = (int) (result >>> 32);
       } finally {
         release(worker);
       }
@@ -121,13 +126,18 @@ public final class Segmenter implements AutoCloseable {
   }
 
   private long acquire() {
-    Long worker = idle.pollFirst();
-    if (worker != null) {
-      if (!closed) {
-        return worker;
+    int n = idle.length();
+    int first = (int) (Thread.currentThread().getId() % n);
+    for (int k = 0; k < n; k++) {
+      int i = (first + k) % n;
+      long worker = idle.get(i);
+      if (worker != 0 && idle.compareAndSet(i, worker, 0)) {
+        if (!closed) {
+          return worker;
+        }
+        Native.workerFree(worker);
+        throw closedError();
       }
-      Native.workerFree(worker);
-      throw closedError();
     }
     synchronized (this) {
       // Under the lock that close() takes, so the dictionary is still held here.
@@ -139,10 +149,20 @@ public final class Segmenter implements AutoCloseable {
   }
 
   private void release(long worker) {
-    idle.offerFirst(worker);
-    if (closed && idle.removeFirstOccurrence(worker)) {
-      Native.workerFree(worker);
+    int n = idle.length();
+    int first = (int) (Thread.currentThread().getId() % n);
+    for (int k = 0; k < n; k++) {
+      int i = (first + k) % n;
+      if (idle.compareAndSet(i, 0, worker)) {
+        // A close() that emptied the slots before this one was filled leaves it to this call.
+        if (closed && idle.compareAndSet(i, worker, 0)) {
+          Native.workerFree(worker);
+        }
+        return;
+      }
     }
+    // More threads at once than slots: this one's state is not kept.
+    Native.workerFree(worker);
   }
 
   private static IllegalStateException closedError() {
@@ -158,8 +178,11 @@ public final class Segmenter implements AutoCloseable {
       }
       closed = true;
     }
-    for (Long worker; (worker = idle.pollFirst()) != null; ) {
-      Native.workerFree(worker);
+    for (int i = 0; i < idle.length(); i++) {
+      long worker = idle.getAndSet(i, 0);
+      if (worker != 0) {
+        Native.workerFree(worker);
+      }
     }
     dictionaryHandle.release();
     if (ownsDictionary) {
