@@ -5,6 +5,7 @@
 #include "dictionary/prefix_hashes.h"
 #include "segmenter/char_model_cut.h"
 #include "segmenter/classes.h"
+#include "segmenter/long_runs.h"
 #include "segmenter/prefix_lookup.h"
 #include "segmenter/splitter.h"
 #include "segmenter/token_runs.h"
@@ -34,25 +35,29 @@ class TokenWriter {
         longWords_(longWords),
         position_(position) {}
 
-  void addRun(std::u16string_view text, const RunSpan& r) {
+  // Adds the tokens of run `r`; returns how much of it they cover, all of it but for a Han run that
+  // goes on past the run length (`goesOn`, segmenter/long_runs.h).
+  std::size_t addRun(std::u16string_view text, const RunSpan& r, bool goesOn = false) {
     const std::size_t length = r.end - r.start;
+    goesOn_ = goesOn;
+    consumed_ = length;
     switch (r.cls) {
       case CLASS_NUMBER:
         piece(r.start, r.end, TokenKind::Number, 1);
-        return;
+        return length;
       case CLASS_LATIN:
         piece(r.start, r.end, TokenKind::Latin, 1);
-        return;
+        return length;
       case CLASS_WIDE_HAN:
         addWideHanRun(r.start, r.end);
-        return;
+        return length;
       default:
         break;
     }
     // A Han run of the Basic Multilingual Plane: one unit per code unit.
     if (length == 1) {
       piece(r.start, r.end, TokenKind::Character, 1);
-      return;
+      return length;
     }
     if (length == 2) {
       const uint32_t position = position_;
@@ -61,9 +66,10 @@ class TokenWriter {
       if (index_ && longestWordPrefix(dictionary_, text.substr(r.start, 2)) == 0) {
         characters(r.start, r.end, position);
       }
-      return;
+      return length;
     }
     addLongHanRun(text.substr(r.start, length), r.start);
+    return consumed_;
   }
 
  private:
@@ -167,11 +173,23 @@ class TokenWriter {
       addModelledPath(run, base);
       return;
     }
-    for (std::size_t i = 0; i < n;) {
+    const std::size_t stop = pathStop(n);
+    for (std::size_t i = 0; i < stop;) {
       const std::size_t end = next_[i];
       addPiece(i, end, end - i == 1 ? TokenKind::Character : TokenKind::Word, base);
       i = end;
     }
+  }
+
+  // Where the path's pieces stop: the end of the run, or for a run that goes on, the end of the
+  // last piece within kLongRunPieceLimit (consumed_).
+  std::size_t pathStop(std::size_t n) {
+    if (!goesOn_) return n;
+    std::size_t i = 0;
+    while (next_[i] <= kLongRunPieceLimit) i = next_[i];
+    if (i == 0) i = next_[0];  // no word is that long; kept for safety
+    consumed_ = i;
+    return i;
   }
 
   // The piece run[start, end), and in index mode the words at its characters but the piece itself
@@ -202,7 +220,7 @@ class TokenWriter {
   // stays findable by itself.
   void addModelledPath(std::u16string_view run, std::size_t base) {
     std::size_t count = 0;
-    for (std::size_t i = 0; i < run.size(); i = next_[i]) {
+    for (std::size_t i = 0, stop = pathStop(run.size()); i < stop; i = next_[i]) {
       const std::size_t end = next_[i];
       pieces_[count++] = Piece{static_cast<uint8_t>(i), static_cast<uint8_t>(end),
                                end - i == 1 ? TokenKind::Character : TokenKind::Word};
@@ -280,7 +298,13 @@ class TokenWriter {
     // Longest match: a stretch holds no word, and index mode gives its characters one by one.
     longWords_.clear();
     const RunWords words(dictionary_, run);
-    const std::size_t count = cutPieces(words, run);
+    std::size_t count = cutPieces(words, run);
+    if (goesOn_) {
+      std::size_t kept = 0;
+      while (kept < count && pieces_[kept].end <= kLongRunPieceLimit) ++kept;
+      count = std::max<std::size_t>(kept, 1);
+      consumed_ = pieces_[count - 1].end;
+    }
     for (std::size_t i = 0; i < count; ++i) {
       const Piece& p = pieces_[i];
       const uint32_t position = position_;
@@ -318,6 +342,8 @@ class TokenWriter {
   std::vector<TokenSpan>& out_;
   std::vector<std::u16string_view>& longWords_;
   uint32_t& position_;
+  bool goesOn_ = false;          // the current Han run was cut by the run length and goes on
+  std::size_t consumed_ = 0;     // how much of the current run its tokens cover
   Piece pieces_[kMaxRunLength];  // of the current Han run, by longest match or the character model
   double route_[kMaxRunLength + 1];
   uint8_t next_[kMaxRunLength];  // where the best step from each position ends
@@ -349,8 +375,9 @@ bool TokenStream::next(std::vector<TokenSpan>& out, std::size_t atLeast) {
   for (;;) {
     const RunSpan r = nextTokenRun(text_, from_);
     if (r.start >= text_.size()) break;
-    writer.addRun(text_, r);
-    from_ = r.end;
+    // Whole runs mirror the classic items, whose runs are cut by the run length.
+    const bool classicRuns = options_.wholeRuns && options_.mode == TokenMode::Index;
+    from_ = r.start + writer.addRun(text_, r, !classicRuns && hanRunGoesOn(text_, r));
     if (out.size() >= atLeast) return true;
   }
   from_ = text_.size();
