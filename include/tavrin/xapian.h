@@ -17,10 +17,10 @@
 // Documents are indexed in index mode (the pieces and the colocated words inside them), each token
 // a posting at its phrase position (tavrin counts a unit for each Han character and each number or
 // letter run), so a word stays findable inside a longer word. Queries are cut in query mode (the
-// pieces only); a quoted phrase is Xapian::Query::OP_PHRASE over its pieces, with the window that
-// their positions span, so 人民 银行 finds 中国人民银行 (人民 at 2, 银行 at 4). Terms carry the
-// prefix given (Xapian's convention for fields: "S" for a subject, say) and tavrin's folded text
-// (simplified, lower case).
+// pieces only; QueryRule::Any, for ranked search, adds the words inside them); a quoted phrase is
+// Xapian::Query::OP_PHRASE over its pieces, with the window that their positions span, so 人民 银行
+// finds 中国人民银行 (人民 at 2, 银行 at 4). Terms carry the prefix given (Xapian's convention for
+// fields: "S" for a subject, say) and tavrin's folded text (simplified, lower case).
 //
 // The library core does not link Xapian: this header uses Xapian's and tavrin's public APIs only.
 //
@@ -36,6 +36,7 @@
 #include <string_view>
 #include <vector>
 
+#include "tavrin/query.h"
 #include "tavrin/tavrin.h"
 
 namespace tavrin::xapian {
@@ -78,13 +79,19 @@ class Indexer {
     return end;
   }
 
-  // The query for what a user typed: the words outside double quotes combined with `op`
-  // (OP_AND by default: every word must occur; OP_OR ranks by any of them), and each quoted stretch
-  // a phrase (OP_PHRASE) among them. An unclosed quote runs to the end of the text. Text with no
-  // token gives the empty Query, which matches nothing.
+  // The query for what a user typed. QueryRule::All (the default): the words outside double quotes
+  // (their pieces in query mode) combined with OP_AND, so every one must occur, and each quoted
+  // stretch a phrase (OP_PHRASE of its pieces) that must occur too. QueryRule::Any, for ranked
+  // search of typed questions: OP_OR of the pieces, the dictionary words inside and across them
+  // (their tokens in index mode, each distinct term once), each two adjacent single-character
+  // pieces as a phrase (a name the dictionary lacks ranks the documents that hold it whole above
+  // those that hold its characters apart), and the quoted phrases; Xapian's weighting then ranks
+  // by how many and how rare. An unclosed quote runs to the end of the text. Text with no token
+  // gives the empty Query, which matches nothing.
   Xapian::Query parseQuery(std::string_view text, const std::string& prefix = std::string(),
-                           Xapian::Query::op op = Xapian::Query::OP_AND) {
+                           QueryRule rule = QueryRule::All) {
     std::vector<Xapian::Query> parts;
+    std::vector<std::string> seen;  // the terms of QueryRule::Any so far, each once
     bool quoted = false;
     std::size_t from = 0;
     while (from <= text.size()) {
@@ -94,15 +101,18 @@ class Indexer {
       if (quoted) {
         Xapian::Query phrase = phraseOf(stretch, prefix);
         if (!phrase.empty()) parts.push_back(phrase);
+      } else if (rule == QueryRule::All) {
+        appendPieces(stretch, prefix, parts);
       } else {
-        appendTerms(stretch, prefix, parts);
+        appendRankedTerms(stretch, prefix, seen, parts);
       }
       quoted = !quoted;
       from = quote + 1;
     }
     if (parts.empty()) return Xapian::Query();
     if (parts.size() == 1) return parts.front();
-    return Xapian::Query(op, parts.begin(), parts.end());
+    return Xapian::Query(rule == QueryRule::All ? Xapian::Query::OP_AND : Xapian::Query::OP_OR,
+                         parts.begin(), parts.end());
   }
 
  private:
@@ -120,12 +130,39 @@ class Indexer {
     return query;
   }
 
-  void appendTerms(std::string_view text, const std::string& prefix,
-                   std::vector<Xapian::Query>& out) {
+  void appendPieces(std::string_view text, const std::string& prefix,
+                    std::vector<Xapian::Query>& out) {
     segmenter_.tokenize(text, queryOptions(), tokens_);
     for (const Token& t : tokens_) {
       if (prefix.size() + t.text.size() > kMaxTermBytes) continue;
       out.emplace_back(prefix + std::string(t.text), 1, t.position + 1);
+    }
+  }
+
+  void appendRankedTerms(std::string_view text, const std::string& prefix,
+                         std::vector<std::string>& seen, std::vector<Xapian::Query>& out) {
+    TokenOptions words = queryOptions();
+    words.mode = TokenMode::Index;
+    segmenter_.tokenize(text, words, tokens_);
+    for (const Token& t : tokens_) {
+      std::string term = prefix + std::string(t.text);
+      if (term.size() > kMaxTermBytes || std::find(seen.begin(), seen.end(), term) != seen.end()) {
+        continue;
+      }
+      out.emplace_back(term, 1, t.position + 1);
+      seen.push_back(std::move(term));
+    }
+    segmenter_.tokenize(text, queryOptions(), tokens_);
+    for (std::size_t i = 1; i < tokens_.size(); ++i) {
+      const Token& a = tokens_[i - 1];
+      const Token& b = tokens_[i];
+      if (a.kind != TokenKind::Character || b.kind != TokenKind::Character ||
+          b.position != a.position + 1) {
+        continue;
+      }
+      const Xapian::Query pair[] = {Xapian::Query(prefix + std::string(a.text), 1, a.position + 1),
+                                    Xapian::Query(prefix + std::string(b.text), 1, b.position + 1)};
+      out.emplace_back(Xapian::Query::OP_PHRASE, pair, pair + 2, 2);
     }
   }
 
@@ -159,8 +196,8 @@ inline Xapian::termpos indexText(Segmenter& segmenter, Xapian::Document& documen
 
 inline Xapian::Query parseQuery(Segmenter& segmenter, std::string_view text,
                                 const std::string& prefix = std::string(),
-                                Xapian::Query::op op = Xapian::Query::OP_AND) {
-  return Indexer(segmenter).parseQuery(text, prefix, op);
+                                QueryRule rule = QueryRule::All) {
+  return Indexer(segmenter).parseQuery(text, prefix, rule);
 }
 
 }  // namespace tavrin::xapian

@@ -13,11 +13,13 @@ bigrams of TermGenerator.FLAG_CJK_NGRAM (needs python3-xapian).
 
     enquire = xapian.Enquire(db)
     enquire.set_query(indexer.parse_query('人民银行 "发布 公告"'))   # words ANDed, quotes a phrase
+    enquire.set_query(indexer.parse_query(question, rule="any"))   # ranked: any of its words
 
 Documents are tokenized in index mode (the pieces and the colocated words inside them), each token
 a posting at its phrase position (a unit for each Han character and each number or letter run), so
 a word stays findable inside a longer word; queries in query mode (the pieces only), a quoted
-stretch as OP_PHRASE with the window its pieces span. The same as the C++ header
+stretch as OP_PHRASE with the window its pieces span; rule="any" ORs the pieces with the words
+inside them, for ranked search. The same as the C++ header
 <tavrin/xapian.h>. An Indexer uses one Segmenter: one thread at a time.
 """
 
@@ -65,33 +67,75 @@ class Indexer:
             end = max(end, position + units)
         return end
 
-    def parse_query(self, text, prefix="", op=xapian.Query.OP_AND):
-        """The query for what a user typed: the words outside double quotes combined with op
-        (OP_AND by default; OP_OR ranks by any of them), each quoted stretch an OP_PHRASE among
-        them. An unclosed quote runs to the end. Text without a token gives the empty Query, which
-        matches nothing."""
+    def parse_query(self, text, prefix="", rule="all"):
+        """The query for what a user typed. rule "all" (the default, also "and"): the words
+        outside double quotes (their pieces in query mode) combined with OP_AND, so every one must
+        occur, and each quoted stretch a phrase (OP_PHRASE of its pieces) that must occur too.
+        rule "any" (also "or"), for ranked search of typed questions: OP_OR of the pieces, the
+        dictionary words inside and across them (their tokens in index mode, each distinct term
+        once), each two adjacent single-character pieces as a phrase, and the quoted phrases. An
+        unclosed quote runs to the end. Text without a token gives the empty Query, which matches
+        nothing."""
+        ranked = _rule(rule)
         parts = []
+        seen = set()
         for i, stretch in enumerate(text.split('"')):
-            terms, window = self._terms(stretch, prefix)
-            if i % 2 == 0:
-                parts.extend(terms)
-            elif len(terms) == 1:
-                parts.append(terms[0])
-            elif terms:
-                parts.append(xapian.Query(xapian.Query.OP_PHRASE, terms, window))
+            if i % 2 == 1:
+                phrase = self._phrase(stretch, prefix)
+                if phrase is not None:
+                    parts.append(phrase)
+            elif ranked:
+                parts.extend(self._ranked_terms(stretch, prefix, seen))
+            else:
+                parts.extend(self._pieces(stretch, prefix))
         if not parts:
             return xapian.Query()
         if len(parts) == 1:
             return parts[0]
-        return xapian.Query(op, parts)
+        return xapian.Query(xapian.Query.OP_OR if ranked else xapian.Query.OP_AND, parts)
 
-    def _terms(self, text, prefix):
+    def _pieces(self, text, prefix):
         limit = MAX_TERM_BYTES - len(prefix.encode())
+        return [xapian.Query(prefix + t.text, 1, t.pos + 1)
+                for t in self.segmenter.tokenize(text, mode="query", **self._query_options)
+                if len(t.text.encode()) <= limit]
+
+    def _phrase(self, text, prefix):
         tokens = self.segmenter.tokenize(text, mode="query", **self._query_options)
-        terms = [xapian.Query(prefix + t.text, 1, t.pos + 1)
-                 for t in tokens if len(t.text.encode()) <= limit]
-        window = tokens[-1].pos - tokens[0].pos + 1 if tokens else 0
-        return terms, window
+        terms = self._pieces(text, prefix)
+        if not terms:
+            return None
+        if len(terms) == 1:
+            return terms[0]
+        # The terms in order within the positions they span in the query.
+        return xapian.Query(xapian.Query.OP_PHRASE, terms, tokens[-1].pos - tokens[0].pos + 1)
+
+    def _ranked_terms(self, text, prefix, seen):
+        limit = MAX_TERM_BYTES - len(prefix.encode())
+        out = []
+        for t in self.segmenter.tokenize(text, mode="index", **self._query_options):
+            term = prefix + t.text
+            if len(term.encode()) > MAX_TERM_BYTES or term in seen:
+                continue
+            seen.add(term)
+            out.append(xapian.Query(term, 1, t.pos + 1))
+        pieces = self.segmenter.tokenize(text, mode="query", **self._query_options)
+        for a, b in zip(pieces, pieces[1:]):
+            if a.kind == "char" and b.kind == "char" and b.pos == a.pos + 1 \
+                    and len(b.text.encode()) <= limit:
+                pair = [xapian.Query(prefix + a.text, 1, a.pos + 1),
+                        xapian.Query(prefix + b.text, 1, b.pos + 1)]
+                out.append(xapian.Query(xapian.Query.OP_PHRASE, pair, 2))
+        return out
+
+
+def _rule(rule):
+    name = str(rule).lower()
+    if name in ("all", "and"):
+        return False
+    if name in ("any", "or"):
+        return True
+    raise ValueError(f"unknown query rule {rule!r}: use 'all' (every word) or 'any' (ranked)")
 
 
 _default = None
@@ -109,6 +153,6 @@ def index_text(document, text, prefix="", weight=1, first=1, *, segmenter=None):
     return Indexer(segmenter).index_text(document, text, prefix, weight, first)
 
 
-def parse_query(text, prefix="", op=xapian.Query.OP_AND, *, segmenter=None):
+def parse_query(text, prefix="", rule="all", *, segmenter=None):
     """Indexer(segmenter).parse_query(...) for a single call."""
-    return Indexer(segmenter).parse_query(text, prefix, op)
+    return Indexer(segmenter).parse_query(text, prefix, rule)

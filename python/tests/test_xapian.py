@@ -35,16 +35,26 @@ def test_weight_raises_the_within_document_frequency(segmenter):
     assert (term.term.decode(), term.wdf) == ("银行", 6)
 
 
-@pytest.mark.parametrize("typed, op, description", [
-    ("人民银行", xapian.Query.OP_AND, "Query(人民银行@1)"),
-    ("工作 会议", xapian.Query.OP_AND, "Query((工作@1 AND 会议@3))"),
-    ("工作 会议", xapian.Query.OP_OR, "Query((工作@1 OR 会议@3))"),
-    ('"工作会议" 开幕', xapian.Query.OP_AND, "Query(((工作@1 PHRASE 3 会议@3) AND 开幕@1))"),
-    ('"人民 银行', xapian.Query.OP_AND, "Query((人民@1 PHRASE 3 银行@3))"),
-    ('"" ，', xapian.Query.OP_AND, "Query()"),
+@pytest.mark.parametrize("typed, rule, description", [
+    ("人民银行", "all", "Query(人民银行@1)"),
+    ("工作 会议", "all", "Query((工作@1 AND 会议@3))"),
+    ('"工作会议" 开幕', "all", "Query(((工作@1 PHRASE 3 会议@3) AND 开幕@1))"),
+    ('"人民 银行', "all", "Query((人民@1 PHRASE 3 银行@3))"),
+    ('"" ，', "all", "Query()"),
+    ("工作 会议", "any", "Query((工作@1 OR 会议@3))"),
+    ("人民银行 银行", "or", "Query((人民银行@1 OR 人民@1 OR 银行@3))"),
+    ('道同是谁 "开幕"', "any",
+     "Query((道@1 OR 同@2 OR 同是@2 OR 是@3 OR 谁@4 OR (道@1 PHRASE 2 同@2) OR "
+     "(同@2 PHRASE 2 是@3) OR (是@3 PHRASE 2 谁@4) OR 开幕@1))"),
 ])
-def test_typed_queries(indexer, typed, op, description):
-    assert str(indexer.parse_query(typed, op=op)) == description
+def test_typed_queries(indexer, typed, rule, description):
+    """The same queries as the C++ header's for the same text."""
+    assert str(indexer.parse_query(typed, rule=rule)) == description
+
+
+def test_an_unknown_rule_is_an_error(indexer):
+    with pytest.raises(ValueError, match="'some'"):
+        indexer.parse_query("人民", rule="some")
 
 
 def test_queries_find_their_documents(indexer):
@@ -67,3 +77,5 @@ def test_queries_find_their_documents(indexer):
         enquire.set_query(indexer.parse_query(typed))
         found = {m.document.get_data().decode() for m in enquire.get_mset(0, 10)}
         assert found == expected, typed
+    enquire.set_query(indexer.parse_query("人民的工作", rule="any"))
+    assert enquire.get_mset(0, 10).size() == 4

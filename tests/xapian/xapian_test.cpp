@@ -58,24 +58,33 @@ TEST(XapianIndexer, WeightRaisesTheWithinDocumentFrequency) {
 }
 
 TEST(XapianIndexer, ParsesTypedQueries) {
+  using tavrin::QueryRule;
   struct Case {
     std::string typed;
-    Xapian::Query::op op;
+    QueryRule rule;
     std::string description;
   };
   const Case cases[] = {
-      {"人民银行", Xapian::Query::OP_AND, "Query(人民银行@1)"},
-      {"工作 会议", Xapian::Query::OP_AND, "Query((工作@1 AND 会议@3))"},
-      {"工作 会议", Xapian::Query::OP_OR, "Query((工作@1 OR 会议@3))"},
+      {"人民银行", QueryRule::All, "Query(人民银行@1)"},
+      {"工作 会议", QueryRule::All, "Query((工作@1 AND 会议@3))"},
       // A phrase's window is the positions its pieces span.
-      {"\"工作会议\" 开幕", Xapian::Query::OP_AND, "Query(((工作@1 PHRASE 3 会议@3) AND 开幕@1))"},
-      {"\"人民 银行", Xapian::Query::OP_AND, "Query((人民@1 PHRASE 3 银行@3))"},
-      {"\"\" ，", Xapian::Query::OP_AND, "Query()"},
+      {"\"工作会议\" 开幕", QueryRule::All, "Query(((工作@1 PHRASE 3 会议@3) AND 开幕@1))"},
+      {"\"人民 银行", QueryRule::All, "Query((人民@1 PHRASE 3 银行@3))"},
+      {"\"\" ，", QueryRule::All, "Query()"},
+      // Any: the pieces and the words inside and across them (同是) once each, adjacent single
+      // characters as a
+      // phrase too, the quoted phrase.
+      {"工作 会议", QueryRule::Any, "Query((工作@1 OR 会议@3))"},
+      {"人民银行 银行", QueryRule::Any, "Query((人民银行@1 OR 人民@1 OR 银行@3))"},
+      {"道同是谁 \"开幕\"", QueryRule::Any,
+       "Query((道@1 OR 同@2 OR 同是@2 OR 是@3 OR 谁@4 OR (道@1 PHRASE 2 同@2) OR (同@2 PHRASE 2 "
+       "是@3) OR "
+       "(是@3 PHRASE 2 谁@4) OR 开幕@1))"},
   };
   tavrin::xapian::Indexer indexer(segmenter());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
-    EXPECT_EQ(indexer.parseQuery(c.typed, "", c.op).get_description(), c.description);
+    EXPECT_EQ(indexer.parseQuery(c.typed, "", c.rule).get_description(), c.description);
   }
 }
 
@@ -116,6 +125,9 @@ TEST(XapianIndexer, QueriesFindTheirDocuments) {
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(found, expected);
   }
+  // Under QueryRule::Any a question finds the documents that hold any of its words.
+  enquire.set_query(indexer.parseQuery("人民的工作", "", tavrin::QueryRule::Any));
+  EXPECT_EQ(enquire.get_mset(0, 10).size(), 4u);
 }
 
 }  // namespace
