@@ -85,10 +85,15 @@ std::string bytesToString(JNIEnv* env, jbyteArray bytes) {
   return out;
 }
 
-// The options of one call, made in this one place: zero is every default.
+// The options of one call, made in this one place: the header's defaults (its initialiser where
+// it has one, else all zero), then the call's fields.
 tavrin_options makeOptions(jint mode, jint flags, jlong stopWords) {
+#ifdef TAVRIN_OPTIONS_INIT
+  tavrin_options options = TAVRIN_OPTIONS_INIT;
+#else
   tavrin_options options;
   std::memset(&options, 0, sizeof options);
+#endif
   options.mode = mode;
   options.whole_runs = (flags & kWholeRuns) != 0;
   options.character_model = (flags & kCharacterModel) != 0;
