@@ -79,3 +79,23 @@ def test_queries_find_their_documents(indexer):
         assert found == expected, typed
     enquire.set_query(indexer.parse_query("人民的工作", rule="any"))
     assert enquire.get_mset(0, 10).size() == 4
+
+
+def test_the_docs_example_runs_as_written(tmp_path):
+    """docs/examples/xapian_search.py, shown in docs/xapian.md, gives what the page says."""
+    import os
+    import pathlib
+    import subprocess
+    import sys
+
+    root = pathlib.Path(__file__).resolve().parent.parent.parent
+    example = root / "docs" / "examples" / "xapian_search.py"
+    page = (root / "docs" / "xapian.md").read_text(encoding="utf-8")
+    assert "```python\n" + example.read_text(encoding="utf-8") + "```" in page
+    env = dict(os.environ)
+    if os.environ.get("TAVRIN_TEST_DIC"):
+        env["TAVRIN_DIC"] = os.environ["TAVRIN_TEST_DIC"]
+    run = subprocess.run([sys.executable, str(example)], cwd=tmp_path, env=env,
+                         capture_output=True, text=True, timeout=120, check=True)
+    assert run.stdout == (root / "docs" / "examples" / "xapian_search.out").read_text(
+        encoding="utf-8")
