@@ -1,15 +1,28 @@
 package org.tavrin.lucene;
 
 import static org.junit.Assert.assertEquals;
+import static org.junit.Assert.assertTrue;
 
 import java.io.ByteArrayOutputStream;
 import java.io.PrintStream;
 import java.lang.reflect.Method;
 import java.nio.charset.StandardCharsets;
+import java.nio.file.Files;
+import java.nio.file.Path;
 import org.junit.Test;
 
 /** The Lucene example of docs/lucene.md (docs/examples/LuceneSearch.java), run as written. */
 public class DocsExampleTest {
+  @Test
+  public void thePageShowsTheExampleAsItIs() throws Exception {
+    Path root = Path.of(System.getProperty("tavrin.test.source"));
+    String page = Files.readString(root.resolve("docs/lucene.md"));
+    String source = Files.readString(root.resolve("docs/examples/LuceneSearch.java"));
+    assertTrue(
+        "docs/lucene.md: no ```java block holds docs/examples/LuceneSearch.java as it is",
+        page.contains("```java\n" + source + "```"));
+  }
+
   @Test
   public void luceneSearchFindsWordsPhrasesAndHighlightsThem() throws Exception {
     ByteArrayOutputStream captured = new ByteArrayOutputStream();
