@@ -165,6 +165,43 @@ public class SegmenterTest {
   }
 
   @Test
+  public void closingWhileOtherThreadsTokenizeEndsTheirCallsCleanly() throws Exception {
+    Segmenter shared = new Segmenter(dictionary);
+    java.util.concurrent.CountDownLatch started = new java.util.concurrent.CountDownLatch(4);
+    ExecutorService pool = Executors.newFixedThreadPool(4);
+    try {
+      List<Future<String>> results = new ArrayList<>();
+      for (int k = 0; k < 4; k++) {
+        results.add(
+            pool.submit(
+                () -> {
+                  started.countDown();
+                  Tokens reused = new Tokens();
+                  char[] text = "中国人民银行发布公告，𠮷野家 abc".toCharArray();
+                  try {
+                    for (int i = 0; i < 20000; i++) {
+                      shared.tokenize(text, 0, text.length, TokenOptions.DEFAULT, reused);
+                      assertEquals(14, reused.size());
+                    }
+                    return "finished";
+                  } catch (IllegalStateException e) {
+                    return e.getMessage();
+                  }
+                }));
+      }
+      started.await();
+      shared.close();
+      // Whenever the close fell, each call either finished or saw the Segmenter closed.
+      for (Future<String> f : results) {
+        String outcome = f.get();
+        assertTrue(outcome, outcome.equals("finished") || outcome.equals("the Segmenter is closed"));
+      }
+    } finally {
+      pool.shutdown();
+    }
+  }
+
+  @Test
   public void theDefaultDictionaryIsTheOneInTavrinDic() {
     // The test runs with TAVRIN_DIC set to the build's dictionary.
     try (Segmenter s = new Segmenter()) {

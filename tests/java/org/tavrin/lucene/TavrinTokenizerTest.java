@@ -142,6 +142,19 @@ public class TavrinTokenizerTest extends BaseTokenStreamTestCase {
     t.setReader(new StringReader("人民"));
     assertTokenStreamContents(t, new String[] {"人民"});
 
+    // A user's word list and a stop-word list, by path.
+    Path words = createTempFile("words", ".txt");
+    java.nio.file.Files.write(words, "雪王奶茶 100000\n".getBytes(java.nio.charset.StandardCharsets.UTF_8));
+    Path stop = createTempFile("stop", ".txt");
+    java.nio.file.Files.write(stop, "的\n".getBytes(java.nio.charset.StandardCharsets.UTF_8));
+    try (Analyzer a =
+        CustomAnalyzer.builder()
+            .withTokenizer("tavrin", "dic", DIC, "mode", "query", "userWords", words.toString(),
+                "stopWords", stop.toString())
+            .build()) {
+      assertAnalyzesTo(a, "雪王奶茶的", new String[] {"雪王奶茶"});
+    }
+
     Map<String, String> unknown = new HashMap<>();
     unknown.put("dictionary", DIC);
     IllegalArgumentException e =
@@ -155,9 +168,17 @@ public class TavrinTokenizerTest extends BaseTokenStreamTestCase {
 
   public void testRandomText() throws IOException {
     try (Analyzer a = index()) {
-      checkRandomData(random(), a, 300 * RANDOM_MULTIPLIER);
+      checkRandomData(random(), a, 1000 * RANDOM_MULTIPLIER);
     }
     try (Analyzer a = query()) {
+      checkRandomData(random(), a, 500 * RANDOM_MULTIPLIER);
+    }
+    // Through the factory, behind a char filter that moves offsets.
+    try (Analyzer a =
+        CustomAnalyzer.builder()
+            .addCharFilter("htmlStrip")
+            .withTokenizer("tavrin", "dic", DIC)
+            .build()) {
       checkRandomData(random(), a, 300 * RANDOM_MULTIPLIER);
     }
     try (Analyzer a =
