@@ -24,6 +24,8 @@ char* putUtf8(char* out, uint32_t c) {
   return out;
 }
 
+constexpr std::size_t kKeptBytes = std::size_t{16} << 20;
+
 bool isHigh(uint16_t c) {
   return c >= 0xD800 && c <= 0xDBFF;
 }
@@ -35,7 +37,10 @@ bool isLow(uint16_t c) {
 
 void JavaText::assign(const uint16_t* text, std::size_t length) {
   charOfCodePoint_.clear();
-  // At most three bytes a char (a pair's four bytes are two chars); the buffer only grows.
+  // At most three bytes a char (a pair's four bytes are two chars). The buffer grows as needed
+  // and is given back when a text needs under a quarter of a buffer grown past 16 MB.
+  if (bytes_.size() > kKeptBytes && length * 3 < bytes_.size() / 4)
+    std::vector<char>().swap(bytes_);
   if (bytes_.size() < length * 3) bytes_.resize(length * 3);
   char* const begin = bytes_.data();
   char* out = begin;

@@ -140,10 +140,18 @@ jlong tokenizeInto(JNIEnv* env, Worker& worker, jint mode, jint flags, jlong sto
   }
   const std::size_t count = tavrin_tokens_count(worker.tokens);
   const tavrin_token* tokens = tavrin_tokens_data(worker.tokens);
-  worker.ints.resize(count * kStride);
   // Never more chars than bytes: room for every token's text.
   std::size_t textBytes = 0;
   for (std::size_t i = 0; i < count; ++i) textBytes += tokens[i].length;
+  // Buffers grown past 16 MB by a long text go back when a text needs under a quarter of them.
+  constexpr std::size_t kKept = std::size_t{16} << 20;
+  if (worker.terms.size() * 2 > kKept && textBytes < worker.terms.size() / 4) {
+    std::vector<char16_t>().swap(worker.terms);
+  }
+  if (worker.ints.capacity() * 4 > kKept && count * kStride < worker.ints.capacity() / 4) {
+    std::vector<jint>().swap(worker.ints);
+  }
+  worker.ints.resize(count * kStride);
   if (worker.terms.size() < textBytes) worker.terms.resize(textBytes);
   std::size_t termsSize = 0;
   jint endPosition = 0;
