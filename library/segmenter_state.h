@@ -52,6 +52,13 @@ struct Segmenter::State {
   // Puts after each Han token of `tokens` its pinyin tokens, their texts appended to `text` (the
   // buffer the tokens' texts point into, which may move: the views follow it).
   void addPinyin(std::vector<Token>& tokens, std::string& text);
+  // Index mode: each colocated part tied by - or _ takes its joined form
+  // (segmenter/joined_forms.h).
+  void addJoinedForms(std::vector<Token>& tokens, std::string& text);
+  // Inserts, after each token, the colocated tokens that derive(token, add) adds by
+  // add(kind, text).
+  template <class Derive>
+  void addDerived(std::vector<Token>& tokens, std::string& text, Derive&& derive);
   // After a document of `units` code units: gives back the memory of buffers that such a
   // document grew far past what usual documents need.
   void shrinkAfter(std::size_t units);
@@ -78,7 +85,8 @@ struct Segmenter::State {
 
   std::vector<TokenSpan> spans;
   StopWordFilter stopWords;
-  // addPinyin()'s scratch: the tokens with their pinyin, and the pinyin's texts.
+  // addDerived()'s scratch: the tokens with the new ones, and the new ones' texts (addJoinedForms()
+  // uses the texts).
   std::vector<Token> withPinyin;
   std::string pinyinText;
   struct PinyinSpelt {

@@ -6,6 +6,7 @@
 #include "segmenter/char_model_cut.h"
 #include "segmenter/classes.h"
 #include "segmenter/long_runs.h"
+#include "segmenter/mixed_runs.h"
 #include "segmenter/prefix_lookup.h"
 #include "segmenter/splitter.h"
 #include "segmenter/token_runs.h"
@@ -25,7 +26,7 @@ class TokenWriter {
  public:
   TokenWriter(const DictionaryTable& dictionary, const TokenOptions& options,
               std::vector<TokenSpan>& out, std::vector<std::u16string_view>& longWords,
-              uint32_t& position)
+              uint32_t& position, bool& hyphenated)
       : dictionary_(dictionary),
         index_(options.mode == TokenMode::Index),
         wholeRuns_(options.wholeRuns && options.mode == TokenMode::Index),
@@ -33,7 +34,8 @@ class TokenWriter {
         model_(options.characterModel ? dictionary.charModel.get() : nullptr),
         out_(out),
         longWords_(longWords),
-        position_(position) {}
+        position_(position),
+        hyphenated_(hyphenated) {}
 
   // Adds the tokens of run `r`; returns how much of it they cover, all of it but for a Han run that
   // goes on past the run length (`goesOn`, segmenter/long_runs.h).
@@ -43,11 +45,12 @@ class TokenWriter {
     consumed_ = length;
     switch (r.cls) {
       case CLASS_NUMBER:
-        piece(r.start, r.end, TokenKind::Number, 1);
+      case CLASS_LATIN: {
+        const uint32_t position = position_;
+        piece(r.start, r.end, r.cls == CLASS_NUMBER ? TokenKind::Number : TokenKind::Latin, 1);
+        if (index_) addMixedParts(text, r, position);
         return length;
-      case CLASS_LATIN:
-        piece(r.start, r.end, TokenKind::Latin, 1);
-        return length;
+      }
       case CLASS_WIDE_HAN:
         addWideHanRun(r.start, r.end);
         return length;
@@ -73,6 +76,17 @@ class TokenWriter {
   }
 
  private:
+  // Index mode: the parts of a run of letters and digits (segmenter/mixed_runs.h). Out of line:
+  // most runs are Han, and addRun stays small for them.
+  [[gnu::noinline]] void addMixedParts(std::u16string_view text, const RunSpan& r,
+                                       uint32_t position) {
+    forEachMixedRunPart(text, r.start, r.end,
+                        [&](std::size_t s, std::size_t e, bool numeric, bool hyphenated) {
+                          colocated(s, e, numeric ? TokenKind::Number : TokenKind::Latin, position);
+                          hyphenated_ = hyphenated_ || hyphenated;
+                        });
+  }
+
   // A piece of `units` units at the next position.
   void piece(std::size_t start, std::size_t end, TokenKind kind, std::size_t units) {
     out_.push_back(TokenSpan{static_cast<uint32_t>(start), static_cast<uint32_t>(end), kind, false,
@@ -173,7 +187,7 @@ class TokenWriter {
       addModelledPath(run, base);
       return;
     }
-    const std::size_t stop = pathStop(n);
+    const std::size_t stop = goesOn_ ? pathStop() : n;
     for (std::size_t i = 0; i < stop;) {
       const std::size_t end = next_[i];
       addPiece(i, end, end - i == 1 ? TokenKind::Character : TokenKind::Word, base);
@@ -181,10 +195,9 @@ class TokenWriter {
     }
   }
 
-  // Where the path's pieces stop: the end of the run, or for a run that goes on, the end of the
-  // last piece within kLongRunPieceLimit (consumed_).
-  std::size_t pathStop(std::size_t n) {
-    if (!goesOn_) return n;
+  // Where the path's pieces stop in a run that goes on: the end of the last piece within
+  // kLongRunPieceLimit (consumed_).
+  [[gnu::noinline]] std::size_t pathStop() {
     std::size_t i = 0;
     while (next_[i] <= kLongRunPieceLimit) i = next_[i];
     if (i == 0) i = next_[0];  // no word is that long; kept for safety
@@ -220,7 +233,7 @@ class TokenWriter {
   // stays findable by itself.
   void addModelledPath(std::u16string_view run, std::size_t base) {
     std::size_t count = 0;
-    for (std::size_t i = 0, stop = pathStop(run.size()); i < stop; i = next_[i]) {
+    for (std::size_t i = 0, stop = goesOn_ ? pathStop() : run.size(); i < stop; i = next_[i]) {
       const std::size_t end = next_[i];
       pieces_[count++] = Piece{static_cast<uint8_t>(i), static_cast<uint8_t>(end),
                                end - i == 1 ? TokenKind::Character : TokenKind::Word};
@@ -342,6 +355,7 @@ class TokenWriter {
   std::vector<TokenSpan>& out_;
   std::vector<std::u16string_view>& longWords_;
   uint32_t& position_;
+  bool& hyphenated_;             // a part tied by - or _ was given (its text is the joined form)
   bool goesOn_ = false;          // the current Han run was cut by the run length and goes on
   std::size_t consumed_ = 0;     // how much of the current run its tokens cover
   Piece pieces_[kMaxRunLength];  // of the current Han run, by longest match or the character model
@@ -357,12 +371,13 @@ class TokenWriter {
 
 }  // namespace
 
-void tokenizeNormalised(const DictionaryTable& dictionary, std::u16string_view text,
+bool tokenizeNormalised(const DictionaryTable& dictionary, std::u16string_view text,
                         const TokenOptions& options, std::vector<TokenSpan>& out,
                         std::vector<std::u16string_view>& longWords) {
   out.clear();
   TokenStream stream(dictionary, text, options, longWords);
   stream.next(out, std::numeric_limits<std::size_t>::max());
+  return stream.hyphenatedParts();
 }
 
 TokenStream::TokenStream(const DictionaryTable& dictionary, std::u16string_view text,
@@ -371,7 +386,8 @@ TokenStream::TokenStream(const DictionaryTable& dictionary, std::u16string_view 
 
 bool TokenStream::next(std::vector<TokenSpan>& out, std::size_t atLeast) {
   if (done()) return false;
-  TokenWriter writer(dictionary_, options_, out, longWords_, position_);
+  hyphenated_ = false;
+  TokenWriter writer(dictionary_, options_, out, longWords_, position_, hyphenated_);
   for (;;) {
     const RunSpan r = nextTokenRun(text_, from_);
     if (r.start >= text_.size()) break;

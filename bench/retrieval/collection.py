@@ -5,7 +5,8 @@ Queries and their one relevant passage come from the CMRC 2018 trial set in data
 data/retrieval/README.md): each question is a query and the paragraph it was written on is its one
 relevant passage. Unjudged distractor passages are added from Debian-packaged Chinese text:
 fortunes-zh (/usr/share/games/fortunes/{chinese,song100,tang300}, one fortune a passage) and
-manpages-zh (/usr/share/man/zh_CN, roff markup stripped, one paragraph a passage). Both packages are
+manpages-zh (its own pages under /usr/share/man/zh_CN, as its dpkg file list names them, roff
+markup stripped, one paragraph a passage). Both packages are
 installed by scripts/install-bench-deps.
 
 Interface (kept stable; other benchmarks import it):
@@ -85,8 +86,15 @@ def _man_passages():
     if not MANPAGES.is_dir():
         raise FileNotFoundError(f"{MANPAGES} is missing; install manpages-zh "
                                 "(scripts/install-bench-deps)")
+    # The package's own pages only, so that other packages' translated pages change nothing.
+    listing = pathlib.Path("/var/lib/dpkg/info/manpages-zh.list")
+    if not listing.exists():
+        raise FileNotFoundError(f"{listing} is missing; install manpages-zh "
+                                "(scripts/install-bench-deps)")
+    owned = {pathlib.Path(line) for line in listing.read_text(encoding="utf-8").splitlines()
+             if line.startswith(str(MANPAGES) + "/")}
     passages = []
-    for path in sorted(p for p in MANPAGES.rglob("*") if p.is_file() and not p.is_symlink()):
+    for path in sorted(p for p in owned if p.is_file() and not p.is_symlink()):
         raw = gzip.open(path).read() if path.suffix == ".gz" else path.read_bytes()
         lines = raw.decode("utf-8", errors="replace").splitlines()
         page = str(path.relative_to(MANPAGES))
