@@ -79,6 +79,29 @@ public class TavrinTokenizerTest extends BaseTokenStreamTestCase {
           new String[] {"char", "run", "char", "char", "latin", "number", "char"},
           new int[] {1, 1, 0, 1, 1, 1, 1},
           new int[] {1, 2, 1, 1, 1, 1, 1});
+      // The parts of a mixed run follow it at its one position.
+      assertAnalyzesTo(
+          a,
+          "mp3播放器",
+          new String[] {"mp3", "mp", "3", "播放器", "播放"},
+          new int[] {0, 0, 2, 3, 3},
+          new int[] {3, 2, 3, 6, 5},
+          new String[] {"latin", "latin", "number", "word", "word"},
+          new int[] {1, 0, 0, 1, 0},
+          new int[] {1, 1, 1, 3, 2},
+          INDEX_GRAPH_OFFSETS);
+      // A colocated token that starts before its piece (the whole .net with its leading full stop)
+      // comes first at their position, so that start offsets never go back.
+      assertAnalyzesTo(
+          a,
+          "中.net",
+          new String[] {"中", ".net", "net"},
+          new int[] {0, 1, 2},
+          new int[] {1, 5, 5},
+          null,
+          new int[] {1, 1, 0},
+          null,
+          INDEX_GRAPH_OFFSETS);
     }
   }
 
@@ -166,9 +189,16 @@ public class TavrinTokenizerTest extends BaseTokenStreamTestCase {
     expectThrows(IllegalArgumentException.class, () -> TokenizerFactory.forName("tavrin", badMode));
   }
 
+  // Index mode colocates the parts of a mixed letter and digit run (mp and 3 in mp3) at the run's
+  // one position with offsets of their own, as Lucene's synonym and word-delimiter filters do, so
+  // the graph rule that every token leaving a position starts at one offset does not hold there;
+  // every other rule of offsets, positions and the stream's contract is checked. Query mode gives
+  // no colocated token and is checked against the graph rule too.
+  static final boolean INDEX_GRAPH_OFFSETS = false;
+
   public void testRandomText() throws IOException {
     try (Analyzer a = index()) {
-      checkRandomData(random(), a, 1000 * RANDOM_MULTIPLIER);
+      checkRandomData(random(), a, 1000 * RANDOM_MULTIPLIER, 20, false, INDEX_GRAPH_OFFSETS);
     }
     try (Analyzer a = query()) {
       checkRandomData(random(), a, 500 * RANDOM_MULTIPLIER);
@@ -179,16 +209,20 @@ public class TavrinTokenizerTest extends BaseTokenStreamTestCase {
             .addCharFilter("htmlStrip")
             .withTokenizer("tavrin", "dic", DIC)
             .build()) {
-      checkRandomData(random(), a, 300 * RANDOM_MULTIPLIER);
+      checkRandomData(random(), a, 300 * RANDOM_MULTIPLIER, 20, false, INDEX_GRAPH_OFFSETS);
     }
     try (Analyzer a =
         new TavrinAnalyzer(segmenter, TokenOptions.DEFAULT.withPinyin(true).withWholeRuns(true))) {
-      checkRandomData(random(), a, 200 * RANDOM_MULTIPLIER);
+      checkRandomData(random(), a, 200 * RANDOM_MULTIPLIER, 20, false, INDEX_GRAPH_OFFSETS);
     }
   }
 
   public void testRandomLongTextInSmallSlices() throws IOException {
     try (Analyzer a = new TavrinAnalyzer(segmenter, TokenOptions.DEFAULT, 64)) {
+      checkRandomData(random(), a, 20 * RANDOM_MULTIPLIER, 8192, false, INDEX_GRAPH_OFFSETS);
+    }
+    try (Analyzer a =
+        new TavrinAnalyzer(segmenter, TokenOptions.DEFAULT.withMode(TokenMode.QUERY), 64)) {
       checkRandomData(random(), a, 20 * RANDOM_MULTIPLIER, 8192);
     }
   }

@@ -60,6 +60,10 @@ public final class TavrinTokenizer extends Tokenizer {
   private int lastPosition;
   private int next; // the next of the current tokens
   private int tokenCount;
+  // The order the current tokens are given in: null for their own order; else tokens.get(order[k])
+  // is the k-th (see orderByStart).
+  private int[] order;
+  private int[] orderBuffer = new int[0];
 
   public TavrinTokenizer(Segmenter segmenter, TokenOptions options) {
     this(DEFAULT_TOKEN_ATTRIBUTE_FACTORY, segmenter, options, DEFAULT_SLICE_CHARS);
@@ -88,7 +92,7 @@ public final class TavrinTokenizer extends Tokenizer {
         return false;
       }
     }
-    int i = next++;
+    int i = order == null ? next++ : order[next++];
     term.copyBuffer(tokens.textChars(), tokens.textStart(i), tokens.textLength(i));
     int position = positionBase + tokens.position(i);
     positionIncrement.setPositionIncrement(position - lastPosition);
@@ -118,7 +122,37 @@ public final class TavrinTokenizer extends Tokenizer {
     segmenter.tokenize(buffer, 0, sliceLength, options, tokens);
     tokenCount = tokens.size();
     next = 0;
+    order = orderByStart();
     return true;
+  }
+
+  // Lucene wants start offsets that never go back. The tokens' positions never do, but a colocated
+  // token may start before the piece it follows (.net after net, at one position); then the tokens
+  // of each position are given by their start offsets (stably), else in their own order (null).
+  private int[] orderByStart() {
+    boolean ordered = true;
+    for (int i = 1; i < tokenCount && ordered; i++) {
+      ordered = tokens.startOffset(i) >= tokens.startOffset(i - 1);
+    }
+    if (ordered) {
+      return null;
+    }
+    if (orderBuffer.length < tokenCount) {
+      orderBuffer = new int[tokenCount];
+    }
+    int[] out = orderBuffer;
+    for (int i = 0; i < tokenCount; i++) {
+      // Insertion within the tokens of this one's position, which are few.
+      int k = i;
+      while (k > 0
+          && tokens.position(out[k - 1]) == tokens.position(i)
+          && tokens.startOffset(out[k - 1]) > tokens.startOffset(i)) {
+        out[k] = out[k - 1];
+        k--;
+      }
+      out[k] = i;
+    }
+    return out;
   }
 
   // Reads until the buffer holds sliceChars chars or the input ends; what a reader's short reads
@@ -194,6 +228,7 @@ public final class TavrinTokenizer extends Tokenizer {
     lastPosition = -1;
     next = 0;
     tokenCount = 0;
+    order = null;
   }
 
   @Override
