@@ -22,8 +22,8 @@ int main() {
 
   Xapian::Enquire enquire(database);
   const std::pair<const char*, tavrin::QueryRule> searches[] = {
-      {"人民 银行", tavrin::QueryRule::All},          // both words
-      {"\"工作会议\"", tavrin::QueryRule::All},       // the phrase: not 工作电视电话会议
+      {"人民 银行", tavrin::QueryRule::All},           // both words
+      {"\"工作会议\"", tavrin::QueryRule::All},        // the phrase: not 工作电视电话会议
       {"全国的会议在哪里开", tavrin::QueryRule::Any},  // ranked by any of its words
   };
   for (const auto& [typed, rule] : searches) {
