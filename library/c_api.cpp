@@ -432,10 +432,11 @@ tavrin_status tavrin_query_terms(tavrin_segmenter* segmenter, const char* text, 
                      "tavrin_query_terms: the rule is neither TAVRIN_QUERY_ANY nor "
                      "TAVRIN_QUERY_ALL");
     }
-    if (!toOptions(options, o, e) || e != tavrin::Encoding::Utf8) {
-      return invalid(message,
-                     "tavrin_query_terms: an option is outside its enum, or the encoding is not "
-                     "UTF-8");
+    if (const char* fault = toOptions(options, o, e)) {
+      return badOptions(message, "tavrin_query_terms", fault);
+    }
+    if (e != tavrin::Encoding::Utf8) {
+      return invalid(message, "tavrin_query_terms: the options' encoding is not UTF-8");
     }
     const std::string_view typed(text, length);
     const std::vector<tavrin::QueryTerm> terms = tavrin::queryTerms(
