@@ -365,7 +365,8 @@ static int interruptible_token(void* context, const tavrin_token* token) {
 
 void tavrin_pg_query_terms(const char* text, size_t length, int rule,
                            tavrin_query_term_callback sink, void* context) {
-  tavrin_options options = {TAVRIN_MODE_QUERY, 0, TAVRIN_ENCODING_UTF8, 0, NULL, 0};
+  tavrin_options options = TAVRIN_OPTIONS_INIT;
+  options.mode = TAVRIN_MODE_QUERY;
   char* message = NULL;
   tavrin_status status;
 
