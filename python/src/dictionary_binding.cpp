@@ -2,6 +2,8 @@
 #include <pybind11/stl/filesystem.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -104,6 +106,18 @@ void bindDictionary(py::module_& m) {
       py::arg("text"), py::arg("encoding") = py::none(),
       "The text as lookups see it: traditional characters simplified, letters lower case (one "
       "character for one), bytes not valid in the encoding as U+FFFD.");
+  m.def(
+      "_build_dictionary",
+      [](const std::filesystem::path& wordList, const std::filesystem::path& folder) {
+        std::ifstream in(wordList, std::ios::binary);
+        if (!in) throw DictionaryError(wordList.string() + ": cannot be read");
+        const std::string bytes((std::istreambuf_iterator<char>(in)),
+                                std::istreambuf_iterator<char>());
+        py::gil_scoped_release release;
+        buildDictionary(bytes, folder);
+      },
+      py::arg("word_list"), py::arg("folder"),
+      "Builds a dictionary folder from a word list file (`word [frequency] [tag]` a line).");
   m.def(
       "default_folder", [] { return Dictionary::defaultFolder().string(); },
       "The library's own default: $TAVRIN_DIC when set, else the first folder holding m.dat of "
