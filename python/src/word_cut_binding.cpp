@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "bindings.h"
+#include "results.h"
 #include "text_input.h"
 
 namespace py = pybind11;
@@ -56,7 +57,9 @@ py::list cutWords(PySegmenter& self, const py::str& text, const std::string& mod
     PyList_SET_ITEM(out, static_cast<Py_ssize_t>(k), word);
   }
   if (self.words.size() > (std::size_t{1} << 20)) std::vector<WordSpan>().swap(self.words);
-  return result;
+  // It holds str and tuples of str and int only, which make no cycle: the cyclic collector need
+  // not walk it (as the package's other result lists).
+  return untrackedList(std::move(result));
 }
 
 }  // namespace

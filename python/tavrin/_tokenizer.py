@@ -307,10 +307,17 @@ class Tokenizer:
         yield from self._segmenter()._cut_words(sentence, "search", bool(HMM))
 
     def lcut(self, *args, **kwargs):
-        return list(self.cut(*args, **kwargs))
+        return self._cut_list(*args, **kwargs)
 
     def lcut_for_search(self, *args, **kwargs):
-        return list(self.cut_for_search(*args, **kwargs))
+        return self._cut_for_search_list(*args, **kwargs)
+
+    def _cut_list(self, sentence, cut_all=False, HMM=True, use_paddle=False):
+        mode = "all" if cut_all else "default"
+        return self._segmenter()._cut_words(strdecode(sentence), mode, bool(HMM) and not cut_all)
+
+    def _cut_for_search_list(self, sentence, HMM=True):
+        return self._segmenter()._cut_words(strdecode(sentence), "search", bool(HMM))
 
     _lcut = lcut
     _lcut_for_search = lcut_for_search
