@@ -32,10 +32,23 @@ namespace tavrin {
 
 class FrequencyPath {
  public:
-  // Finds the words of `block` and the best path through them; `block` must outlive the answers.
-  void find(const DictionaryTable& dictionary, std::u16string_view block);
+  // Finds the words of `block` and the best path through them.
+  void find(const DictionaryTable& dictionary, std::u16string_view block) {
+    lookUp(dictionary, block);
+    route(dictionary, 0, block.size());
+  }
+
+  // The same in two steps, for a text of many blocks: lookUp() finds the words at every position
+  // of `text` (which must hold no U+0020; a caller puts some other character that starts no word
+  // between blocks), route() the best path through text[start, end), with no word that runs past
+  // `end`. Positions are those of `text`; after route(), the answers below hold for the positions
+  // of [start, end) (wordsAt and isWord for all of text, words past a block's end included).
+  void lookUp(const DictionaryTable& dictionary, std::u16string_view text);
+  void route(const DictionaryTable& dictionary, std::size_t start, std::size_t end);
 
   std::size_t size() const { return size_; }
+  // In place of lookUp() for a text of n characters that holds no word: each character is a step.
+  void withoutWords(std::size_t n);
   // Where the path's step from position i ends (for a position the path reaches).
   std::size_t stepEnd(std::size_t i) const { return next_[i]; }
   // Bit len (1..13) set when the len characters from i are a dictionary word; bit 1 for a single
@@ -46,11 +59,14 @@ class FrequencyPath {
     const std::size_t length = end - start;
     return length >= 1 && length <= kMaxHashedPrefix && (masks_[start] >> length & 1u) != 0;
   }
-  // The steps jieba's graph of words gives at i: the ends of the words that start there, shortest
-  // first, or i + 1 alone when none does. Writes them to ends[] and returns how many.
-  std::size_t stepsAt(std::size_t i, uint32_t* ends) const;
+  // The steps jieba's graph of words gives at i: the ends of the words that start there and end
+  // at or before `end`, shortest first, or i + 1 alone when none does. Writes them to ends[] and
+  // returns how many.
+  std::size_t stepsAt(std::size_t i, std::size_t end, uint32_t* ends) const;
 
  private:
+  void reserve(std::size_t n);
+
   std::size_t size_ = 0;
   std::vector<uint16_t> masks_;
   std::vector<std::array<double, kMaxHashedPrefix + 1>> weights_;

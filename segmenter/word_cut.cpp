@@ -70,27 +70,38 @@ void WordCutter::cut(const DictionaryTable& dictionary, std::u16string_view text
   while (i < n) {
     if (inBlock(text[i])) {
       std::size_t j = i + 1;
-      while (j < n && inBlock(text[j])) ++j;
-      path_.find(dictionary, folded.substr(i, j - i));
+      bool letters = isAsciiAlnum(text[i]);
+      while (j < n && inBlock(text[j])) letters &= isAsciiAlnum(text[j++]);
+      shift_ = i;
+      // A block of one character is that character whatever the dictionary says. A block of ASCII
+      // letters and digits alone is one word: jieba's list has no word of those alone, and asking
+      // the table about every stretch of English text would only find the texts that share a key
+      // with a word ("ack" in "package").
+      if (j - i == 1 || letters) {
+        path_.withoutWords(j - i);
+      } else {
+        path_.lookUp(dictionary, folded.substr(i, j - i));
+      }
+      path_.route(dictionary, 0, j - i);
       if (mode == WordCutMode::All) {
-        cutBlockAll(i, j - i);
+        cutBlockAll(i, j);
       } else if (mode == WordCutMode::Default) {
-        cutBlock(i, j - i);
+        cutBlock(i, j);
       } else {
         const std::size_t first = out.size();
-        cutBlock(i, j - i);
+        cutBlock(i, j);
         blockWords_.assign(out.begin() + static_cast<std::ptrdiff_t>(first), out.end());
         out.resize(first);
         for (const WordCutSpan& w : blockWords_) {
-          const std::size_t a = w.start - i, length = w.end - w.start;
+          const std::size_t length = w.end - w.start;
           if (length > 2) {
-            for (std::size_t k = a; k + 2 <= a + length; ++k) {
-              if (path_.isWord(k, k + 2)) add(i + k, i + k + 2);
+            for (std::size_t k = w.start; k + 2 <= w.end; ++k) {
+              if (isWord(k, k + 2)) add(k, k + 2);
             }
           }
           if (length > 3) {
-            for (std::size_t k = a; k + 3 <= a + length; ++k) {
-              if (path_.isWord(k, k + 3)) add(i + k, i + k + 3);
+            for (std::size_t k = w.start; k + 3 <= w.end; ++k) {
+              if (isWord(k, k + 3)) add(k, k + 3);
             }
           }
           out.push_back(w);
@@ -128,54 +139,54 @@ void WordCutter::cut(const DictionaryTable& dictionary, std::u16string_view text
 }
 
 // jieba's cut of one block, with or without the character model (its HMM).
-void WordCutter::cutBlock(std::size_t base, std::size_t n) {
+void WordCutter::cutBlock(std::size_t start, std::size_t end) {
   constexpr std::size_t kNone = static_cast<std::size_t>(-1);
   std::size_t singles = kNone;  // where the current stretch of single characters starts
-  std::size_t x = 0;
+  std::size_t x = start;
   if (model_ == nullptr) {
     // Single ASCII letters and digits in a row are one word.
-    while (x < n) {
-      const std::size_t y = path_.stepEnd(x);
-      if (y - x == 1 && isAsciiAlnum(text_[base + x])) {
+    while (x < end) {
+      const std::size_t y = stepEnd(x);
+      if (y - x == 1 && isAsciiAlnum(text_[x])) {
         if (singles == kNone) singles = x;
         x = y;
         continue;
       }
       if (singles != kNone) {
-        add(base + singles, base + x);
+        add(singles, x);
         singles = kNone;
       }
-      add(base + x, base + y);
+      add(x, y);
       x = y;
     }
-    if (singles != kNone) add(base + singles, base + n);
+    if (singles != kNone) add(singles, end);
     return;
   }
-  while (x < n) {
-    const std::size_t y = path_.stepEnd(x);
+  while (x < end) {
+    const std::size_t y = stepEnd(x);
     if (y - x == 1) {
       if (singles == kNone) singles = x;
     } else {
       if (singles != kNone) {
-        flushSingles(base, singles, x);
+        flushSingles(singles, x);
         singles = kNone;
       }
-      add(base + x, base + y);
+      add(x, y);
     }
     x = y;
   }
-  if (singles != kNone) flushSingles(base, singles, n);
+  if (singles != kNone) flushSingles(singles, end);
 }
 
-// The path's single characters block[from, to) in a row: one stays itself; more that are a word
+// The path's single characters text[from, to) in a row: one stays itself; more that are a word
 // together are given one by one; else the character model cuts them.
-void WordCutter::flushSingles(std::size_t base, std::size_t from, std::size_t to) {
+void WordCutter::flushSingles(std::size_t from, std::size_t to) {
   if (to - from == 1) {
-    add(base + from, base + to);
-  } else if (path_.isWord(from, to)) {
-    for (std::size_t k = from; k < to; ++k) add(base + k, base + k + 1);
+    add(from, to);
+  } else if (isWord(from, to)) {
+    for (std::size_t k = from; k < to; ++k) add(k, k + 1);
   } else {
-    cutUnknown(base + from, base + to);
+    cutUnknown(from, to);
   }
 }
 
@@ -229,37 +240,38 @@ void WordCutter::cutUnknown(std::size_t from, std::size_t to) {
 // jieba's cut_all of one block: at each position every word that starts there (shorter first),
 // or the character itself where none does and no earlier word reaches past it; ASCII letters and
 // digits met that way in a row are one word.
-void WordCutter::cutBlockAll(std::size_t base, std::size_t n) {
+void WordCutter::cutBlockAll(std::size_t start, std::size_t end) {
   uint32_t ends[kMaxHashedPrefix + 1];
-  std::size_t reached = 0;  // one past the end of the last word given
-  bool latin = false;       // inside a stretch of letters and digits
+  std::size_t reached = start;  // one past the end of the last word given
+  bool latin = false;           // inside a stretch of letters and digits
   std::size_t latinStart = 0, latinEnd = 0;
-  for (std::size_t k = 0; k < n; ++k) {
-    const std::size_t count = path_.stepsAt(k, ends);
-    if (latin && !isAsciiAlnum(text_[base + k])) {
+  for (std::size_t k = start; k < end; ++k) {
+    const std::size_t count = path_.stepsAt(k - shift_, end - shift_, ends);
+    for (std::size_t e = 0; e < count; ++e) ends[e] += static_cast<uint32_t>(shift_);
+    if (latin && !isAsciiAlnum(text_[k])) {
       latin = false;
-      add(base + latinStart, base + latinEnd);
+      add(latinStart, latinEnd);
     }
     if (count == 1 && k >= reached) {
-      if (isAsciiAlnum(text_[base + k])) {
+      if (isAsciiAlnum(text_[k])) {
         if (!latin) {
           latin = true;
           latinStart = k;
         }
         latinEnd = ends[0];
       }
-      if (!latin) add(base + k, base + ends[0]);
+      if (!latin) add(k, ends[0]);
       reached = ends[0];
     } else {
       for (std::size_t e = 0; e < count; ++e) {
         if (ends[e] > k + 1) {
-          add(base + k, base + ends[e]);
+          add(k, ends[e]);
           reached = ends[e];
         }
       }
     }
   }
-  if (latin) add(base + latinStart, base + latinEnd);
+  if (latin) add(latinStart, latinEnd);
 }
 
 }  // namespace tavrin

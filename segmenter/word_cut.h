@@ -23,6 +23,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -48,10 +49,17 @@ class WordCutter {
            WordCutMode mode, bool characterModel, std::vector<WordCutSpan>& out);
 
  private:
-  void cutBlock(std::size_t base, std::size_t n);
-  void cutBlockAll(std::size_t base, std::size_t n);
-  void flushSingles(std::size_t base, std::size_t from, std::size_t to);
+  // The words of the block text[start, end), after path_.route() over it.
+  void cutBlock(std::size_t start, std::size_t end);
+  void cutBlockAll(std::size_t start, std::size_t end);
+  void flushSingles(std::size_t from, std::size_t to);
   void cutUnknown(std::size_t from, std::size_t to);
+  // The path's answers for positions of the text (the path holds the blocks one after the other;
+  // the current block starts shift_ positions later in the text).
+  std::size_t stepEnd(std::size_t x) const { return path_.stepEnd(x - shift_) + shift_; }
+  bool isWord(std::size_t start, std::size_t end) const {
+    return path_.isWord(start - shift_, end - shift_);
+  }
   void add(std::size_t start, std::size_t end) {
     out_->push_back(WordCutSpan{static_cast<uint32_t>(start), static_cast<uint32_t>(end)});
   }
@@ -62,6 +70,8 @@ class WordCutter {
   const CharacterModel* model_ = nullptr;
   std::vector<WordCutSpan>* out_ = nullptr;
   FrequencyPath path_;
+  std::u16string lookupText_;  // the folded blocks, one after the other
+  std::size_t shift_ = 0;
   std::vector<WordCutSpan> blockWords_;  // search mode: the words of one block
   CharModelScratch modelScratch_;
   uint8_t modelEnds_[kMaxRunLength];

@@ -60,6 +60,16 @@ def test_every_character_comes_back_as_written():
     assert max(b for _, _, b in spans) == len(text)
 
 
+def test_english_words_stay_whole_as_in_jieba():
+    """A block of ASCII letters and digits alone is one word, as jieba's list (which has no such
+    word) gives it; the table is not asked, so no text that shares a key with a word cuts it."""
+    jieba = pytest.importorskip("jieba")
+    for text in ["apt-get install package_name", "/usr/share/doc/<package_name>", "-rwxr-xr-x",
+                 "mp3 MP4 x86_64 3.14 abc123def"]:
+        for hmm in (False, True):
+            assert tavrin.lcut(text, HMM=hmm) == jieba.lcut(text, HMM=hmm), text
+
+
 def test_user_word_list_takes_words_with_spaces_by_jiebas_rule(default_restored, tmp_path):
     jieba = pytest.importorskip("jieba")
     jieba.setLogLevel(60)
