@@ -1,13 +1,31 @@
 #include "segmenter/word_cut.h"
 
 #include <algorithm>
+#include <array>
 
 namespace tavrin {
 
 namespace {
 
+// What each ASCII character is to jieba's cut.
+enum : uint8_t { kBlock = 1, kAlnum = 2, kSpace = 4 };
+
+constexpr std::array<uint8_t, 128> asciiClasses() {
+  std::array<uint8_t, 128> classes{};
+  for (int c = 0; c < 128; ++c) {
+    const bool alnum = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    const bool symbol =
+        c == '+' || c == '#' || c == '&' || c == '.' || c == '_' || c == '%' || c == '-';
+    const bool space = (c >= 0x09 && c <= 0x0D) || (c >= 0x1C && c <= 0x20);
+    classes[c] = static_cast<uint8_t>((alnum || symbol ? kBlock : 0) | (alnum ? kAlnum : 0) |
+                                      (space ? kSpace : 0));
+  }
+  return classes;
+}
+constexpr std::array<uint8_t, 128> kAsciiClasses = asciiClasses();
+
 bool isAsciiAlnum(char16_t c) {
-  return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9');
+  return c < 128 && (kAsciiClasses[c] & kAlnum) != 0;
 }
 
 bool isAsciiDigit(char16_t c) {
@@ -17,20 +35,7 @@ bool isAsciiDigit(char16_t c) {
 // A character of jieba's blocks: Han characters U+4E00..U+9FD5, ASCII letters and digits, + # & .
 // _ % -.
 bool inBlock(char16_t c) {
-  if (c >= 0x4E00 && c <= 0x9FD5) return true;
-  if (isAsciiAlnum(c)) return true;
-  switch (c) {
-    case u'+':
-    case u'#':
-    case u'&':
-    case u'.':
-    case u'_':
-    case u'%':
-    case u'-':
-      return true;
-    default:
-      return false;
-  }
+  return c < 128 ? (kAsciiClasses[c] & kBlock) != 0 : c >= 0x4E00 && c <= 0x9FD5;
 }
 
 // The Han characters of the character model's stretches (jieba's finalseg).
@@ -40,8 +45,7 @@ bool modelledHan(char16_t c) {
 
 // White space as Python's str.isspace() (and so the \s of jieba's patterns) judges it.
 bool isWhiteSpace(char16_t c) {
-  if (c >= 0x09 && c <= 0x0D) return true;
-  if (c >= 0x1C && c <= 0x20) return true;
+  if (c < 128) return (kAsciiClasses[c] & kSpace) != 0;
   if (c < 0x85) return false;
   return c == 0x85 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 ||
          c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
@@ -90,6 +94,13 @@ void WordCutter::cut(const DictionaryTable& dictionary, std::u16string_view text
       } else {
         const std::size_t first = out.size();
         cutBlock(i, j);
+        // Only a word of three or more characters has shorter words to go before it.
+        bool longer = false;
+        for (std::size_t k = first; k < out.size(); ++k) longer |= out[k].end - out[k].start > 2;
+        if (!longer) {
+          i = j;
+          continue;
+        }
         blockWords_.assign(out.begin() + static_cast<std::ptrdiff_t>(first), out.end());
         out.resize(first);
         for (const WordCutSpan& w : blockWords_) {
