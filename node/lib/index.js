@@ -164,13 +164,13 @@ class Segmenter extends native.Segmenter {
     return unpackTokens(this._tokenize(text, options));
   }
 
-  // The query-mode token texts (the pieces), as jieba's cut.
+  // The query-mode token texts (the pieces, normalised); jieba's own cut is Jieba#cut.
   cut(text) {
     return this._tokenTexts(this._cut(text));
   }
 
-  // The index-mode token texts (each piece, then the shorter words inside it), as jieba's
-  // cutForSearch.
+  // The index-mode token texts (each piece, then the shorter words inside it, normalised);
+  // jieba's own cutForSearch is Jieba#cutForSearch.
   cutForSearch(text) {
     return this._tokenTexts(this._cutForSearch(text));
   }

@@ -202,7 +202,8 @@ class Tokenizer:
     def initialize(self, dictionary=None):
         """Loads the dictionary now rather than at the first cut; with `dictionary`, that one."""
         if dictionary:
-            abs_path = _get_abs_path(dictionary)
+            abs_path = (dictionary if isinstance(dictionary, _tavrin.Dictionary)
+                        else _get_abs_path(dictionary))
             if self.dictionary == abs_path and self.initialized:
                 return
             self.dictionary = abs_path
