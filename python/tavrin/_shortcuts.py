@@ -16,6 +16,7 @@ from ._tokenizer import Tokenizer, strdecode
 dt = Tokenizer()
 
 pool = None  # the threads of enable_parallel(), or None
+_workers = 1  # how many threads the pool has
 
 
 def get_FREQ(k, d=None):
@@ -85,13 +86,13 @@ def _pcut(sentence, cut_all=False, HMM=True):
         work = _lcut
     else:
         work = _lcut_no_hmm
-    for words in pool.map(work, _parts(sentence, pool._max_workers)):
+    for words in pool.map(work, _parts(sentence, _workers)):
         yield from words
 
 
 def _pcut_for_search(sentence, HMM=True):
     work = _lcut_for_search if HMM else _lcut_for_search_no_hmm
-    for words in pool.map(work, _parts(sentence, pool._max_workers)):
+    for words in pool.map(work, _parts(sentence, _workers)):
         yield from words
 
 
@@ -107,13 +108,14 @@ def enable_parallel(processnum=None):
     """Makes the module's cut and cut_for_search cut the lines of a text on `processnum` threads
     (default: all cores) at once; the words and their order stay the same. Only the module's
     calls change, as in jieba: a Tokenizer of your own cuts on the calling thread."""
-    global pool
+    global pool, _workers
     if processnum is not None and (not isinstance(processnum, int) or processnum < 1):
         raise ValueError(f"processnum must be a whole number of 1 or more, not {processnum!r}")
     dt.check_initialized()
     if pool is not None:
         pool.shutdown()
-    pool = ThreadPoolExecutor(processnum or os.cpu_count() or 1)
+    _workers = processnum or os.cpu_count() or 1
+    pool = ThreadPoolExecutor(_workers)
     _set_module_cuts(_pcut, _pcut_for_search)
 
 
