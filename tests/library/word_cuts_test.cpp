@@ -98,3 +98,38 @@ TEST(WordCuts, HmmWithoutACharacterModelIsIgnored) {
 
 }  // namespace
 }  // namespace tavrin
+
+namespace tavrin {
+namespace {
+
+TEST(WordCuts, EveryModeCoversTheTextWithTheShippedDictionary) {
+  // The shipped folder has the character model: stretches of characters that no word covers,
+  // longer than the model takes at once, mixed with letters, digits and symbols.
+  const Dictionary dictionary = Dictionary::load(TAVRIN_DIC_DIR);
+  Segmenter segmenter(dictionary);
+  std::string unknown;
+  for (int k = 0; k < 50; ++k) unknown += "鬯";
+  const std::vector<std::string> texts = {
+      unknown, "王晓东在" + unknown + "家里abc1.5%x+_#吃饭", "曲哲涵说\r\n我和你 😀𠮷 ",
+      std::string(200, 'a') + "中国" + std::string(70, '-'), ""};
+  for (const std::string& text : texts) {
+    for (const bool hmm : {false, true}) {
+      std::vector<WordSpan> spans;
+      segmenter.cutWords(text, CutOptions{CutMode::Default, hmm}, spans);
+      std::size_t at = 0;
+      for (const WordSpan& w : spans) {
+        EXPECT_EQ(w.start, at) << text;
+        EXPECT_LT(w.start, w.end) << text;
+        at = w.end;
+      }
+      EXPECT_EQ(at, text.size()) << text;
+      segmenter.cutWords(text, CutOptions{CutMode::Search, hmm}, spans);
+      for (const WordSpan& w : spans) EXPECT_LE(w.end, text.size());
+      segmenter.cutWords(text, CutOptions{CutMode::All, hmm}, spans);
+      for (const WordSpan& w : spans) EXPECT_LE(w.start, w.end);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tavrin
