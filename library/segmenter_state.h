@@ -15,6 +15,7 @@
 #include "segmenter/state.h"
 #include "segmenter/stop_words.h"
 #include "segmenter/tokenizer.h"
+#include "segmenter/word_cut.h"
 #include "tavrin/tavrin.h"
 #include "text/decoder.h"
 #include "text/utf8_map.h"
@@ -102,6 +103,11 @@ struct Segmenter::State {
   // past the end) the code points before.
   bool surrogates = false;
   std::vector<uint32_t> charIndex;
+
+  // cutWords(): the decoded text as given (blocks are judged on it), its words, and their cutter.
+  std::u16string decoded;
+  std::vector<WordCutSpan> wordSpans;
+  WordCutter wordCutter;
 
   // A document longer than this many code units (about 6 MB of Chinese UTF-8) leaves its large
   // buffers to be given back afterwards.

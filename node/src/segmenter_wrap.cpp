@@ -31,6 +31,7 @@ Napi::Function SegmenterWrap::defineClass(Napi::Env env, Napi::FunctionReference
                       InstanceMethod<&SegmenterWrap::tokenize>("_tokenize"),
                       InstanceMethod<&SegmenterWrap::cut>("_cut"),
                       InstanceMethod<&SegmenterWrap::cutForSearch>("_cutForSearch"),
+                      InstanceMethod<&SegmenterWrap::cutWords>("_cutWords"),
                       InstanceMethod<&SegmenterWrap::segmentMany>("_segmentMany"),
                       InstanceMethod<&SegmenterWrap::tokenizeMany>("_tokenizeMany"),
                       InstanceMethod<&SegmenterWrap::queryTerms>("queryTerms"),
@@ -108,6 +109,33 @@ Napi::Value SegmenterWrap::cut(const Napi::CallbackInfo& info) {
 
 Napi::Value SegmenterWrap::cutForSearch(const Napi::CallbackInfo& info) {
   return tokenTexts(info, tavrin::TokenMode::Index, "cutForSearch: text");
+}
+
+Napi::Value SegmenterWrap::cutWords(const Napi::CallbackInfo& info) {
+  Napi::Env env = info.Env();
+  readText(env, info[0], input_, "cut: text");
+  const uint32_t mode = info[1].IsNumber() ? info[1].As<Napi::Number>().Uint32Value() : 0;
+  tavrin::CutOptions options;
+  options.mode = mode == 1   ? tavrin::CutMode::All
+                 : mode == 2 ? tavrin::CutMode::Search
+                             : tavrin::CutMode::Default;
+  options.hmm = info[2].ToBoolean().Value();
+  segmenter_.cutWords(input_, options, words_);
+  const std::size_t needed = 1 + 2 * words_.size();
+  if (spansCapacity_ < needed) {
+    spansCapacity_ = std::max<std::size_t>(1024, 2 * needed);
+    Napi::Uint32Array spans = Napi::Uint32Array::New(env, spansCapacity_);
+    info.This().As<Napi::Object>().Set("_spans", spans);
+    spans_ = Napi::Reference<Napi::Uint32Array>::New(spans, 1);
+  }
+  uint32_t* out = spans_.Value().Data();
+  *out++ = static_cast<uint32_t>(words_.size());
+  for (const tavrin::WordSpan& w : words_) {
+    *out++ = static_cast<uint32_t>(w.start);
+    *out++ = static_cast<uint32_t>(w.end);
+  }
+  if (words_.size() > (std::size_t{1} << 20)) std::vector<tavrin::WordSpan>().swap(words_);
+  return env.Undefined();
 }
 
 Napi::Value SegmenterWrap::segmentMany(const Napi::CallbackInfo& info) {

@@ -71,9 +71,11 @@ test('tokens carry kind, position (in Han characters and runs) and colocation', 
 test('the shortcuts use the default dictionary and match the Segmenter', () => {
   // TAVRIN_DIC, when set by the runner, names the same dictionary as `dic`.
   const text = '中國人民銀行發布公告，我和你';
-  assert.deepEqual(tavrin.cut(text), segmenter.cut(text));
-  assert.deepEqual(tavrin.cut(text), ['中国人民银行', '发布公告', '我', '和', '你']);
-  assert.deepEqual(tavrin.cutForSearch(text), segmenter.cutForSearch(text));
+  // The shortcuts cut as jieba does (test/jieba.test.js); the Segmenter's calls give tokens.
+  assert.deepEqual(tavrin.cut(text), new tavrin.Jieba(segmenter.dictionary).cut(text));
+  assert.deepEqual(tavrin.cut(text), ['中國人民銀行', '發布公告', '，', '我', '和', '你']);
+  assert.deepEqual(segmenter.cut(text), ['中国人民银行', '发布公告', '我', '和', '你']);
+  assert.deepEqual(tavrin.cutForSearch(text), new tavrin.Jieba(segmenter.dictionary).cutForSearch(text));
   assert.deepEqual(tavrin.tokenize(text, { mode: 'query' }), segmenter.tokenize(text, { mode: 'query' }));
   assert.equal(tavrin.Dictionary.default(), tavrin.Dictionary.default());
   assert.equal(new tavrin.Segmenter().dictionary, tavrin.Dictionary.default());
@@ -108,7 +110,7 @@ test('errors are thrown as Error with the library message, or TypeError for wron
   const wrong = [
     [() => segmenter.tokenize(42), /tokenize: text must be a string/],
     [() => segmenter.segment(), /segment: text must be a string/],
-    [() => tavrin.cut(null), /cut: text must be a string/],
+    [() => segmenter.cut(null), /cut: text must be a string/],
     [() => segmenter.tokenize('x', { mode: 'search' }), /mode must be 'index' or 'query', not 'search'/],
     [() => segmenter.tokenize('x', { wholeRuns: 1 }), /wholeRuns must be true or false/],
     [() => segmenter.tokenize('x', { characterModel: 'yes' }), /characterModel must be true or false/],

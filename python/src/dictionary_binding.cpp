@@ -3,6 +3,8 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -164,6 +166,18 @@ void bindDictionary(py::module_& m) {
       "valid in the encoding. The length in UTF-16 code units is kept (a character beyond U+FFFF "
       "becomes '?\?'), but the characters outside GBK are lost: normalise('한국') and "
       "normalise('서울') are both '?\?'. Tokens keep every script.");
+  m.def(
+      "_build_dictionary",
+      [](const std::filesystem::path& wordList, const std::filesystem::path& folder) {
+        std::ifstream in(wordList, std::ios::binary);
+        if (!in) throw DictionaryError(wordList.string() + ": cannot be read");
+        const std::string bytes((std::istreambuf_iterator<char>(in)),
+                                std::istreambuf_iterator<char>());
+        py::gil_scoped_release release;
+        buildDictionary(bytes, folder);
+      },
+      py::arg("word_list"), py::arg("folder"),
+      "Builds a dictionary folder from a word list file (`word [frequency] [tag]` a line).");
   m.def(
       "default_folder", [] { return Dictionary::defaultFolder().string(); },
       "The library's own default: $TAVRIN_DIC when set, else the first folder holding m.dat of "

@@ -24,9 +24,10 @@ def fresh(dic_path):
 @pytest.fixture
 def default_restored():
     yield
-    with _shortcuts._lock:
-        _shortcuts._default = None
-        _shortcuts._version += 1
+    # The default Tokenizer loads the shared dictionary again at its next call.
+    _shortcuts.dt.dictionary = None
+    _shortcuts.dt.initialized = False
+    _shortcuts.dt.user_word_tag_tab.clear()
 
 
 @pytest.mark.parametrize(
@@ -116,16 +117,16 @@ def test_suggest_freq_as_jieba_computes_it(fresh):
 def test_module_shortcuts_change_the_default_for_every_thread(default_restored, dic_path):
     assert "雪王奶茶" not in tavrin.cut("雪王奶茶真好喝")
     tavrin.add_word("雪王奶茶")
-    assert tavrin.cut("雪王奶茶真好喝")[0] == "雪王奶茶"
+    assert tavrin.lcut("雪王奶茶真好喝")[0] == "雪王奶茶"
     seen = []
-    thread = threading.Thread(target=lambda: seen.append(tavrin.cut("雪王奶茶真好喝")[0]))
+    thread = threading.Thread(target=lambda: seen.append(tavrin.lcut("雪王奶茶真好喝")[0]))
     thread.start()
     thread.join()
     assert seen == ["雪王奶茶"]
     tavrin.del_word("雪王奶茶")
     assert "雪王奶茶" not in tavrin.cut("雪王奶茶真好喝")
     tavrin.load_userdict(io.StringIO("冰城甜蜜 100\n"))
-    assert tavrin.cut("冰城甜蜜") == ["冰城甜蜜"]
+    assert tavrin.lcut("冰城甜蜜") == ["冰城甜蜜"]
     assert tavrin.suggest_freq("冰城甜蜜") >= 100
     # The shared dictionary and Segmenters over it never changed.
     assert "冰城甜蜜" not in tavrin.shared_dictionary(None)
