@@ -21,6 +21,7 @@ Dictionary Dictionary::load(const std::filesystem::path& folder) {
   auto data = std::make_shared<Data>();
   LoadReport report = loadDictionary(data->table, folder);
   data->folder = folder;
+  data->speech = std::make_shared<SpeechData>(folder);
   data->warnings = std::move(report.warnings);
   return Dictionary(std::move(data));
 }
@@ -80,6 +81,17 @@ Dictionary::Data changed(const Dictionary::Data& from, Change change) {
   return data;
 }
 
+// Sets tags over those the dictionary's user words had, in a copy, so that the dictionaries this
+// one was made from keep theirs; a change that sets none leaves them shared.
+template <typename Set>
+void addUserTags(Dictionary::Data& data, Set set) {
+  auto tags =
+      data.userTags ? std::make_shared<WordTags>(*data.userTags) : std::make_shared<WordTags>();
+  const std::size_t before = tags->size();
+  set(*tags);
+  if (tags->size() != before || data.userTags) data.userTags = std::move(tags);
+}
+
 // A word to add, checked and normalised.
 struct ListWord {
   std::u16string word;
@@ -126,6 +138,11 @@ Dictionary Dictionary::withWords(std::span<const UserWord> words) const {
   auto data = std::make_shared<Data>(changed(*data_, [&](DictionaryTable& table) {
     for (const ListWord& w : list) table.addWord(w.word, w.frequency);
   }));
+  addUserTags(*data, [&](WordTags& tags) {
+    for (std::size_t i = 0; i < words.size(); ++i) {
+      if (!words[i].tag.empty()) tags.set(list[i].word, words[i].tag);
+    }
+  });
   return Dictionary(std::move(data));
 }
 
@@ -155,6 +172,7 @@ Dictionary Dictionary::withWordList(const std::filesystem::path& file) const {
   table.addPairs(std::move(listed), tasks);
   table.weights.build(table);
   table.buildFastLookup();
+  addUserTags(*data, [&](WordTags& tags) { tags.addUserList(bytes); });
   return Dictionary(std::move(data));
 }
 

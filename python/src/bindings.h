@@ -49,5 +49,6 @@ void bindDictionary(pybind11::module_& m);
 void bindSegmenter(pybind11::module_& m);
 void bindOccurrenceIndex(pybind11::module_& m);
 void bindWarcReader(pybind11::module_& m);
+void bindTagger(pybind11::module_& m);
 
 }  // namespace tavrin::python

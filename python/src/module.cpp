@@ -26,4 +26,5 @@ PYBIND11_MODULE(_tavrin, m) {
   tavrin::python::bindSegmenter(m);
   tavrin::python::bindOccurrenceIndex(m);
   tavrin::python::bindWarcReader(m);
+  tavrin::python::bindTagger(m);
 }
