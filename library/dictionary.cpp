@@ -81,15 +81,14 @@ Dictionary::Data changed(const Dictionary::Data& from, Change change) {
   return data;
 }
 
-// Sets tags over those the dictionary's user words had, in a copy, so that the dictionaries this
-// one was made from keep theirs; a change that sets none leaves them shared.
-template <typename Set>
-void addUserTags(Dictionary::Data& data, Set set) {
+// Adds words to the dictionary's lists of user words (with their tags), in a copy, so that the
+// dictionaries this one was made from keep theirs.
+template <typename Add>
+void addUserTags(Dictionary::Data& data, Add add) {
   auto tags =
       data.userTags ? std::make_shared<WordTags>(*data.userTags) : std::make_shared<WordTags>();
-  const std::size_t before = tags->size();
-  set(*tags);
-  if (tags->size() != before || data.userTags) data.userTags = std::move(tags);
+  add(*tags);
+  data.userTags = std::move(tags);
 }
 
 // A word to add, checked and normalised.
@@ -139,9 +138,7 @@ Dictionary Dictionary::withWords(std::span<const UserWord> words) const {
     for (const ListWord& w : list) table.addWord(w.word, w.frequency);
   }));
   addUserTags(*data, [&](WordTags& tags) {
-    for (std::size_t i = 0; i < words.size(); ++i) {
-      if (!words[i].tag.empty()) tags.set(list[i].word, words[i].tag);
-    }
+    for (std::size_t i = 0; i < words.size(); ++i) tags.add(list[i].word, words[i].tag);
   });
   return Dictionary(std::move(data));
 }

@@ -24,8 +24,8 @@ struct Dictionary::Data {
   // The folder's tags, model of parts of speech and IDF table, read when first needed; shared by
   // the dictionaries derived from this one.
   std::shared_ptr<SpeechData> speech = std::make_shared<SpeechData>(std::filesystem::path());
-  // The tags of words added after the load (withWords, withWordList), asked before the folder's;
-  // null while none was given.
+  // The words added after the load (withWords, withWordList) with their tags, asked before the
+  // folder's; null while none was added.
   std::shared_ptr<const WordTags> userTags;
 };
 

@@ -88,7 +88,8 @@ void PosCutter::cutText(std::u16string_view text, std::u16string_view folded, bo
   }
 }
 
-void PosCutter::route(std::u16string_view folded, std::size_t start, std::size_t end) {
+void PosCutter::route(std::u16string_view text, std::u16string_view folded, std::size_t start,
+                      std::size_t end) {
   const std::size_t n = end - start;
   if (masks_.size() < n + kWindow) {
     masks_.resize(n + kWindow);
@@ -98,6 +99,7 @@ void PosCutter::route(std::u16string_view folded, std::size_t start, std::size_t
   }
   const DictionaryTable& table = *sources_.table;
   const bool byWeights = !table.weights.empty();
+  const bool verify = sources_.tags != nullptr && sources_.tags->size() != 0;
   std::fill(masks_.begin(), masks_.begin() + static_cast<std::ptrdiff_t>(n), uint16_t{0});
   uint16_t windowMasks[kWindow];
   std::array<double, kMaxHashedPrefix + 1> windowWeights[kWindow];
@@ -113,7 +115,22 @@ void PosCutter::route(std::u16string_view folded, std::size_t start, std::size_t
     }
     const std::size_t kept = s + width >= n ? width : kWindowStep;
     for (std::size_t q = 0; q < kept; ++q) {
-      masks_[s + q] = windowMasks[q];
+      uint16_t mask = windowMasks[q];
+      if (verify) {
+        // Only the words the lists hold: the table also answers for other texts of the same key.
+        for (uint32_t bits = mask; bits != 0; bits &= bits - 1) {
+          const auto length = static_cast<std::size_t>(__builtin_ctz(bits));
+          uint32_t frequency = 0;
+          if (!holds(text.substr(start + s + q, length), window.substr(q, length), &frequency)) {
+            mask = static_cast<uint16_t>(mask & ~(1u << length));
+          } else if (frequency != 0 && byWeights) {
+            // The word as written weighs what the list gives it, where the table keeps the
+            // frequency of another form with the same normal form.
+            windowWeights[q][length] = table.weights.of(frequency);
+          }
+        }
+      }
+      masks_[s + q] = mask;
       weights_[s + q] = windowWeights[q];
     }
     if (s + width >= n) break;
@@ -157,7 +174,7 @@ void PosCutter::route(std::u16string_view folded, std::size_t start, std::size_t
 
 void PosCutter::block(std::u16string_view text, std::u16string_view folded, std::size_t start,
                       std::size_t end, bool hmm, bool tags, std::vector<CutWord>& out) {
-  route(folded, start, end);
+  route(text, folded, start, end);
   const std::size_t n = end - start;
   std::size_t pending = start;  // where the single characters not yet handed on start
   const auto push = [&](std::size_t s, std::size_t e, std::string_view tag) {
@@ -174,7 +191,7 @@ void PosCutter::block(std::u16string_view text, std::u16string_view folded, std:
         continue;
       }
       if (pending < s) push(pending, s, tags ? kTagEng : std::string_view());
-      push(s, e, tags ? tagOf(folded.substr(s, e - s)) : std::string_view());
+      push(s, e, tags ? tagOf(text.substr(s, e - s), folded.substr(s, e - s)) : std::string_view());
       pending = e;
     } else {
       if (y - x == 1) {
@@ -182,7 +199,7 @@ void PosCutter::block(std::u16string_view text, std::u16string_view folded, std:
         continue;
       }
       flush(text, folded, pending, s, tags, out);
-      push(s, e, tags ? tagOf(folded.substr(s, e - s)) : std::string_view());
+      push(s, e, tags ? tagOf(text.substr(s, e - s), folded.substr(s, e - s)) : std::string_view());
       pending = e;
     }
     x = y;
@@ -199,11 +216,11 @@ void PosCutter::flush(std::u16string_view text, std::u16string_view folded, std:
   if (start == end) return;
   const auto single = [&](std::size_t c) {
     out.push_back({static_cast<uint32_t>(c), static_cast<uint32_t>(c + 1),
-                   tags ? tagOf(folded.substr(c, 1)) : std::string_view()});
+                   tags ? tagOf(text.substr(c, 1), folded.substr(c, 1)) : std::string_view()});
   };
   if (end - start == 1) {
     single(start);
-  } else if (!isFrequentWord(folded.substr(start, end - start))) {
+  } else if (!isFrequentWord(text.substr(start, end - start), folded.substr(start, end - start))) {
     if (tags) {
       detailTagged(text, start, end, out);
     } else {
@@ -224,7 +241,8 @@ void PosCutter::detailTagged(std::u16string_view text, std::size_t start, std::s
       std::size_t j = i + 1;
       while (j < end && isModelHan(text[j])) ++j;
       if (sources_.posModel == nullptr) {
-        for (std::size_t c = i; c < j; ++c) push(c, c + 1, tagOf(text.substr(c, 1)));
+        for (std::size_t c = i; c < j; ++c)
+          push(c, c + 1, tagOf(text.substr(c, 1), text.substr(c, 1)));
       } else {
         posWords_.clear();
         cutByPosModel(*sources_.posModel, text.substr(i, j - i), posScratch_, posWords_);
@@ -299,22 +317,40 @@ void PosCutter::detailWords(std::u16string_view text, std::size_t start, std::si
   }
 }
 
-std::string_view PosCutter::tagOf(std::u16string_view folded) const {
+std::string_view PosCutter::tagOf(std::u16string_view written, std::u16string_view folded) const {
+  // A user's word without a tag keeps the base list's.
   if (sources_.userTags != nullptr) {
-    const uint16_t t = sources_.userTags->find(folded);
-    if (t != WordTags::kNone) return sources_.userTags->name(t);
+    const int32_t t = sources_.userTags->find(written, folded);
+    if (t > 0) return sources_.userTags->name(static_cast<uint16_t>(t));
   }
   if (sources_.tags != nullptr) {
-    const uint16_t t = sources_.tags->find(folded);
-    if (t != WordTags::kNone) return sources_.tags->name(t);
+    // The base list tags the word as written; its normal form's tag goes to a word only where
+    // folding changed the text.
+    const int32_t t = written == folded && sources_.tags->hasWritten()
+                          ? sources_.tags->findWritten(written)
+                          : sources_.tags->find(written, folded);
+    if (t > 0) return sources_.tags->name(static_cast<uint16_t>(t));
   }
   return kTagX;
 }
 
-bool PosCutter::isFrequentWord(std::u16string_view folded) const {
+bool PosCutter::holds(std::u16string_view written, std::u16string_view folded,
+                      uint32_t* frequency) const {
+  if (frequency != nullptr) *frequency = 0;
+  if (sources_.userTags != nullptr && sources_.userTags->holds(folded)) return true;
+  if (sources_.tags == nullptr) return false;
+  if (sources_.tags->holdsWritten(written)) {
+    if (frequency != nullptr) *frequency = sources_.tags->writtenFrequency(written);
+    return true;
+  }
+  return written != folded && sources_.tags->holds(folded);
+}
+
+bool PosCutter::isFrequentWord(std::u16string_view written, std::u16string_view folded) const {
   const DictionaryTable& table = *sources_.table;
   const int32_t id = table.findNode(folded, wordTag);
-  return id > 0 && (!table.hasFrequencies() || table.frequencyOf(id) > 0);
+  if (id <= 0 || (table.hasFrequencies() && table.frequencyOf(id) == 0)) return false;
+  return sources_.tags == nullptr || sources_.tags->size() == 0 || holds(written, folded);
 }
 
 }  // namespace tavrin

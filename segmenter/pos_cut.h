@@ -42,11 +42,16 @@ struct CutWord {
 };
 
 // What the cutter reads. Any pointer but the table may be null: no tags (every word "x"), or no
-// model of that kind (single characters stay single).
+// model of that kind (single characters stay single). When the base list holds words, a text that
+// the table takes for a word (by its 32-bit key) is one only when the lists hold it too: the
+// user's words as normalised; the base list's as written, or as normalised where folding changed
+// the text (a word the text writes in traditional characters or capitals). So text in simplified
+// characters is cut into the words of jieba's list as jieba cuts it, and traditional text by the
+// simplified words as well.
 struct CutSources {
   const DictionaryTable* table = nullptr;
-  const WordTags* userTags = nullptr;  // asked first
-  const WordTags* tags = nullptr;
+  const WordTags* userTags = nullptr;  // the words added at run time; asked first
+  const WordTags* tags = nullptr;      // the base list's, with dic.txt's
   const PosModel* posModel = nullptr;
   const CharacterModel* charModel = nullptr;
 };
@@ -67,7 +72,8 @@ class PosCutter {
   void cutText(std::u16string_view text, std::u16string_view folded, bool hmm, bool tags,
                std::vector<CutWord>& out);
   // The path through text[start, end): next_[i] is where the step from i ends.
-  void route(std::u16string_view folded, std::size_t start, std::size_t end);
+  void route(std::u16string_view text, std::u16string_view folded, std::size_t start,
+             std::size_t end);
   void block(std::u16string_view text, std::u16string_view folded, std::size_t start,
              std::size_t end, bool hmm, bool tags, std::vector<CutWord>& out);
   // Single characters text[start, end) of the path, gathered, as jieba hands them on.
@@ -77,8 +83,12 @@ class PosCutter {
                     std::vector<CutWord>& out);
   void detailWords(std::u16string_view text, std::size_t start, std::size_t end,
                    std::vector<CutWord>& out);
-  std::string_view tagOf(std::u16string_view folded) const;
-  bool isFrequentWord(std::u16string_view folded) const;
+  std::string_view tagOf(std::u16string_view written, std::u16string_view folded) const;
+  // Whether the lists hold the word; `frequency` becomes the base list's frequency of the word as
+  // written when that is the one to weigh it by (else 0: the table's).
+  bool holds(std::u16string_view written, std::u16string_view folded,
+             uint32_t* frequency = nullptr) const;
+  bool isFrequentWord(std::u16string_view written, std::u16string_view folded) const;
 
   CutSources sources_;
   std::vector<uint16_t> masks_;

@@ -1,0 +1,60 @@
+#!/usr/bin/python3
+# tavrin.posseg.cut against Debian's jieba.posseg.cut on running text (tests/posseg/corpus.py): the
+# share of lines whose (word, flag) pairs are all the same must be at least 99% with HMM=False and
+# 97% with HMM=True on each corpus. The differences that remain are on purpose: tavrin finds words
+# in the text folded (traditional characters as simplified, capitals as small letters), so a line
+# that folding changes may be cut or tagged otherwise; words longer than 13 characters; texts that
+# share their dictionary key with a word. Run with PYTHONPATH at the built package.
+#   compare_posseg.py [--show N]
+import shutil
+import sys
+import tempfile
+from pathlib import Path
+
+import jieba
+import jieba.posseg
+
+import corpus
+import tavrin
+import tavrin.posseg
+
+jieba.setLogLevel(60)
+show = int(sys.argv[sys.argv.index("--show") + 1]) if "--show" in sys.argv else 3
+corpora = {"samples": corpus.SAMPLES, "news": corpus.news(1500), "prose": corpus.prose(),
+           "reference": corpus.reference()[:3000]}
+# The shipped dictionary without the shipped dic.txt's words: jieba's words and frequencies alone.
+work = Path(tempfile.mkdtemp())
+dic = work / "dic"
+shutil.copytree(tavrin.default_folder(), dic)
+(dic / "dic.txt").write_bytes(b"")
+(dic / "lookup.dat").unlink(missing_ok=True)
+tagger = tavrin.posseg.POSTokenizer(tavrin.Dictionary(dic))
+failed = False
+for name, lines in corpora.items():
+    if not lines:
+        print(f"{name}: not installed, skipped")
+        continue
+    # Lines that folding changes (traditional characters) are counted apart: there tavrin also
+    # finds the words of the simplified forms, on purpose.
+    folded = [line for line in lines if tavrin.normalise(line) != line.lower()]
+    lines = [line for line in lines if tavrin.normalise(line) == line.lower()]
+    for hmm, needed in ((False, 0.99), (True, 0.97)):
+        differ = []
+        changed = sum(1 for line in folded if [(p.word, p.flag) for p in tagger.cut(line, HMM=hmm)]
+                      != [(p.word, p.flag) for p in jieba.posseg.cut(line, HMM=hmm)])
+        for line in lines:
+            ours = [(p.word, p.flag) for p in tagger.cut(line, HMM=hmm)]
+            theirs = [(p.word, p.flag) for p in jieba.posseg.cut(line, HMM=hmm)]
+            if ours != theirs:
+                differ.append((line, ours, theirs))
+        share = 1 - len(differ) / len(lines)
+        ok = share >= needed
+        failed |= not ok
+        print(f"{name} HMM={hmm}: {share:.2%} of {len(lines)} lines equal (needed {needed:.0%}); "
+              f"of {len(folded)} lines with traditional characters, {changed} differ")
+        for line, ours, theirs in differ[:show]:
+            print("   ", line[:80])
+            print("      tavrin:", " ".join(f"{w}/{f}" for w, f in ours if (w, f) not in theirs)[:200])
+            print("      jieba: ", " ".join(f"{w}/{f}" for w, f in theirs if (w, f) not in ours)[:200])
+shutil.rmtree(work)
+sys.exit(1 if failed else 0)
