@@ -4,6 +4,7 @@
 // document, in input order: the keywords separated by one space, or with --json
 // {"keywords":[{"word":..,"weight":..},...]} (with --with-tags also "tag").
 #include <CLI/CLI.hpp>
+#include <charconv>
 #include <cstdio>
 #include <exception>
 #include <fstream>
@@ -72,10 +73,11 @@ void appendKeywords(std::string& out, const std::vector<Keyword>& keywords, bool
       out += ",\"tag\":";
       appendJsonString(out, keywords[i].tag);
     }
+    // The shortest text that reads back as the same double, as Python and JavaScript write it.
     char weight[32];
-    std::snprintf(weight, sizeof weight, "%.17g", keywords[i].weight);
+    const auto written = std::to_chars(weight, weight + sizeof weight, keywords[i].weight);
     out += ",\"weight\":";
-    out += weight;
+    out.append(weight, written.ptr);
     out += '}';
   }
   out += "]}\n";

@@ -1,7 +1,8 @@
-// The native base of the JavaScript class Keywords over tavrin::Tagger and tavrin::KeywordExtractor:
-// _tag() gives the words of a text with their parts of speech, _extract() its keywords by TF-IDF or
-// TextRank, _setIdf() and _addStopWords() change the extractor. lib/index.js gives them the shapes
-// of nodejieba (tag, extract, textRankExtract) and @node-rs/jieba (TfIdf).
+// The native base of the JavaScript class Keywords over tavrin::Tagger and
+// tavrin::KeywordExtractor: _tag() gives the words of a text with their parts of speech, _extract()
+// its keywords by TF-IDF or TextRank, _setIdf() and _addStopWords() change the extractor.
+// lib/index.js gives them the shapes of nodejieba (tag, extract, textRankExtract) and
+// @node-rs/jieba (TfIdf).
 //
 // Ownership: the wrapper owns its tagger and extractor (made on first use) and holds its
 // Dictionary object alive. Thread safety: the JavaScript thread of its environment only.
