@@ -81,14 +81,13 @@ Dictionary::Data changed(const Dictionary::Data& from, Change change) {
   return data;
 }
 
-// Adds words to the dictionary's lists of user words (with their tags), in a copy, so that the
-// dictionaries this one was made from keep theirs.
-template <typename Add>
-void addUserTags(Dictionary::Data& data, Add add) {
-  auto tags =
-      data.userTags ? std::make_shared<WordTags>(*data.userTags) : std::make_shared<WordTags>();
-  add(*tags);
-  data.userTags = std::move(tags);
+// Logs words added to the dictionary, for their tags (library/user_word_log.h).
+template <typename Fill>
+void logUserWords(Dictionary::Data& data, Fill fill) {
+  auto entry = std::make_shared<UserWordLog>();
+  entry->before = data.userWords;
+  fill(*entry);
+  data.userWords = std::move(entry);
 }
 
 // A word to add, checked and normalised.
@@ -137,8 +136,11 @@ Dictionary Dictionary::withWords(std::span<const UserWord> words) const {
   auto data = std::make_shared<Data>(changed(*data_, [&](DictionaryTable& table) {
     for (const ListWord& w : list) table.addWord(w.word, w.frequency);
   }));
-  addUserTags(*data, [&](WordTags& tags) {
-    for (std::size_t i = 0; i < words.size(); ++i) tags.add(list[i].word, words[i].tag);
+  logUserWords(*data, [&](UserWordLog& log) {
+    log.words.reserve(words.size());
+    for (std::size_t i = 0; i < words.size(); ++i) {
+      log.words.emplace_back(std::move(list[i].word), words[i].tag);
+    }
   });
   return Dictionary(std::move(data));
 }
@@ -159,7 +161,7 @@ Dictionary Dictionary::withoutWords(std::span<const std::string> words) const {
 }
 
 Dictionary Dictionary::withWordList(const std::filesystem::path& file) const {
-  const std::string bytes = readFileBytes(file);
+  std::string bytes = readFileBytes(file);
   // The words go into the new dictionary's table once the whole list is read: a fault throws
   // before any is added, so the list is added whole or not at all.
   const std::size_t tasks = wordListPieceCount(bytes.size());
@@ -169,7 +171,7 @@ Dictionary Dictionary::withWordList(const std::filesystem::path& file) const {
   table.addPairs(std::move(listed), tasks);
   table.weights.build(table);
   table.buildFastLookup();
-  addUserTags(*data, [&](WordTags& tags) { tags.addUserList(bytes); });
+  logUserWords(*data, [&](UserWordLog& log) { log.list = std::move(bytes); });
   return Dictionary(std::move(data));
 }
 

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "dictionary/table.h"
-#include "dictionary/word_tags.h"
 #include "library/speech_data.h"
+#include "library/user_word_log.h"
 #include "tavrin/tavrin.h"
 
 namespace tavrin {
@@ -26,7 +26,7 @@ struct Dictionary::Data {
   std::shared_ptr<SpeechData> speech = std::make_shared<SpeechData>(std::filesystem::path());
   // The words added after the load (withWords, withWordList) with their tags, asked before the
   // folder's; null while none was added.
-  std::shared_ptr<const WordTags> userTags;
+  std::shared_ptr<const UserWordLog> userWords;
 };
 
 }  // namespace tavrin

@@ -58,7 +58,7 @@ void decodeWithOffsets(std::string_view bytes, std::u16string& out, std::vector<
 CutSources sourcesOf(const Dictionary::Data& data) {
   CutSources sources;
   sources.table = &data.table;
-  sources.userTags = data.userTags.get();
+  sources.userTags = data.userWords ? &data.userWords->tags() : nullptr;
   sources.tags = &data.speech->tags();
   sources.posModel = data.speech->model();
   sources.charModel = data.table.charModel.get();
