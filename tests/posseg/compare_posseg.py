@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 # tavrin.posseg.cut against Debian's jieba.posseg.cut on running text (tests/posseg/corpus.py): the
 # share of lines whose (word, flag) pairs are all the same must be at least 99% with HMM=False and
-# 97% with HMM=True on each corpus. The differences that remain are on purpose: tavrin finds words
+# 97% with HMM=True on each corpus. The same for the words alone that keywords count (the library's
+# jieba.cut words) against jieba.cut. The differences that remain are on purpose: tavrin finds words
 # in the text folded (traditional characters as simplified, capitals as small letters), so a line
 # that folding changes may be cut or tagged otherwise; words longer than 13 characters; texts that
 # share their dictionary key with a word. Run with PYTHONPATH at the built package.
@@ -17,6 +18,7 @@ import jieba.posseg
 import corpus
 import tavrin
 import tavrin.posseg
+from tavrin import _tavrin
 
 jieba.setLogLevel(60)
 show = int(sys.argv[sys.argv.index("--show") + 1]) if "--show" in sys.argv else 3
@@ -28,7 +30,18 @@ dic = work / "dic"
 shutil.copytree(tavrin.default_folder(), dic)
 (dic / "dic.txt").write_bytes(b"")
 (dic / "lookup.dat").unlink(missing_ok=True)
-tagger = tavrin.posseg.POSTokenizer(tavrin.Dictionary(dic))
+dictionary = tavrin.Dictionary(dic)
+tagger = tavrin.posseg.POSTokenizer(dictionary)
+words = _tavrin.Tagger(dictionary)
+
+
+def ours_and_theirs(kind, line, hmm):
+    if kind == "posseg":
+        return ([(p.word, p.flag) for p in tagger.cut(line, HMM=hmm)],
+                [(p.word, p.flag) for p in jieba.posseg.cut(line, HMM=hmm)])
+    return [(w, "") for w in words.cut(line, hmm)], [(w, "") for w in jieba.cut(line, HMM=hmm)]
+
+
 failed = False
 for name, lines in corpora.items():
     if not lines:
@@ -38,20 +51,19 @@ for name, lines in corpora.items():
     # finds the words of the simplified forms, on purpose.
     folded = [line for line in lines if tavrin.normalise(line) != line.lower()]
     lines = [line for line in lines if tavrin.normalise(line) == line.lower()]
-    for hmm, needed in ((False, 0.99), (True, 0.97)):
+    for kind, hmm, needed in (("posseg", False, 0.99), ("posseg", True, 0.97),
+                              ("cut", False, 0.99), ("cut", True, 0.97)):
         differ = []
-        changed = sum(1 for line in folded if [(p.word, p.flag) for p in tagger.cut(line, HMM=hmm)]
-                      != [(p.word, p.flag) for p in jieba.posseg.cut(line, HMM=hmm)])
+        changed = sum(1 for line in folded if len(set(map(str, ours_and_theirs(kind, line, hmm)))) > 1)
         for line in lines:
-            ours = [(p.word, p.flag) for p in tagger.cut(line, HMM=hmm)]
-            theirs = [(p.word, p.flag) for p in jieba.posseg.cut(line, HMM=hmm)]
+            ours, theirs = ours_and_theirs(kind, line, hmm)
             if ours != theirs:
                 differ.append((line, ours, theirs))
         share = 1 - len(differ) / len(lines)
         ok = share >= needed
         failed |= not ok
-        print(f"{name} HMM={hmm}: {share:.2%} of {len(lines)} lines equal (needed {needed:.0%}); "
-              f"of {len(folded)} lines with traditional characters, {changed} differ")
+        print(f"{name} {kind} HMM={hmm}: {share:.2%} of {len(lines)} lines equal (needed "
+              f"{needed:.0%}); of {len(folded)} lines with traditional characters, {changed} differ")
         for line, ours, theirs in differ[:show]:
             print("   ", line[:80])
             print("      tavrin:", " ".join(f"{w}/{f}" for w, f in ours if (w, f) not in theirs)[:200])
