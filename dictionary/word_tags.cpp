@@ -99,6 +99,7 @@ void WordTags::add(std::u16string_view word, std::string_view tag) {
   if (trimmed.empty()) return;
   const uint16_t number = numberOf(tag);
   normalised_.set(TextHashMap::hashOf(trimmed), number, !tag.empty());
+  addLong(trimmed);
   if (written_.size() != 0) {
     // A word of the user's beside the base list: a word as written too, and its tag over the
     // base list's, for the word as written and its normal form.
@@ -113,6 +114,26 @@ int32_t WordTags::find(std::u16string_view written, std::u16string_view folded) 
     if (t != TextHashMap::kAbsent) return t;
   }
   return normalised_.find(TextHashMap::hashOf(folded));
+}
+
+void WordTags::addLong(std::u16string_view normalised) {
+  if (normalised.size() < kLongWord || normalised.size() > 63) return;
+  if (longFirst_.empty()) longFirst_.assign(65536 / 64, 0);
+  longFirst_[normalised[0] >> 6] |= uint64_t{1} << (normalised[0] & 63);
+  const uint64_t hash = TextHashMap::hashOf(normalised.substr(0, kLongWord - 1));
+  int32_t at = longPrefixes_.find(hash);
+  if (at == TextHashMap::kAbsent) {
+    longLengths_.push_back(0);
+    at = static_cast<int32_t>(longLengths_.size());
+    longPrefixes_.set(hash, static_cast<uint16_t>(at));
+  }
+  longLengths_[static_cast<std::size_t>(at) - 1] |= uint64_t{1} << normalised.size();
+}
+
+uint64_t WordTags::longLengths(std::u16string_view folded) const {
+  if (longLengths_.empty() || folded.size() < kLongWord - 1) return 0;
+  const int32_t at = longPrefixes_.find(TextHashMap::hashOf(folded.substr(0, kLongWord - 1)));
+  return at == TextHashMap::kAbsent ? 0 : longLengths_[static_cast<std::size_t>(at) - 1];
 }
 
 void WordTags::addTagList(std::string_view bytes, const std::filesystem::path& file) {
@@ -166,6 +187,7 @@ void WordTags::addTagList(std::string_view bytes, const std::filesystem::path& f
     normaliseInPlace(word);
     const std::u16string_view trimmed = trimSpaces(word);
     if (trimmed.empty()) continue;
+    addLong(trimmed);
     if (word == *decoded) {
       normalised_.set(TextHashMap::hashOf(trimmed), number);
     } else {

@@ -83,6 +83,15 @@ class WordTags {
   // Whether the base list holds words as written (a tags.txt was read).
   bool hasWritten() const { return written_.size() != 0; }
 
+  // Words longer than the dictionary table's lookups reach (kLongWord characters or more): the
+  // lengths of those whose normal form starts with `folded` (kLongWord - 1 characters), as bit
+  // len of the answer; 0 when none does. startsLong() is the cheap test of the first character.
+  static constexpr std::size_t kLongWord = 14;
+  bool startsLong(char16_t first) const {
+    return !longFirst_.empty() && (longFirst_[first >> 6] >> (first & 63) & 1) != 0;
+  }
+  uint64_t longLengths(std::u16string_view folded) const;
+
   // Adds the words of a base list of `word [frequency] [tag]` lines (jieba's dict.txt; UTF-8;
   // blank lines skipped); of the words that normalise alike, the one already normal gives the tag,
   // or else the first. Throws DictionaryError naming `file` and the line when a line is not valid
@@ -99,6 +108,12 @@ class WordTags {
   std::vector<std::string> names_;
   TextHashMap written_;     // the base list's words as written (addTagList only)
   TextHashMap normalised_;  // every word as normalised
+  // The long words: a bit per first character (of the normal form), and by the hash of the first
+  // kLongWord - 1 characters the index + 1 of their lengths in longLengths_.
+  void addLong(std::u16string_view normalised);
+  std::vector<uint64_t> longFirst_;
+  TextHashMap longPrefixes_;
+  std::vector<uint64_t> longLengths_;
 };
 
 }  // namespace tavrin

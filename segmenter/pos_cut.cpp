@@ -149,15 +149,19 @@ void PosCutter::route(std::u16string_view text, std::u16string_view folded, std:
   // As jieba's route: the largest sum of log probabilities from each place to the end, a single
   // character counting only when it is a word or no longer word starts there (with the weight of
   // frequency 1); of equal sums, the longer word.
+  findLongWords(text, folded, start, end);
+  std::size_t nextLong = longWords_.size();  // those at i are before it
   const double unknown = table.weights.unknown();
   best_[n] = 0;
   for (std::size_t i = n; i-- > 0;) {
     const uint32_t all = masks_[i];
     uint32_t longer = all & ~3u;
+    std::size_t firstLong = nextLong;
+    while (firstLong > 0 && longWords_[firstLong - 1].start == i) --firstLong;
     const double* weights = weights_[i].data();
-    double best = (all & 2u) != 0 ? weights[1] + best_[i + 1]
-                  : longer == 0   ? unknown + best_[i + 1]
-                                  : -std::numeric_limits<double>::infinity();
+    double best = (all & 2u) != 0                        ? weights[1] + best_[i + 1]
+                  : longer == 0 && firstLong == nextLong ? unknown + best_[i + 1]
+                                                         : -std::numeric_limits<double>::infinity();
     std::size_t bestEnd = i + 1;
     for (; longer != 0; longer &= longer - 1) {
       const auto length = static_cast<std::size_t>(__builtin_ctz(longer));
@@ -167,8 +171,47 @@ void PosCutter::route(std::u16string_view text, std::u16string_view folded, std:
         bestEnd = i + length;
       }
     }
+    for (std::size_t k = firstLong; k < nextLong; ++k) {
+      const double w = longWords_[k].weight + best_[i + longWords_[k].length];
+      if (w >= best) {
+        best = w;
+        bestEnd = i + longWords_[k].length;
+      }
+    }
+    nextLong = firstLong;
     best_[i] = best;
     next_[i] = static_cast<uint32_t>(bestEnd);
+  }
+}
+
+void PosCutter::findLongWords(std::u16string_view text, std::u16string_view folded,
+                              std::size_t start, std::size_t end) {
+  longWords_.clear();
+  const std::size_t n = end - start;
+  const WordTags* lists[] = {sources_.tags, sources_.userTags};
+  if (n < WordTags::kLongWord) return;
+  const DictionaryTable& table = *sources_.table;
+  for (std::size_t q = 0; q + WordTags::kLongWord <= n; ++q) {
+    const char16_t first = folded[start + q];
+    uint64_t lengths = 0;
+    for (const WordTags* list : lists) {
+      if (list != nullptr && list->startsLong(first)) {
+        lengths |= list->longLengths(folded.substr(start + q, WordTags::kLongWord - 1));
+      }
+    }
+    // Longest last, as the path's ties go to the longer word.
+    for (; lengths != 0; lengths &= lengths - 1) {
+      const auto length = static_cast<std::size_t>(__builtin_ctzll(lengths));
+      if (q + length > n) break;
+      const std::u16string_view word = folded.substr(start + q, length);
+      uint32_t frequency = 0;
+      if (!holds(text.substr(start + q, length), word, &frequency)) continue;
+      const int32_t id = table.findNode(word, wordTag);
+      if (id <= 0) continue;
+      if (frequency == 0) frequency = table.frequencyOf(id);
+      longWords_.push_back(
+          {static_cast<uint32_t>(q), static_cast<uint32_t>(length), table.weights.of(frequency)});
+    }
   }
 }
 

@@ -95,6 +95,15 @@ class PosCutter {
   std::vector<std::array<double, kMaxHashedPrefix + 1>> weights_;
   std::vector<double> best_;
   std::vector<uint32_t> next_;
+  // Words of the block longer than the table's lookups reach, by where they start.
+  struct LongWord {
+    uint32_t start;
+    uint32_t length;
+    double weight;
+  };
+  std::vector<LongWord> longWords_;
+  void findLongWords(std::u16string_view text, std::u16string_view folded, std::size_t start,
+                     std::size_t end);
   PosModelScratch posScratch_;
   std::vector<PosModelWord> posWords_;
   CharModelScratch charScratch_;
