@@ -37,6 +37,8 @@ TEST(Tagger, TagsEveryByteOfTheText) {
       {"我爱北京", true, "我/r[0,3|0,1] 爱/v[3,6|1,2] 北京/ns[6,12|2,4]"},
       // Traditional characters are looked up as simplified ones; the word is the text as given.
       {"北京大學", false, "北京大學/nt[0,12|0,4]"},
+      // A word longer than the table's lookups reach (14 characters).
+      {"中华人民共和国中央军事委员会", true, "中华人民共和国中央军事委员会/nt[0,42|0,14]"},
       // A byte that is not UTF-8 is a word of its own; a pair of UTF-16 units is one character.
       // A single letter with the model is "x" (it is a single character of the path), as jieba.
       {"a\xFF𠮷", true, "a/x[0,1|0,1] \xFF/x[1,2|1,2] 𠮷/x[2,6|2,3]"},

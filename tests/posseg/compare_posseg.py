@@ -2,10 +2,9 @@
 # tavrin.posseg.cut against Debian's jieba.posseg.cut on running text (tests/posseg/corpus.py): the
 # share of lines whose (word, flag) pairs are all the same must be at least 99% with HMM=False and
 # 97% with HMM=True on each corpus. The same for the words alone that keywords count (the library's
-# jieba.cut words) against jieba.cut. The differences that remain are on purpose: tavrin finds words
-# in the text folded (traditional characters as simplified, capitals as small letters), so a line
-# that folding changes may be cut or tagged otherwise; words longer than 13 characters; texts that
-# share their dictionary key with a word. Run with PYTHONPATH at the built package.
+# jieba.cut words) against jieba.cut. Lines with traditional characters are counted apart: tavrin
+# finds words in the text folded (traditional characters as simplified), so it cuts and tags them
+# otherwise on purpose. Run with PYTHONPATH at the built package.
 #   compare_posseg.py [--show N]
 import shutil
 import sys
