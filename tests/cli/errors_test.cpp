@@ -239,7 +239,7 @@ TEST(CommandLineErrors, UnknownSubcommandIsNamed) {
     EXPECT_EQ(r.out, "");
     EXPECT_TRUE(
         r.err.starts_with("tavrin: unknown subcommand '" + word +
-                          "'; the subcommands are segment, tokenize, build-dic, lookup, index\n"))
+                          "'; the subcommands are segment, tokenize, build-dic, lookup, index, keywords\n"))
         << r.err;
   }
 }
