@@ -79,17 +79,19 @@ std::string lowerAscii(std::string_view w) {
   return s;
 }
 
-// Stable order of heaviest first, as Python's sorted(reverse=True) leaves equal weights.
-std::vector<Keyword> heaviestFirst(const std::vector<std::string>& keys,
-                                   const std::vector<double>& weights, std::size_t count) {
-  std::vector<std::size_t> order(keys.size());
+// Stable order of heaviest first, as Python's sorted(reverse=True) leaves equal weights; the
+// keyword of each index kept is made by keyAt (only those given are made).
+template <typename KeyAt>
+std::vector<Keyword> heaviestFirst(const std::vector<double>& weights, std::size_t count,
+                                   KeyAt keyAt) {
+  std::vector<std::size_t> order(weights.size());
   for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
   std::stable_sort(order.begin(), order.end(),
                    [&](std::size_t a, std::size_t b) { return weights[a] > weights[b]; });
   if (count != 0 && order.size() > count) order.resize(count);
   std::vector<Keyword> out;
   out.reserve(order.size());
-  for (const std::size_t i : order) out.push_back(keywordOf(keys[i], weights[i]));
+  for (const std::size_t i : order) out.push_back(keywordOf(keyAt(i), weights[i]));
   return out;
 }
 
@@ -111,11 +113,17 @@ struct KeywordExtractor::State {
     idf =
         std::shared_ptr<const IdfTable>(dictionary.data_->speech, &dictionary.data_->speech->idf());
   }
-  bool stop(std::string_view word) const { return stopWords.contains(lowerAscii(word)); }
+  // Whether the word, in lower case, is a stop word; a word without capitals is asked as it is.
+  bool stop(std::string_view word) const {
+    const bool capitals =
+        std::any_of(word.begin(), word.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+    return capitals ? stopWords.contains(lowerAscii(word))
+                    : stopWords.find(word) != stopWords.end();
+  }
 
   Tagger tagger;
   std::shared_ptr<const IdfTable> idf;
-  std::unordered_set<std::string> stopWords;
+  std::unordered_set<std::string, TextKeyHash, std::equal_to<>> stopWords;
   std::vector<TaggedWord> words;
 };
 
@@ -157,8 +165,19 @@ std::vector<Keyword> KeywordExtractor::tfidf(std::string_view text, const Keywor
   } else {
     s.tagger.cut(text, s.words, true);
   }
-  std::unordered_map<std::string, std::size_t> index;
-  std::vector<std::string> keys;
+  // Counted by word (and tag), views into the text and the tags, in the order first met.
+  struct WordAndTag {
+    std::string_view word;
+    std::string_view tag;
+    bool operator==(const WordAndTag&) const = default;
+  };
+  struct WordAndTagHash {
+    std::size_t operator()(const WordAndTag& k) const {
+      return std::hash<std::string_view>{}(k.word) * 31 + std::hash<std::string_view>{}(k.tag);
+    }
+  };
+  std::unordered_map<WordAndTag, std::size_t, WordAndTagHash> index;
+  std::vector<WordAndTag> met;
   std::vector<double> counts;
   for (const TaggedWord& w : s.words) {
     if (byTags && std::find(options.allowedTags.begin(), options.allowedTags.end(), w.tag) ==
@@ -166,24 +185,25 @@ std::vector<Keyword> KeywordExtractor::tfidf(std::string_view text, const Keywor
       continue;
     }
     if (trimmedLength(w.word) < 2 || s.stop(w.word)) continue;
-    std::string key = keyOf(w, withTags);
-    const auto [at, added] = index.try_emplace(key, keys.size());
+    const WordAndTag key{w.word, withTags ? w.tag : std::string_view()};
+    const auto [at, added] = index.try_emplace(key, met.size());
     if (added) {
-      keys.push_back(std::move(key));
+      met.push_back(key);
       counts.push_back(0.0);
     }
     counts[at->second] += 1.0;
   }
   double total = 0;
   for (const double c : counts) total += c;
-  for (std::size_t i = 0; i < keys.size(); ++i) {
-    const std::string_view word(keys[i].data(),
-                                std::min(keys[i].find(kTagSeparator), keys[i].size()));
-    const auto found = s.idf->idf.find(std::string(word));
+  for (std::size_t i = 0; i < met.size(); ++i) {
+    const auto found = s.idf->idf.find(met[i].word);
     const double idf = found == s.idf->idf.end() ? s.idf->median : found->second;
     counts[i] *= idf / total;
   }
-  return heaviestFirst(keys, counts, options.count);
+  return heaviestFirst(counts, options.count, [&](std::size_t i) {
+    return withTags ? std::string(met[i].word) + kTagSeparator + std::string(met[i].tag)
+                    : std::string(met[i].word);
+  });
 }
 
 std::vector<Keyword> KeywordExtractor::textRank(std::string_view text,
@@ -286,7 +306,7 @@ std::vector<Keyword> KeywordExtractor::textRank(std::string_view text,
     rank[v] = (rank[v] - lowest / 10.0) / (highest - lowest / 10.0);
     keys.push_back(nodes[graphOrder[v]]);
   }
-  return heaviestFirst(keys, rank, options.count);
+  return heaviestFirst(rank, options.count, [&](std::size_t v) { return keys[v]; });
 }
 
 }  // namespace tavrin

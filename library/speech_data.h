@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include "dictionary/word_tags.h"
@@ -19,9 +20,15 @@
 
 namespace tavrin {
 
+// A hash of text that finds a std::string key by a std::string_view, without making a string.
+struct TextKeyHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+
 // jieba's IDF table: each word's inverse document frequency, and the median for the others.
 struct IdfTable {
-  std::unordered_map<std::string, double> idf;  // by the word's UTF-8
+  std::unordered_map<std::string, double, TextKeyHash, std::equal_to<>> idf;  // by UTF-8
   double median = 0;
 
   // From `word idf` lines; throws DictionaryError naming the file and the line.
