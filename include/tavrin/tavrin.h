@@ -155,8 +155,8 @@ std::string normalise(std::string_view text, Encoding encoding = Encoding::Utf8)
 struct UserWord {
   std::string word;                   // UTF-8
   std::optional<uint64_t> frequency;  // none: kDefaultUserWordFrequency, or the word's own
-  std::string tag;                    // a part-of-speech tag as jieba's lists give it ("nz"); tokens
-                                      // carry none, Tagger (tavrin/keywords.h) gives it
+  std::string tag;                    // a part-of-speech tag as jieba's lists give it ("nz"):
+                                      // Tagger gives it (tavrin/keywords.h); tokens carry none
 };
 
 // The frequency of a user's word given without one: that of a common word, so that it is mostly a
