@@ -15,6 +15,11 @@ if(TARGET tavrin)
 endif()
 if(TARGET tavrin-gui)
   install(TARGETS tavrin-gui RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  # The window's entry in desktop menus, and its icon.
+  install(FILES ${PROJECT_SOURCE_DIR}/gui/desktop/tavrin-gui.desktop
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+  install(FILES ${PROJECT_SOURCE_DIR}/gui/desktop/tavrin-gui.svg
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 endif()
 if(TARGET tavrin_dic)
   install(FILES ${TAVRIN_DIC_OUT}/m.dat ${TAVRIN_DIC_OUT}/key.dat ${TAVRIN_DIC_OUT}/freq.dat

@@ -1,12 +1,14 @@
 // The C interface (<tavrin/tavrin_c.h>) over the C++ API: each handle wraps the C++ object, and
 // every call runs inside guarded(), which turns whatever the C++ side throws into a status and a
 // malloc()ed message, so no exception reaches a C caller.
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <memory>
 #include <new>
 #include <stdexcept>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -107,21 +109,46 @@ bool toEncoding(int value, tavrin::Encoding& encoding) {
   }
 }
 
-// The options and the input's encoding from the C options (NULL: the defaults); false for a value
-// outside its enum.
-bool toOptions(const tavrin_options* in, tavrin::TokenOptions& options,
-               tavrin::Encoding& encoding) {
+// Whether the caller's options (of `in->size` bytes) hold the whole of the field at `offset`
+// of `bytes` bytes: a caller built against an older header has fewer fields.
+bool covers(const tavrin_options& in, std::size_t offset, std::size_t bytes) {
+  return in.size >= offset + bytes;
+}
+#define TAVRIN_OPTION(in, field, fallback) \
+  (covers(in, offsetof(tavrin_options, field), sizeof((in).field)) ? (in).field : (fallback))
+
+// The options and the input's encoding from the C options (NULL: the defaults), reading only the
+// fields that the caller's size covers; what is wrong with them, or nullptr.
+const char* toOptions(const tavrin_options* in, tavrin::TokenOptions& options,
+                      tavrin::Encoding& encoding) {
   options = {};
   encoding = tavrin::Encoding::Utf8;
-  if (in == nullptr) return true;
-  if (in->mode != TAVRIN_MODE_INDEX && in->mode != TAVRIN_MODE_QUERY) return false;
-  options.mode =
-      in->mode == TAVRIN_MODE_QUERY ? tavrin::TokenMode::Query : tavrin::TokenMode::Index;
-  options.wholeRuns = in->whole_runs != 0;
-  options.characterModel = in->character_model != 0;
-  options.stopWords = in->stop_words != nullptr ? in->stop_words->words.get() : nullptr;
-  options.pinyin = in->pinyin != 0;
-  return toEncoding(in->encoding, encoding);
+  if (in == nullptr) return nullptr;
+  if (in->size < sizeof(in->size)) {
+    return in->size == 0 ? "the options' size is 0: start them from TAVRIN_OPTIONS_INIT or "
+                           "tavrin_options_init()"
+                         : "the options' size is smaller than its own field";
+  }
+  const int mode = TAVRIN_OPTION(*in, mode, TAVRIN_MODE_INDEX);
+  if (mode != TAVRIN_MODE_INDEX && mode != TAVRIN_MODE_QUERY) {
+    return "the options' mode is not a tavrin_mode";
+  }
+  options.mode = mode == TAVRIN_MODE_QUERY ? tavrin::TokenMode::Query : tavrin::TokenMode::Index;
+  options.wholeRuns = TAVRIN_OPTION(*in, whole_runs, 0) != 0;
+  options.characterModel = TAVRIN_OPTION(*in, character_model, 0) != 0;
+  const tavrin_stop_words* stopWords = TAVRIN_OPTION(*in, stop_words, nullptr);
+  options.stopWords = stopWords != nullptr ? stopWords->words.get() : nullptr;
+  options.pinyin = TAVRIN_OPTION(*in, pinyin, 0) != 0;
+  if (!toEncoding(TAVRIN_OPTION(*in, encoding, TAVRIN_ENCODING_UTF8), encoding)) {
+    return "the options' encoding is not a tavrin_encoding";
+  }
+  return nullptr;
+}
+#undef TAVRIN_OPTION
+
+// The status and message for options that toOptions() refused, named after the call.
+tavrin_status badOptions(char** message, const char* call, const char* fault) {
+  return fail(message, TAVRIN_ERROR_INVALID_ARGUMENT, std::string(call) + ": " + fault);
 }
 
 tavrin_token toC(const tavrin::Token& t) {
@@ -162,6 +189,13 @@ bool passToken(void* context, const tavrin::Token& token) {
 }  // namespace
 
 extern "C" {
+
+void tavrin_options_init(tavrin_options* options) {
+  if (options == nullptr) return;
+  // Every default is zero (index mode, UTF-8, no stop words); the padding is zeroed too.
+  std::memset(options, 0, sizeof *options);
+  options->size = sizeof *options;
+}
 
 const char* tavrin_version(void) {
   return tavrin::version();
@@ -356,8 +390,8 @@ tavrin_status tavrin_tokenize(tavrin_segmenter* segmenter, const char* text, siz
     if (text == nullptr && length > 0) {
       return invalid(message, "tavrin_tokenize: the text is NULL but its length is not 0");
     }
-    if (!toOptions(options, o, e)) {
-      return invalid(message, "tavrin_tokenize: an option's mode or encoding is outside its enum");
+    if (const char* fault = toOptions(options, o, e)) {
+      return badOptions(message, "tavrin_tokenize", fault);
     }
     try {
       segmenter->segmenter.tokenize(std::string_view(text, length), o, out->tokens, e);
@@ -385,9 +419,8 @@ tavrin_status tavrin_tokenize_each(tavrin_segmenter* segmenter, const char* text
     if (text == nullptr && length > 0) {
       return invalid(message, "tavrin_tokenize_each: the text is NULL but its length is not 0");
     }
-    if (!toOptions(options, o, e)) {
-      return invalid(message,
-                     "tavrin_tokenize_each: an option's mode or encoding is outside its enum");
+    if (const char* fault = toOptions(options, o, e)) {
+      return badOptions(message, "tavrin_tokenize_each", fault);
     }
     CallbackCall call{callback, context};
     return segmenter->segmenter.tokenize(std::string_view(text, length), o, e, passToken, &call)

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "web/charset.h"
+#include "web/html_depth.h"
 #include "web/html_text.h"
 #include "web/page_decoder.h"
 
@@ -168,6 +169,7 @@ void PageText::clear() {
   encodingSource = EncodingSource::Given;
   invalidSequences = 0;
   likelyEncoding.clear();
+  damage.clear();
   byteStart_.clear();
   byteEnd_.clear();
   charStart_.clear();
@@ -177,11 +179,20 @@ void PageText::clear() {
 
 PageSpan PageText::pageSpanOfChars(std::size_t charStart, std::size_t charEnd) const {
   PageSpan span;
-  const std::size_t n = byteStart_.size();
+  // Text read as it is (no HTML) keeps only where each character starts, and then where the page
+  // ends: one entry more than it has characters.
+  const bool plain = byteEnd_.size() != byteStart_.size();
+  const std::size_t n = plain ? byteStart_.size() - 1 : byteStart_.size();
   if (n == 0) return span;
   charStart = std::min(charStart, n - 1);
   charEnd = std::clamp(charEnd, charStart + 1, n);
   span.start = byteStart_[charStart];
+  if (plain) {
+    span.end = std::max<std::size_t>(byteStart_[charEnd], span.start);
+    span.charStart = charStart;
+    span.charEnd = charEnd;
+    return span;
+  }
   span.end = std::max<std::size_t>(byteEnd_[charEnd - 1], span.start);
   span.charStart = charStart_[charStart];
   span.charEnd = std::max<std::size_t>(charEnd_[charEnd - 1], span.charStart);
@@ -223,6 +234,10 @@ void readPage(std::string_view bytes, const PageOptions& options, PageText& out)
   if (options.html) {
     thread_local web::HtmlText html;
     web::extractHtmlText(decoded, html);
+    if (html.tooDeep) {
+      out.damage = "its HTML nests elements more than " + std::to_string(web::kMaxHtmlDepth) +
+                   " deep; the tags below that depth were left out and their text kept";
+    }
     out.text.swap(html.text);
     out.title.swap(html.title);
     out.description.swap(html.description);
@@ -242,26 +257,25 @@ void readPage(std::string_view bytes, const PageOptions& options, PageText& out)
       out.byteEnd_[k] =
           to > from ? static_cast<uint32_t>(decoded.charBytesEnd(to - 1)) : out.byteStart_[k];
     }
+    // Where each character of the text starts in it, for pageSpan().
+    out.charAtByte_.clear();
+    out.charAtByte_.reserve(out.byteStart_.size());
+    for (std::size_t i = 0; i < out.text.size(); ++i) {
+      if ((static_cast<unsigned char>(out.text[i]) & 0xC0) != 0x80) {
+        out.charAtByte_.push_back(static_cast<uint32_t>(i));
+      }
+    }
   } else {
-    out.text = decoded.utf8;
-    const std::size_t n = decoded.chars();
-    out.byteStart_.assign(decoded.charBytes.begin(), decoded.charBytes.end());
-    out.byteEnd_.resize(n);
-    out.charStart_.resize(n);
-    out.charEnd_.resize(n);
-    for (std::size_t k = 0; k < n; ++k) {
-      out.byteEnd_[k] = static_cast<uint32_t>(decoded.charBytesEnd(k));
-      out.charStart_[k] = static_cast<uint32_t>(k);
-      out.charEnd_[k] = static_cast<uint32_t>(k + 1);
-    }
-  }
-  // Where each character of the text starts in it, for pageSpan().
-  out.charAtByte_.clear();
-  out.charAtByte_.reserve(out.byteStart_.size());
-  for (std::size_t i = 0; i < out.text.size(); ++i) {
-    if ((static_cast<unsigned char>(out.text[i]) & 0xC0) != 0x80) {
-      out.charAtByte_.push_back(static_cast<uint32_t>(i));
-    }
+    // The text is the decoded page itself: its buffers are taken as they are (the thread's
+    // scratch gets this PageText's old ones), and where a character ends in the page is where the
+    // next one starts, so that a page of any size holds two numbers a character beside its text.
+    out.text.swap(decoded.utf8);
+    out.charAtByte_.swap(decoded.charUtf8);
+    out.byteStart_.swap(decoded.charBytes);
+    out.byteStart_.push_back(static_cast<uint32_t>(decoded.pageBytes));
+    out.byteEnd_.clear();
+    out.charStart_.clear();
+    out.charEnd_.clear();
   }
   // Bytes that many sequences are not valid in were probably written in another encoding.
   if (out.invalidSequences >= 2 && out.invalidSequences * 50 >= bytes.size()) {

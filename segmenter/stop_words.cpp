@@ -39,10 +39,11 @@ bool isLowSurrogate(char16_t c) {
   return c >= 0xDC00 && c <= 0xDFFF;
 }
 
-// The units of text[start, end) for a piece of `kind`: a number or letter run is one; a Han token
-// one a character (a surrogate pair is one character).
+// The units of text[start, end) for a piece of `kind`: a number or letter run is one (none for an
+// empty range, the start of the run); a Han token one a character (a surrogate pair is one
+// character).
 uint32_t unitsOf(std::u16string_view text, uint32_t start, uint32_t end, TokenKind kind) {
-  if (kind == TokenKind::Number || kind == TokenKind::Latin) return 1;
+  if (kind == TokenKind::Number || kind == TokenKind::Latin) return start < end ? 1 : 0;
   uint32_t units = 0;
   for (uint32_t c = start; c < end; ++c) units += isLowSurrogate(text[c]) ? 0 : 1;
   return units;

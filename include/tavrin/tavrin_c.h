@@ -15,10 +15,14 @@
  *   tavrin_segmenter* segmenter = NULL;                          // one per thread
  *   tavrin_segmenter_new(dictionary, &segmenter, NULL);
  *   tavrin_tokens* tokens = tavrin_tokens_new();                 // yours, reused
- *   if (tavrin_tokenize(segmenter, "銀行 银行", strlen("銀行 银行"), NULL, tokens, NULL) ==
- * TAVRIN_OK) { const tavrin_token* t = tavrin_tokens_data(tokens); size_t i; for (i = 0; i <
- * tavrin_tokens_count(tokens); i++)  // 银行@0 [0,6), 银行@2 [7,13) printf("%.*s@%zu [%zu,%zu)\n",
- * (int)t[i].length, t[i].text, t[i].position, t[i].start, t[i].end);
+ *   tavrin_options options = TAVRIN_OPTIONS_INIT;                // the defaults, with its size
+ *   const char* text = "銀行 银行";
+ *   if (tavrin_tokenize(segmenter, text, strlen(text), &options, tokens, NULL) == TAVRIN_OK) {
+ *     const tavrin_token* t = tavrin_tokens_data(tokens);
+ *     size_t i;
+ *     for (i = 0; i < tavrin_tokens_count(tokens); i++)        // 银行@0 [0,6), 银行@2 [7,13)
+ *       printf("%.*s@%zu [%zu,%zu)\n", (int)t[i].length, t[i].text, t[i].position, t[i].start,
+ *              t[i].end);
  *   }
  *   tavrin_tokens_free(tokens);
  *   tavrin_segmenter_free(segmenter);
@@ -45,6 +49,9 @@
  * Threads: a tavrin_dictionary may be shared by any number of threads once loaded. A
  * tavrin_segmenter holds the scratch state of one thread: it may move between threads but must
  * not be used by two at once; so must a result handle.
+ *
+ * ABI: the shared library is libtavrin.so.1. Calls are only ever added to it; tavrin_options
+ * carries its own size, so that fields added to its end keep programs built before them working.
  *
  * The header is C89: it needs only <stddef.h>.
  */
@@ -101,11 +108,21 @@ typedef enum tavrin_token_kind {
 
 typedef struct tavrin_stop_words tavrin_stop_words;
 
-/* How to tokenize. All zero (or a NULL pointer in its place) is the default: index mode, no
-   whole runs, UTF-8 input, no character model, no stop words, no pinyin. Values the caller passes
-   in are plain ints, so that one outside its enum is answered with TAVRIN_ERROR_INVALID_ARGUMENT
-   rather than read as an enum it is not. */
+/* How to tokenize. Start from TAVRIN_OPTIONS_INIT or tavrin_options_init(), which set `size` and
+   the defaults (index mode, no whole runs, UTF-8 input, no character model, no stop words, no
+   pinyin), then set the fields you want; a NULL pointer in its place is the defaults too.
+
+     tavrin_options options = TAVRIN_OPTIONS_INIT;
+     options.mode = TAVRIN_MODE_QUERY;
+
+   `size` is the struct's size as the caller was compiled, and the library reads only the fields
+   that it covers: fields added to the end of the struct by a later version keep their defaults
+   for a caller built before them, so such a caller runs on a later library unchanged. A size of 0
+   (options zeroed, or written field by field without the init) is refused with
+   TAVRIN_ERROR_INVALID_ARGUMENT. Values the caller passes in are plain ints, so that one outside
+   its enum is answered with TAVRIN_ERROR_INVALID_ARGUMENT rather than read as an enum it is not. */
 typedef struct tavrin_options {
+  size_t size;    /* sizeof(tavrin_options), set by TAVRIN_OPTIONS_INIT or tavrin_options_init() */
   int mode;       /* a tavrin_mode */
   int whole_runs; /* non-zero, index mode: each Han run of 3+ characters also whole, colocated */
   int encoding;   /* a tavrin_encoding: the input's */
@@ -117,6 +134,10 @@ typedef struct tavrin_options {
   const tavrin_stop_words* stop_words;
   int pinyin; /* non-zero, index mode: each Han token also its pinyin, colocated (zhongguo, zg) */
 } tavrin_options;
+
+/* The defaults, as an initialiser (C89: a constant expression for every field). */
+#define TAVRIN_OPTIONS_INIT \
+  { sizeof(tavrin_options), TAVRIN_MODE_INDEX, 0, TAVRIN_ENCODING_UTF8, 0, NULL, 0 }
 
 typedef struct tavrin_token {
   const char* text; /* normalised (simplified, lower case), UTF-8, not NUL-terminated */
@@ -145,6 +166,11 @@ TAVRIN_C_API const char* tavrin_status_text(int status);
 
 /* Releases a message that a call gave; NULL does nothing. The same as free(). */
 TAVRIN_C_API void tavrin_message_free(char* message);
+
+/* Sets *options to the defaults with its size, as TAVRIN_OPTIONS_INIT does: for callers that
+   cannot use the macro (a binding that fills the struct from another language). NULL does
+   nothing. */
+TAVRIN_C_API void tavrin_options_init(tavrin_options* options);
 
 /* --- Dictionaries ------------------------------------------------------------------------- */
 

@@ -31,7 +31,8 @@ struct TokenOptions {
   // Joins two or more of the path's single characters in a row into the words of the dictionary
   // folder's character model (chars.dat), as jieba's cut(HMM=True) does; without chars.dat they
   // stay single characters. Off by default: a name that the model joins in a query is often cut
-  // otherwise in a document's context, so search finds fewer names with it (the README's figures).
+  // otherwise in a document's context, so search finds fewer names with it (docs/performance.md has
+  // the figures).
   bool characterModel = false;
   // Words that give no token, in either mode (the rules are at StopWords); none when null. The
   // caller keeps them alive while it tokenises (a plain pointer keeps the options a literal type).

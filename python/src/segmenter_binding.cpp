@@ -94,6 +94,19 @@ auto locked(PySegmenter& self, Work work, Convert convert) {
   return convert(result);
 }
 
+// The dictionary the segmenter uses now, a shared reference of the caller's own: a batch keeps it
+// to its end, whatever add_word() and the like put in the segmenter's place meanwhile (they free
+// the dictionary they replace once nothing holds it). Waits for the mutex with the GIL released
+// unless it is free.
+Dictionary currentDictionary(PySegmenter& self) {
+  std::unique_lock lock(self.mutex, std::try_to_lock);
+  if (!lock.owns_lock()) {
+    py::gil_scoped_release release;
+    lock.lock();
+  }
+  return self.segmenter.dictionary();
+}
+
 // Texts up to this size (bytes, or characters of a str) are segmented with the GIL held: for
 // them, releasing the GIL and taking it back costs about as much as segmenting them.
 constexpr std::size_t kGilHeldText = 2048;
@@ -285,9 +298,9 @@ void bindSegmenter(py::module_& m) {
           [](PySegmenter& self, py::handle texts, const std::optional<int>& threads,
              const OptionalName& encoding, bool html) {
             const BatchInputs inputs(texts, encoding, html);
+            const Dictionary dictionary = currentDictionary(self);
             BatchResults results;
-            runBatch<Items>(self.segmenter.dictionary(), inputs, threadCount(threads), results,
-                            segmentInput);
+            runBatch<Items>(dictionary, inputs, threadCount(threads), results, segmentInput);
             return makeBatch(std::move(results));
           },
           py::arg("texts"), py::arg("threads") = py::none(), py::arg("encoding") = py::none(),
@@ -304,9 +317,10 @@ void bindSegmenter(py::module_& m) {
             const TokenOptions options =
                 tokenOptions(mode, wholeRuns, characterModel, pinyin, stopWords);
             const BatchInputs inputs(texts, encoding, html);
+            const Dictionary dictionary = currentDictionary(self);
             BatchResults results;
             results.tokens = true;
-            runBatch<Tokens>(self.segmenter.dictionary(), inputs, threadCount(threads), results,
+            runBatch<Tokens>(dictionary, inputs, threadCount(threads), results,
                              [&](Segmenter& s, const TextInput& input, std::string_view bytes,
                                  Tokens& out) { tokenizeInput(s, input, bytes, options, out); });
             return makeBatch(std::move(results));
@@ -433,6 +447,7 @@ void bindSegmenter(py::module_& m) {
         out["invalid_sequences"] = page.invalidSequences;
         out["likely_encoding"] =
             page.likelyEncoding.empty() ? py::object(py::none()) : py::str(page.likelyEncoding);
+        out["damage"] = page.damage.empty() ? py::object(py::none()) : py::str(page.damage);
         return out;
       },
       py::arg("data"), py::arg("encoding") = py::none(), py::arg("html") = true,
@@ -440,7 +455,9 @@ void bindSegmenter(py::module_& m) {
       "Reads a page's bytes as tavrin.Segmenter.tokenize(data, html=True) does: a dict of its "
       "text, title, description, the encoding read and how it was chosen ('given', 'bom', "
       "'http-header', 'meta', 'utf-8-valid', 'detected', 'default'), the number of invalid "
-      "byte sequences and, when many, the encoding the bytes look like. encoding: an ICU name "
+      "byte sequences and, when many, the encoding the bytes look like, and the damage: why the "
+      "page was not read as written (None when it was; e.g. its HTML nests elements more than "
+      "4,096 deep). encoding: an ICU name "
       "or 'auto' (the default); content_type: the HTTP Content-Type header.");
 }
 

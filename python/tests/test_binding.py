@@ -173,7 +173,9 @@ def test_html_pages(segmenter):
     assert segmenter.segment(page, html=True) == segmenter.segment("北京大学\n中国")
     info = tavrin.read_page(page)
     assert (info["title"], info["encoding"], info["encoding_source"]) == ("北京", "GBK", "meta")
-    assert info["text"] == "北京大学\n中国"
+    assert info["text"] == "北京大学\n中国" and info["damage"] is None
+    deep = tavrin.read_page(b"<div>" * 5000 + "中国".encode() + b"</div>" * 5000)
+    assert deep["text"].strip() == "中国" and "more than 4096 deep" in deep["damage"]
     assert tavrin.read_page("中文".encode("gbk") * 40, html=False)["encoding"] == "GB18030"
     with pytest.raises(ValueError):
         tavrin.read_page(b"x", encoding="big6")

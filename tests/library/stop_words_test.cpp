@@ -1,6 +1,7 @@
 // Stop words through the public API: which tokens go, how a stretch is cut around one, the
 // positions that phrases meet at, and reading a list from a file.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 #include <vector>
@@ -57,6 +58,11 @@ TEST(StopWords, GiveNoTokenAloneOrInsideAStretch) {
       {"乙丙 中国 abc ＡＢＣ 了", TokenMode::Index, {"中国/run/0"}},
       // Text without stop words is as it was.
       {"中国人民银行发布公告", TokenMode::Query, {"中国人民银行/word/0", "发布公告/word/6"}},
+      // A number or letter run is one unit, before or after a stop word, as without a list.
+      {"2024", TokenMode::Query, {"2024/number/0"}},
+      {"hello 2024", TokenMode::Index, {"hello/latin/0", "2024/number/1"}},
+      {"中国 2024 的 abc", TokenMode::Query, {"中国/run/0", "2024/number/2"}},
+      {"中国 2024 的 hello", TokenMode::Query, {"中国/run/0", "2024/number/2", "hello/latin/3"}},
   };
   Segmenter segmenter(fixtureDictionary());
   for (const StopCase& c : cases) {
@@ -65,6 +71,37 @@ TEST(StopWords, GiveNoTokenAloneOrInsideAStretch) {
     options.mode = c.mode;
     options.stopWords = &fixtureStopWords();
     EXPECT_EQ(describeAll(segmenter.tokenize(c.text, options)), c.tokens);
+  }
+}
+
+// A colocated word that starts inside a dropped stop word (个人 in 一个人, with 一个 dropped)
+// takes the position of the next unit kept, the one the piece after the stop word stands at: the
+// positions never go back from one token to the next, whatever is dropped.
+TEST(StopWords, PositionsNeverDecreaseAroundADroppedWord) {
+  const Dictionary dictionary = Dictionary::load(TAVRIN_DIC_DIR);
+  Segmenter segmenter(dictionary);
+  const auto oneGe = StopWords::fromWords({"一个"});
+  TokenOptions options;
+  options.stopWords = oneGe.get();
+  EXPECT_EQ(describeAll(segmenter.tokenize("一个人", options)),
+            (std::vector<std::string>{"+个人/word/0", "人/char/0"}));
+
+  const std::vector<std::string> texts = {"一个人",     "这是一个人",
+                                          "他一个人去", "一个中国人",
+                                          "一个个人",   "中华人民共和国的一个人民银行"};
+  const std::vector<std::vector<std::string>> lists = {
+      {"一个"}, {"一"}, {"个"}, {"一个人"}, {"人民"}, {"的", "一个", "中华"}};
+  for (const std::vector<std::string>& list : lists) {
+    const auto stopWords = StopWords::fromWords(list);
+    options.stopWords = stopWords.get();
+    for (const std::string& text : texts) {
+      SCOPED_TRACE(list.front() + " / " + text);
+      const Tokens tokens = segmenter.tokenize(text, options);
+      for (std::size_t k = 1; k < tokens.size(); ++k) {
+        EXPECT_GE(tokens[k].position, tokens[k - 1].position)
+            << ::testing::PrintToString(describeAll(tokens));
+      }
+    }
   }
 }
 
@@ -133,6 +170,8 @@ TEST(StopWords, LoadFromAFile) {
 
 TEST(StopWords, BadListsSayWhatIsWrong) {
   const test::TempDir dir;
+  const std::filesystem::path fifo = dir.path() / "fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   struct BadCase {
     std::filesystem::path file;
     std::string message;
@@ -142,6 +181,10 @@ TEST(StopWords, BadListsSayWhatIsWrong) {
       {dir.path(), "is a folder"},
       {dir.write("bad.txt", "的\n\xFF\xFE\n"),
        "bad.txt: line 2 of the stop-word list is not valid"},
+      // Read as it is, a FIFO would wait for a writer and /dev/zero fill the memory.
+      {fifo, "fifo: a FIFO, not a stop-word list; it must be a regular file"},
+      {"/dev/zero",
+       "/dev/zero: a character device, not a stop-word list; it must be a regular file"},
   };
   for (const BadCase& c : cases) {
     SCOPED_TRACE(c.file.string());
