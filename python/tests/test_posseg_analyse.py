@@ -117,6 +117,10 @@ def test_stop_words_and_idf_table(tmp_path):
     stop.write_text(first + "\n", encoding="utf-8")
     extractor.set_stop_words(stop)
     assert first not in extractor.extract_tags(TEXT, topK=None)
+    # Words added to the set itself count too, as in jieba.
+    second = extractor.extract_tags(TEXT, topK=1)[0]
+    extractor.stop_words.add(second)
+    assert second not in extractor.extract_tags(TEXT, topK=None)
     idf = tmp_path / "idf.txt"
     idf.write_text("研究所 100\n大学 1\n小明 1\n", encoding="utf-8")  # median 1
     extractor.set_idf_path(idf)

@@ -44,6 +44,7 @@ class KeywordExtractor:
         self._stop_word_files = []
         self._idf_path = None
         self._extractor = None
+        self._stop_count = len(self.stop_words)
 
     def set_stop_words(self, stop_words_path):
         """Adds the lines of a UTF-8 file as stop words."""
@@ -57,7 +58,9 @@ class KeywordExtractor:
     def _current(self):
         dictionary = dictionary_of(None)
         e = self._extractor
-        if e is None or e.dictionary is not dictionary:
+        # Made anew for another default dictionary, and when words were added to stop_words
+        # itself (as jieba's users may do).
+        if e is None or e.dictionary is not dictionary or len(self.stop_words) != self._stop_count:
             e = _tavrin.KeywordExtractor(dictionary)
             if self._idf_path is not None:
                 e.set_idf_file(self._idf_path)
@@ -66,6 +69,7 @@ class KeywordExtractor:
             for word in self.stop_words - self.STOP_WORDS:
                 e.add_stop_word(word)
             self._extractor = e
+            self._stop_count = len(self.stop_words)
         return e
 
     def extract_tags(self, *args, **kwargs):
