@@ -67,5 +67,21 @@ for name, lines in corpora.items():
             print("   ", line[:80])
             print("      tavrin:", " ".join(f"{w}/{f}" for w, f in ours if (w, f) not in theirs)[:200])
             print("      jieba: ", " ".join(f"{w}/{f}" for w, f in theirs if (w, f) not in ours)[:200])
+# User words with tags (jieba's README example), added to both the same way: every sentence alike.
+USER_WORDS = [("云计算", 5, None), ("韩玉赏鉴", 3, "nz"), ("创新办", 3, "i"), ("easy_install", 3, "eng"),
+              ("好用", 300, None), ("韩玉鉴赏", 3, "nz"), ("八一双鹿", 3, "nz"), ("台中", None, None),
+              ("凱特琳", None, "nz"), ("石墨烯", None, None)]
+for word, freq, tag in USER_WORDS:
+    jieba.add_word(word, freq, tag)
+user = tavrin.posseg.POSTokenizer(dictionary.with_words(
+    [(w, f if f is not None else None, t or "") for w, f, t in USER_WORDS]))
+for line in corpus.SAMPLES[4:10]:
+    for hmm in (False, True):
+        ours = [(p.word, p.flag) for p in user.cut(line, HMM=hmm)]
+        theirs = [(p.word, p.flag) for p in jieba.posseg.cut(line, HMM=hmm)]
+        if ours != theirs and tavrin.normalise(line) == line.lower():
+            failed = True
+            print("user words differ:", line, ours, theirs)
+print("user words: done")
 shutil.rmtree(work)
 sys.exit(1 if failed else 0)
