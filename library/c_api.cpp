@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tavrin/query.h"
+#include "tavrin/keywords.h"
 #include "tavrin/tavrin.h"
 #include "tavrin/tavrin_c.h"
 
@@ -37,6 +38,20 @@ struct tavrin_items {
 struct tavrin_tokens {
   tavrin::Tokens tokens;
   std::vector<tavrin_token> view;
+};
+
+struct tavrin_tagger {
+  explicit tavrin_tagger(const tavrin::Dictionary& d) : tagger(d) {}
+  tavrin::Tagger tagger;
+  std::vector<tavrin::TaggedWord> words;
+  std::vector<tavrin_tagged_word> view;
+};
+
+struct tavrin_keywords {
+  explicit tavrin_keywords(const tavrin::Dictionary& d) : extractor(d) {}
+  tavrin::KeywordExtractor extractor;
+  std::vector<tavrin::Keyword> found;
+  std::vector<tavrin_keyword> view;
 };
 
 namespace {
@@ -458,3 +473,123 @@ tavrin_status tavrin_query_terms(tavrin_segmenter* segmenter, const char* text, 
 }
 
 }  // extern "C"
+
+tavrin_status tavrin_tagger_new(const tavrin_dictionary* dictionary, tavrin_tagger** out,
+                                char** message) {
+  return guarded(message, TAVRIN_ERROR_INTERNAL, [&] {
+    if (out == nullptr) return invalid(message, "tavrin_tagger_new: `out` is NULL");
+    *out = nullptr;
+    if (dictionary == nullptr) return invalid(message, "tavrin_tagger_new: the dictionary is NULL");
+    *out = new tavrin_tagger(dictionary->dictionary);
+    return TAVRIN_OK;
+  });
+}
+
+void tavrin_tagger_free(tavrin_tagger* tagger) {
+  delete tagger;
+}
+
+tavrin_status tavrin_tag(tavrin_tagger* tagger, const char* text, size_t length, int hmm,
+                         const tavrin_tagged_word** words, size_t* count, char** message) {
+  return guarded(message, TAVRIN_ERROR_INPUT, [&] {
+    if (tagger == nullptr || words == nullptr || count == nullptr) {
+      return invalid(message, "tavrin_tag: the tagger, `words` or `count` is NULL");
+    }
+    if (text == nullptr && length != 0) return invalid(message, "tavrin_tag: the text is NULL");
+    *words = nullptr;
+    *count = 0;
+    tagger->tagger.tag(std::string_view(text == nullptr ? "" : text, length), tagger->words,
+                       hmm != 0);
+    tagger->view.clear();
+    tagger->view.reserve(tagger->words.size());
+    for (const tavrin::TaggedWord& w : tagger->words) {
+      tagger->view.push_back(tavrin_tagged_word{w.word.data(), w.word.size(), w.tag.data(), w.start,
+                                                w.end, w.charStart, w.charEnd});
+    }
+    *words = tagger->view.data();
+    *count = tagger->view.size();
+    return TAVRIN_OK;
+  });
+}
+
+tavrin_status tavrin_keywords_new(const tavrin_dictionary* dictionary, tavrin_keywords** out,
+                                  char** message) {
+  return guarded(message, TAVRIN_ERROR_INTERNAL, [&] {
+    if (out == nullptr) return invalid(message, "tavrin_keywords_new: `out` is NULL");
+    *out = nullptr;
+    if (dictionary == nullptr) {
+      return invalid(message, "tavrin_keywords_new: the dictionary is NULL");
+    }
+    *out = new tavrin_keywords(dictionary->dictionary);
+    return TAVRIN_OK;
+  });
+}
+
+void tavrin_keywords_free(tavrin_keywords* keywords) {
+  delete keywords;
+}
+
+tavrin_status tavrin_keywords_set_idf(tavrin_keywords* keywords, const char* path, char** message) {
+  return guarded(message, TAVRIN_ERROR_DICTIONARY, [&] {
+    if (keywords == nullptr || path == nullptr) {
+      return invalid(message, "tavrin_keywords_set_idf: the extractor or the path is NULL");
+    }
+    keywords->extractor.setIdfFile(path);
+    return TAVRIN_OK;
+  });
+}
+
+tavrin_status tavrin_keywords_add_stop_words(tavrin_keywords* keywords, const char* path,
+                                             char** message) {
+  return guarded(message, TAVRIN_ERROR_DICTIONARY, [&] {
+    if (keywords == nullptr || path == nullptr) {
+      return invalid(message, "tavrin_keywords_add_stop_words: the extractor or the path is NULL");
+    }
+    keywords->extractor.addStopWords(path);
+    return TAVRIN_OK;
+  });
+}
+
+tavrin_status tavrin_keywords_extract(tavrin_keywords* keywords, const char* text, size_t length,
+                                      const tavrin_keyword_options* options,
+                                      const tavrin_keyword** out, size_t* count, char** message) {
+  return guarded(message, TAVRIN_ERROR_INPUT, [&] {
+    if (keywords == nullptr || out == nullptr || count == nullptr) {
+      return invalid(message, "tavrin_keywords_extract: the extractor, `out` or `count` is NULL");
+    }
+    if (text == nullptr && length != 0) {
+      return invalid(message, "tavrin_keywords_extract: the text is NULL");
+    }
+    *out = nullptr;
+    *count = 0;
+    tavrin::KeywordOptions o;
+    bool textRank = false;
+    if (options != nullptr) {
+      o.count = options->count;
+      textRank = options->text_rank != 0;
+      if (options->allowed_tags != nullptr) {
+        std::string_view tags(options->allowed_tags);
+        while (!tags.empty()) {
+          const std::size_t comma = std::min(tags.find(','), tags.size());
+          std::string_view tag = tags.substr(0, comma);
+          while (!tag.empty() && tag.front() == ' ') tag.remove_prefix(1);
+          while (!tag.empty() && tag.back() == ' ') tag.remove_suffix(1);
+          if (!tag.empty()) o.allowedTags.emplace_back(tag);
+          tags = comma < tags.size() ? tags.substr(comma + 1) : std::string_view();
+        }
+      }
+      o.withTags = options->with_tags != 0 && (textRank || !o.allowedTags.empty());
+    }
+    const std::string_view input(text == nullptr ? "" : text, length);
+    keywords->found =
+        textRank ? keywords->extractor.textRank(input, o) : keywords->extractor.tfidf(input, o);
+    keywords->view.clear();
+    for (const tavrin::Keyword& k : keywords->found) {
+      keywords->view.push_back(
+          tavrin_keyword{k.word.c_str(), k.word.size(), k.tag.c_str(), k.weight});
+    }
+    *out = keywords->view.data();
+    *count = keywords->view.size();
+    return TAVRIN_OK;
+  });
+}

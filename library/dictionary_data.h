@@ -6,10 +6,13 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "dictionary/table.h"
+#include "library/speech_data.h"
+#include "library/user_word_log.h"
 #include "tavrin/tavrin.h"
 
 namespace tavrin {
@@ -18,6 +21,12 @@ struct Dictionary::Data {
   DictionaryTable table;
   std::filesystem::path folder;
   std::vector<std::string> warnings;
+  // The folder's tags, model of parts of speech and IDF table, read when first needed; shared by
+  // the dictionaries derived from this one.
+  std::shared_ptr<SpeechData> speech = std::make_shared<SpeechData>(std::filesystem::path());
+  // The words added after the load (withWords, withWordList) with their tags, asked before the
+  // folder's; null while none was added.
+  std::shared_ptr<const UserWordLog> userWords;
 };
 
 }  // namespace tavrin

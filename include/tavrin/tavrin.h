@@ -160,8 +160,8 @@ std::string normalise(std::string_view text, Encoding encoding = Encoding::Utf8)
 struct UserWord {
   std::string word;                   // UTF-8
   std::optional<uint64_t> frequency;  // none: kDefaultUserWordFrequency, or the word's own
-  std::string tag;                    // a part-of-speech tag as jieba's lists give it; read, not
-                                      // stored (tokens carry no tags)
+  std::string tag;                    // a part-of-speech tag as jieba's lists give it ("nz"):
+                                      // Tagger gives it (tavrin/keywords.h); tokens carry none
 };
 
 // The frequency of a user's word given without one: that of a common word, so that it is mostly a
@@ -241,6 +241,8 @@ class Dictionary {
   explicit Dictionary(std::shared_ptr<const Data> data);
   std::shared_ptr<const Data> data_;
   friend class Segmenter;
+  friend class Tagger;
+  friend class KeywordExtractor;
 };
 
 // Stop words: words that tokenize() gives no token for, in index and query mode alike, so that

@@ -337,6 +337,69 @@ TAVRIN_C_API tavrin_status tavrin_query_terms(tavrin_segmenter* segmenter, const
                                               const tavrin_options* options,
                                               tavrin_query_term_callback callback, void* context,
                                               char** message);
+/* Parts of speech and keywords, as jieba's jieba.posseg and jieba.analyse give them (the rules are
+   in <tavrin/keywords.h>). A tagger and a keyword extractor each hold the scratch state of one
+   thread, like a segmenter, and keep their own share of the dictionary. The dictionary folder must
+   hold tags.txt and pos_model.txt (and idf.txt for keywords), as the shipped one does; a folder
+   without them is TAVRIN_ERROR_DICTIONARY, with a message that says what to copy. */
+typedef struct tavrin_tagger tavrin_tagger;
+typedef struct tavrin_keywords tavrin_keywords;
+
+typedef struct tavrin_tagged_word {
+  const char* word;  /* the text as given, UTF-8: points into the input, not NUL-terminated */
+  size_t length;     /* bytes of word */
+  const char* tag;   /* jieba's tag ("n", "nr", "eng", "x"), NUL-terminated; valid while the
+                        tagger lives */
+  size_t start;      /* offset of the word's first byte in the input */
+  size_t end;        /* one past its last byte */
+  size_t char_start; /* the same in code points of the input */
+  size_t char_end;
+} tavrin_tagged_word;
+
+TAVRIN_C_API tavrin_status tavrin_tagger_new(const tavrin_dictionary* dictionary,
+                                             tavrin_tagger** out, char** message);
+TAVRIN_C_API void tavrin_tagger_free(tavrin_tagger* tagger);
+
+/* The words of UTF-8 text and their parts of speech, in order (every byte of the text is in one
+   word). hmm non-zero: single characters that no word covers are cut and tagged by the model, as
+   jieba's HMM=True. *words is set to the tagger's own array of *count words, valid until its next
+   call; the words' texts point into `text`. */
+TAVRIN_C_API tavrin_status tavrin_tag(tavrin_tagger* tagger, const char* text, size_t length,
+                                      int hmm, const tavrin_tagged_word** words, size_t* count,
+                                      char** message);
+
+typedef struct tavrin_keyword {
+  const char* word; /* UTF-8, NUL-terminated */
+  size_t length;    /* bytes of word */
+  const char* tag;  /* with with_tags: the word's tag; else "" */
+  double weight;
+} tavrin_keyword;
+
+/* How to pick keywords. A NULL pointer in its place is the default: TF-IDF, at most 20. */
+typedef struct tavrin_keyword_options {
+  size_t count;             /* the most keywords given; 0 for all */
+  int text_rank;            /* non-zero: TextRank instead of TF-IDF */
+  const char* allowed_tags; /* comma-separated tags a word must have ("ns,n,vn,v"); NULL or "":
+                               any for TF-IDF, jieba's ns,n,vn,v for TextRank */
+  int with_tags;            /* non-zero, with allowed_tags (or TextRank): each keyword's tag */
+} tavrin_keyword_options;
+
+TAVRIN_C_API tavrin_status tavrin_keywords_new(const tavrin_dictionary* dictionary,
+                                               tavrin_keywords** out, char** message);
+TAVRIN_C_API void tavrin_keywords_free(tavrin_keywords* keywords);
+/* Another IDF table (`word idf` a line, UTF-8); TAVRIN_ERROR_DICTIONARY when it cannot be read. */
+TAVRIN_C_API tavrin_status tavrin_keywords_set_idf(tavrin_keywords* keywords, const char* path,
+                                                   char** message);
+/* More stop words (one a line, UTF-8); TAVRIN_ERROR_DICTIONARY when they cannot be read. */
+TAVRIN_C_API tavrin_status tavrin_keywords_add_stop_words(tavrin_keywords* keywords,
+                                                          const char* path, char** message);
+/* The keywords of UTF-8 text, the heaviest first. *out is set to the extractor's own array of
+ *count keywords, valid until its next call. */
+TAVRIN_C_API tavrin_status tavrin_keywords_extract(tavrin_keywords* keywords, const char* text,
+                                                   size_t length,
+                                                   const tavrin_keyword_options* options,
+                                                   const tavrin_keyword** out, size_t* count,
+                                                   char** message);
 
 #ifdef __cplusplus
 }

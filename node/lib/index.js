@@ -372,10 +372,104 @@ function queryTerms(text, options) {
   return shared().queryTerms(text, options);
 }
 
+// Parts of speech and keywords, as jieba gives them (the rules are in the library's
+// <tavrin/keywords.h>): over one dictionary, default Dictionary.default(). The shapes are
+// nodejieba's for tag, extract and textRankExtract, and @node-rs/jieba's for TfIdf.
+class Keywords extends native.Keywords {
+  constructor(dictionary = Dictionary.default()) {
+    super(dictionary);
+  }
+
+  // [{word, tag}] of every word of `text`, in order (punctuation and spaces are words tagged
+  // 'x'); hmm (default true) cuts and tags single characters that no word covers by jieba's
+  // character model of parts of speech.
+  tag(text, hmm = true) {
+    const [spans, joined] = this._tag(text, hmm);
+    const tags = split(joined);
+    const out = new Array(tags.length);
+    for (let i = 0; i < tags.length; i++) {
+      out[i] = { word: text.slice(spans[2 * i], spans[2 * i + 1]), tag: tags[i] };
+    }
+    return out;
+  }
+
+  // [{word, weight}] of the keywords by TF-IDF (jieba.analyse.extract_tags), the heaviest first,
+  // at most topN (default 20; 0 for all), only words of the tags of allowPOS when given.
+  extract(text, topN = 20, allowPOS = undefined) {
+    return this._keywords(text, topN, allowPOS, false, 'word');
+  }
+
+  // The same by TextRank (jieba.analyse.textrank); allowPOS defaults to jieba's ns, n, vn, v.
+  textRankExtract(text, topN = 20, allowPOS = undefined) {
+    return this._keywords(text, topN, allowPOS, true, 'word');
+  }
+
+  _keywords(text, topN, allowPOS, textRank, key) {
+    const [joined, weights] = this._extract(text, topN, allowPOS, textRank, false);
+    const words = split(joined);
+    return words.map((word, i) => ({ [key]: word, weight: weights[i] }));
+  }
+}
+
+// @node-rs/jieba's TfIdf: keywords by TF-IDF with jieba's IDF table (or the file of setIdfPath)
+// and stop words (and those of addStopWords). extractKeywords(text, topK, allowedPos) gives
+// [{keyword, weight}], the heaviest first. `dictionary` is the one to cut with (default
+// Dictionary.default()); @node-rs/jieba's first argument of extractKeywords, a Jieba instance, has
+// no place here.
+class TfIdf {
+  constructor(dictionary = Dictionary.default()) {
+    this._native = new Keywords(dictionary);
+  }
+
+  setIdfPath(file) {
+    if (file instanceof URL) file = require('node:url').fileURLToPath(file);
+    this._native._setIdf(path.resolve(file));
+  }
+
+  addStopWords(file) {
+    if (file instanceof URL) file = require('node:url').fileURLToPath(file);
+    this._native._addStopWords(path.resolve(file));
+  }
+
+  extractKeywords(text, topK = 20, allowedPos = undefined) {
+    return this._native._keywords(text, topK, allowedPos, false, 'keyword');
+  }
+}
+
+let defaultKeywords = null;
+
+// The shortcuts' Keywords, made anew when the shortcuts' dictionary is another one (after
+// insertWord or load).
+function keywords() {
+  const dictionary = shared().dictionary;
+  if (defaultKeywords === null || defaultKeywords.dictionary !== dictionary) {
+    defaultKeywords = new Keywords(dictionary);
+    defaultKeywords.dictionary = dictionary;
+  }
+  return defaultKeywords;
+}
+
+// nodejieba's tag(sentence): [{word, tag}], with the default dictionary; hmm as Keywords.tag.
+function tag(text, hmm = true) {
+  return keywords().tag(text, hmm);
+}
+
+// nodejieba's extract(sentence, topN): [{word, weight}] by TF-IDF; allowPOS as Keywords.extract.
+function extract(text, topN = 20, allowPOS = undefined) {
+  return keywords().extract(text, topN, allowPOS);
+}
+
+// nodejieba's textRankExtract(sentence, topN): [{word, weight}] by TextRank.
+function textRankExtract(text, topN = 20, allowPOS = undefined) {
+  return keywords().textRankExtract(text, topN, allowPOS);
+}
+
 module.exports = {
   Dictionary,
   Jieba,
+  Keywords,
   Segmenter,
+  TfIdf,
   cut,
   cutAll,
   cutForSearch,
@@ -383,6 +477,9 @@ module.exports = {
   cutHMM,
   insertWord,
   load,
+  extract,
+  tag,
+  textRankExtract,
   tokenize,
   normalise: native.normalise,
   version: native.version,

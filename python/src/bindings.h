@@ -52,5 +52,6 @@ void bindSegmenter(pybind11::module_& m);
 void bindOccurrenceIndex(pybind11::module_& m);
 void bindWarcReader(pybind11::module_& m);
 void bindWordCuts(pybind11::module_& m);  // after bindSegmenter
+void bindTagger(pybind11::module_& m);
 
 }  // namespace tavrin::python

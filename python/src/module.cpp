@@ -27,4 +27,5 @@ PYBIND11_MODULE(_tavrin, m) {
   tavrin::python::bindWordCuts(m);
   tavrin::python::bindOccurrenceIndex(m);
   tavrin::python::bindWarcReader(m);
+  tavrin::python::bindTagger(m);
 }

@@ -699,6 +699,64 @@ static void test_status_texts(void) {
   CHECK(tavrin_version()[0] >= '0' && tavrin_version()[0] <= '9');
 }
 
+/* Parts of speech with their byte and character offsets into the input, and keywords by both
+   methods, with the outcomes jieba gives for these sentences; bad arguments are refused. */
+static void test_tags_and_keywords(const tavrin_dictionary* dictionary) {
+  tavrin_tagger* tagger = NULL;
+  tavrin_keywords* keywords = NULL;
+  char* message = NULL;
+  const tavrin_tagged_word* words = NULL;
+  const tavrin_keyword* found = NULL;
+  size_t count = 0;
+  size_t i;
+  Line line;
+  const char* text = "我爱北京天安门, ok";
+  const char* sentence = "小明硕士毕业于中国科学院计算所，后在日本京都大学深造";
+  tavrin_keyword_options options;
+
+  CHECK(tavrin_tagger_new(dictionary, &tagger, &message) == TAVRIN_OK && message == NULL);
+  CHECK(tavrin_tag(tagger, text, strlen(text), 1, &words, &count, &message) == TAVRIN_OK);
+  line.used = 0;
+  line.text[0] = '\0';
+  for (i = 0; i < count; i++) {
+    line_add(&line, "%s%.*s/%s[%zu,%zu|%zu,%zu]", i ? " " : "", (int)words[i].length, words[i].word,
+             words[i].tag, words[i].start, words[i].end, words[i].char_start, words[i].char_end);
+  }
+  CHECK_TEXT(line.text,
+             "我/r[0,3|0,1] 爱/v[3,6|1,2] 北京/ns[6,12|2,4] 天安门/ns[12,21|4,7] ,/x[21,22|7,8] "
+             " /x[22,23|8,9] ok/eng[23,25|9,11]",
+             text);
+  CHECK(tavrin_tag(tagger, "", 0, 0, &words, &count, NULL) == TAVRIN_OK && count == 0);
+  CHECK(tavrin_tag(tagger, NULL, 3, 1, &words, &count, &message) == TAVRIN_ERROR_INVALID_ARGUMENT);
+  tavrin_message_free(message);
+
+  CHECK(tavrin_keywords_new(dictionary, &keywords, &message) == TAVRIN_OK && message == NULL);
+  CHECK(tavrin_keywords_extract(keywords, sentence, strlen(sentence), NULL, &found, &count, NULL) ==
+        TAVRIN_OK);
+  CHECK(count == 7 && strcmp(found[0].word, "日本京都大学") == 0 && found[0].weight > 0 &&
+        strcmp(found[0].tag, "") == 0);
+  memset(&options, 0, sizeof options);
+  options.count = 1;
+  options.text_rank = 1;
+  options.with_tags = 1;
+  CHECK(tavrin_keywords_extract(keywords, sentence, strlen(sentence), &options, &found, &count,
+                                NULL) == TAVRIN_OK);
+  CHECK(count == 1 && strcmp(found[0].word, "计算所") == 0 && strcmp(found[0].tag, "n") == 0 &&
+        found[0].weight == 1.0);
+  options.text_rank = 0;
+  options.allowed_tags = "ns, nt";
+  CHECK(tavrin_keywords_extract(keywords, sentence, strlen(sentence), &options, &found, &count,
+                                NULL) == TAVRIN_OK);
+  CHECK(count == 1 && strcmp(found[0].word, "日本京都大学") == 0 &&
+        strcmp(found[0].tag, "nt") == 0);
+  CHECK(tavrin_keywords_set_idf(keywords, "/no/such/idf.txt", &message) == TAVRIN_ERROR_DICTIONARY);
+  CHECK(message != NULL && strstr(message, "/no/such/idf.txt") != NULL);
+  tavrin_message_free(message);
+  tavrin_keywords_free(keywords);
+  tavrin_tagger_free(tagger);
+  CHECK(tavrin_tagger_new(NULL, &tagger, NULL) == TAVRIN_ERROR_INVALID_ARGUMENT && tagger == NULL);
+}
+
 int main(int argc, char** argv) {
   tavrin_dictionary* dictionary = NULL;
   tavrin_segmenter* segmenter = NULL;
@@ -729,6 +787,7 @@ int main(int argc, char** argv) {
   test_refused_input(segmenter);
   test_query_terms(segmenter);
   test_status_texts();
+  test_tags_and_keywords(dictionary);
   tavrin_segmenter_free(segmenter);
   tavrin_dictionary_free(dictionary);
   if (failures) fprintf(stderr, "c_api_test: %d failed\n", failures);
