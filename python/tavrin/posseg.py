@@ -15,7 +15,10 @@ are "m", letters "eng". The dictionary's words are found in the text folded as t
 back are the text as written.
 """
 
+from ._pos_viterbi import load_model, viterbi
 from ._speech import dictionary_of, tagger_for, text_of
+from ._tokenizer import (enable_paddle, get_module_res, iteritems, iterkeys, itervalues,
+                         resolve_filename, setLogLevel, strdecode)
 
 __all__ = ["POSTokenizer", "cut", "dt", "initialize", "lcut", "pair"]
 
@@ -80,6 +83,17 @@ class POSTokenizer:
         if callable(init):
             init(dictionary)
         tagger_for(dictionary_of(self.tokenizer))
+
+    def load_word_tag(self, f):
+        """Adds the words of a word list of `word [freq] [tag]` lines (a path or an open file) with
+        their tags, as the tokenizer's load_userdict does, so that they are tagged by them."""
+        target = self.tokenizer
+        if target is None:
+            from . import _shortcuts as target
+        target.load_userdict(f)
+
+    def makesure_userdict_loaded(self):
+        """Nothing to do: the user's words and tags are read with the dictionary at each cut."""
 
     def cut(self, sentence, HMM=True):
         """Yields a pair(word, flag) for every word of the sentence (str, or bytes in UTF-8 or

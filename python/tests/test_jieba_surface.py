@@ -138,3 +138,19 @@ def test_sample_calls_give_jiebas_shapes(module, call, args, kwargs):
     theirs, ours = modules("jieba" + module, "tavrin" + module)
     expected = shape(getattr(theirs, call)(*args, **kwargs))
     assert shape(getattr(ours, call)(*args, **kwargs)) == expected
+
+
+def test_the_model_of_parts_of_speech_decodes_as_jiebas():
+    """posseg.load_model gives jieba's tables and posseg.viterbi jieba's route over them."""
+    import jieba.posseg as jpseg
+    import tavrin.posseg as tpseg
+
+    states, start_p, trans_p, emit_p = tpseg.load_model()
+    assert start_p == jpseg.start_P
+    assert trans_p == jpseg.trans_P
+    assert states["一"] == tuple(jpseg.char_state_tab_P["一"])
+    for text in ("曲哲涵说", "他来到了网易杭研大厦", "龠"):
+        ours = tpseg.viterbi(text, states, start_p, trans_p, emit_p)
+        theirs = jpseg.viterbi(text, jpseg.char_state_tab_P, jpseg.start_P, jpseg.trans_P,
+                               jpseg.emit_P)
+        assert ours == theirs, text

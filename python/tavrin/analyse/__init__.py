@@ -122,6 +122,12 @@ class TextRank(KeywordExtractor):
         self.pos_filt = frozenset(("ns", "n", "vn", "v"))
         self.span = 5
 
+    def pairfilter(self, wp):
+        """Whether a pair(word, flag) is a TextRank candidate, as jieba tells: an allowed tag, at
+        least two characters, not a stop word."""
+        return (wp.flag in self.pos_filt and len(wp.word.strip()) >= 2
+                and wp.word.lower() not in self.stop_words)
+
     def textrank(self, sentence, topK=20, withWeight=False, allowPOS=("ns", "n", "vn", "v"),
                  withFlag=False):
         """The keywords of the sentence by TextRank, the heaviest first; the arguments as for
