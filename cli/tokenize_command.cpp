@@ -38,6 +38,27 @@ struct TokenizeOptions {
   bool pinyin = false;
 };
 
+// Writes the tokens of a page as they are made, draining `out` whenever it grows past
+// kDrainBytes; false once the drain has failed.
+bool streamPageTokens(Segmenter& segmenter, const PageText& page, const TokenOptions& options,
+                      bool json, std::string& out, const DrainOutput& drain) {
+  StreamedTokenOutput output(json);
+  bool drained = true;
+  auto add = [&](const Token& token) {
+    output.add(out, token);
+    if (out.size() > kDrainBytes) drained = drain(out);
+    return drained;
+  };
+  segmenter.tokenize(
+      page, options,
+      [](void* context, const Token& token) {
+        return (*static_cast<decltype(add)*>(context))(token);
+      },
+      &add);
+  output.finish(out);
+  return drained;
+}
+
 int runTokenize(const TokenizeOptions& options) {
   const std::optional<Dictionary> dictionary =
       loadCommandDictionary(options.dic, options.userDicts);
@@ -116,21 +137,7 @@ int runTokenize(const TokenizeOptions& options) {
     const StreamedWarcWriter warcStreamed = [json, tokenOptions](
                                                 Segmenter& segmenter, const PageText& page,
                                                 std::string& out, const DrainOutput& drain) {
-      StreamedTokenOutput output(json);
-      bool drained = true;
-      auto add = [&](const Token& token) {
-        output.add(out, token);
-        if (out.size() > kDrainBytes) drained = drain(out);
-        return drained;
-      };
-      segmenter.tokenize(
-          page, tokenOptions,
-          [](void* context, const Token& token) {
-            return (*static_cast<decltype(add)*>(context))(token);
-          },
-          &add);
-      output.finish(out);
-      return drained;
+      return streamPageTokens(segmenter, page, tokenOptions, json, out, drain);
     };
     return writeEachWarcRecord("tokenize", input, *dictionary, json, warcWrite, &warcStreamed);
   }
@@ -138,20 +145,7 @@ int runTokenize(const TokenizeOptions& options) {
   const StreamedPageWriter streamedPage = [&input, json, tokenOptions](
                                               Segmenter& segmenter, const PageText& page,
                                               std::string& out, const DrainOutput& drain) {
-    StreamedTokenOutput output(json);
-    bool drained = true;
-    auto add = [&](const Token& token) {
-      output.add(out, token);
-      if (out.size() > kDrainBytes) drained = drain(out);
-      return drained;
-    };
-    segmenter.tokenize(
-        page, tokenOptions,
-        [](void* context, const Token& token) {
-          return (*static_cast<decltype(add)*>(context))(token);
-        },
-        &add);
-    output.finish(out);
+    const bool drained = streamPageTokens(segmenter, page, tokenOptions, json, out, drain);
     if (json && input.reportsEncoding()) appendPageFields(out, input, &page, {});
     return drained;
   };

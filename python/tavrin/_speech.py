@@ -4,21 +4,13 @@ text as a str, and the tagger of each thread for each dictionary."""
 import threading
 
 from . import _shortcuts, _tavrin
-from ._tokenizer import Tokenizer
+from ._tokenizer import Tokenizer, strdecode
 
 
 def text_of(sentence):
     """A str of `sentence`: a str as it is; bytes decoded as UTF-8, or else as GBK, as jieba
     decodes them (raises UnicodeDecodeError when they are neither)."""
-    if isinstance(sentence, str):
-        return sentence
-    if isinstance(sentence, (bytes, bytearray, memoryview)):
-        data = bytes(sentence)
-        try:
-            return data.decode("utf-8")
-        except UnicodeDecodeError:
-            return data.decode("gbk")
-    raise TypeError(f"a text to cut is a str or bytes, not {type(sentence).__name__}")
+    return strdecode(sentence)
 
 
 def dictionary_of(source):
