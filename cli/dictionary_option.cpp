@@ -29,11 +29,18 @@ std::optional<Dictionary> loadCommandDictionary(const std::string& dir,
   try {
     Dictionary dictionary =
         dir.empty() ? Dictionary::loadDefault() : Dictionary::load(std::filesystem::path(dir));
-    for (const std::string& warning : dictionary.warnings()) {
-      std::fprintf(stderr, "tavrin: warning: %s\n", warning.c_str());
-    }
+    // Each warning once: the folder's, then each list's as it is added.
+    std::size_t warned = 0;
+    const auto warn = [&] {
+      const std::vector<std::string>& warnings = dictionary.warnings();
+      for (; warned < warnings.size(); ++warned) {
+        std::fprintf(stderr, "tavrin: warning: %s\n", warnings[warned].c_str());
+      }
+    };
+    warn();
     for (const std::string& list : userDicts) {
       dictionary = dictionary.withWordList(std::filesystem::path(list));
+      warn();
     }
     return dictionary;
   } catch (const std::exception& e) {

@@ -57,7 +57,7 @@ int runOverInput(const char* name, InputOptions& input, bool wholeDocuments,
     return 1;
   }
   reader.finishProgress();
-  warnBadLines(badLines, input, firstBadLine);
+  warnBadLines(badLines, input, reader.keptStart(), firstBadLine);
   // main() reports the failed output.
   return reader.failed() || writeFailed ? 1 : 0;
 }

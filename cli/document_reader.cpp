@@ -124,17 +124,24 @@ bool DocumentReader::readHead() {
 }
 
 std::size_t DocumentReader::readSome(char* to, std::size_t count) {
+  // What the first input gives out first is kept, up to keepStart_ bytes.
+  const auto keep = [this, to](std::size_t n) {
+    if (opened_ == 1 && kept_.size() < keepStart_) {
+      kept_.append(to, std::min(n, keepStart_ - kept_.size()));
+    }
+    return n;
+  };
   if (headUsed_ < head_.size()) {
     const std::size_t n = std::min(count, head_.size() - headUsed_);
     std::memcpy(to, head_.data() + headUsed_, n);
     headUsed_ += n;
-    return n;
+    return keep(n);
   }
   for (;;) {
     const ssize_t n = read(fd_, to, count);
     if (n > 0) {
       bytesRead_ += static_cast<std::uint64_t>(n);
-      return static_cast<std::size_t>(n);
+      return keep(static_cast<std::size_t>(n));
     }
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) reportError(currentName_, errno);

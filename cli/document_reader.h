@@ -79,6 +79,12 @@ class DocumentReader {
   // using them up: the reads that follow still begin there. For choosing its encoding.
   std::string_view peekStart(std::size_t count);
 
+  // Keeps a copy of the first `count` bytes of the first input as they are read (what an encoding
+  // hint looks at after the run, as `--encoding auto` looks at them before it); see keptStart().
+  void keepStart(std::size_t count) { keepStart_ = count; }
+  // The bytes kept so far: the first input's first bytes, up to the count given to keepStart().
+  std::string_view keptStart() const { return kept_; }
+
   // Inputs that open with a UTF-16 or UTF-32 byte order mark are read, not refused: for an
   // encoding named on the command line, or chosen from the mark.
   void allowWideText() { allowWideText_ = true; }
@@ -121,6 +127,8 @@ class DocumentReader {
   bool failed_ = false;
   bool allowWideText_ = false;
   std::uint64_t bytesRead_ = 0;
+  std::size_t keepStart_ = 0;
+  std::string kept_;  // keptStart()
   ProgressBar progress_;
 };
 

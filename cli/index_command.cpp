@@ -213,7 +213,7 @@ int runIndex(const IndexOptions& options) {
     return 1;
   }
   reader.finishProgress();
-  warnBadLines(badLines, input, firstBadLine);
+  warnBadLines(badLines, input, reader.keptStart(), firstBadLine);
   printIndexAnswers(options, index, documents);
   return reader.failed() ? 1 : 0;
 }

@@ -118,6 +118,8 @@ bool settleEncoding(const char* command, InputOptions& options, DocumentReader& 
   } else {
     isKnownEncoding(options.encodingName, &name);
     options.runEncoding = name;
+    // For the hint of warnBadLines, should some bytes not be valid in it.
+    reader.keepStart(kSampleBytes);
   }
   if (name == "UTF-8" || name == "GBK") {
     options.encoding = name == "GBK" ? Encoding::Gbk : Encoding::Utf8;
@@ -144,18 +146,21 @@ PipelineOptions pipelineOptions(const InputOptions& options) {
   return pipeline;
 }
 
-void warnBadLines(uint64_t lines, const InputOptions& options, std::string_view sample) {
+void warnBadLines(uint64_t lines, const InputOptions& options, std::string_view start,
+                  std::string_view firstBadLine) {
   if (lines == 0) return;
+  // Another encoding as ICU's detector sees it: in the sample that auto reads, else (bad bytes
+  // only after it) in the first bad line.
   std::string likely;
-  if (!sample.empty()) {
-    likely = detectEncoding(sample);
+  for (const std::string_view sample : {start, firstBadLine}) {
+    if (sample.empty()) continue;
+    const std::string detected = detectEncoding(sample);
     std::string canonical;
-    if (!likely.empty() && isKnownEncoding(likely, &canonical) &&
+    if (!detected.empty() && isKnownEncoding(detected, &canonical) &&
         canonical != options.runEncoding) {
       likely = "; the text looks like " + canonical + ": try --encoding " +
                CLI::detail::to_lower(canonical) + " (or --encoding auto)";
-    } else {
-      likely.clear();
+      break;
     }
   }
   std::fprintf(stderr,

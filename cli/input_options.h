@@ -62,8 +62,11 @@ bool settleEncoding(const char* command, InputOptions& options, DocumentReader& 
 PipelineOptions pipelineOptions(const InputOptions& options);
 
 // "tavrin: warning: N lines had bytes that are not valid ..." on standard error, when N > 0; when
-// `sample` (the first such line) looks like another encoding to ICU's detector, it names it.
-void warnBadLines(uint64_t lines, const InputOptions& options, std::string_view sample = {});
+// `start` (the input's first bytes, the sample `--encoding auto` reads: DocumentReader::
+// keptStart()) looks like another encoding to ICU's detector, it names it; else when
+// `firstBadLine` does.
+void warnBadLines(uint64_t lines, const InputOptions& options, std::string_view start,
+                  std::string_view firstBadLine);
 
 // The warning for a document whose encoding was a guess, and for one with many bad bytes that
 // looks like another encoding; `name` names the document.

@@ -58,7 +58,7 @@ int main(int argc, char** argv) {
       "tavrin: a Chinese word segmenter for indexing text. It splits Chinese text with embedded "
       "English words and numbers into dictionary words and runs of one kind of character.",
       "tavrin");
-  app.set_version_flag("--version", "tavrin " TAVRIN_VERSION);
+  app.set_version_flag("-V,--version", "tavrin " TAVRIN_VERSION);
   app.require_subcommand(1);
   app.failure_message(usageMessage);
   app.footer(kExitStatusSummary);

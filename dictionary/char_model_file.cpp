@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "dictionary/derived_files.h"
 #include "dictionary/regular_file.h"
 #include "tavrin/errors.h"
 
@@ -148,25 +149,23 @@ void writeCharModelFile(const CharacterModel& model, const fs::path& file) {
   for (char16_t c : characters) {
     for (double v : model.emissions(c)) rows.push_back(v);
   }
-  fs::path pending = file;
-  pending += ".tmp";
-  {
-    std::ofstream out(pending, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(&header), sizeof header);
-    out.write(reinterpret_cast<const char*>(codes.data()),
-              static_cast<std::streamsize>(codes.size() * sizeof(uint32_t)));
-    out.write(reinterpret_cast<const char*>(rows.data()),
-              static_cast<std::streamsize>(rows.size() * sizeof(double)));
-    out.close();
-    if (!out) {
-      std::error_code ignored;
-      fs::remove(pending, ignored);
-      throw DictionaryError(file.string() + ": cannot write it");
-    }
+  // A fresh temporary beside it (never a file or link that was there), renamed into place.
+  removeStalePendingFiles(file);
+  PendingFile pending = createPendingFile(file);
+  const int fd = pending.fd.get();
+  bool written = writeWhole(fd, &header, sizeof header) &&
+                 writeWhole(fd, codes.data(), codes.size() * sizeof(uint32_t)) &&
+                 writeWhole(fd, rows.data(), rows.size() * sizeof(double));
+  written = pending.fd.close() == 0 && written;
+  if (!written) {
+    ::unlink(pending.path.c_str());
+    throw DictionaryError(file.string() + ": cannot write it");
   }
-  std::error_code ec;
-  fs::rename(pending, file, ec);
-  if (ec) throw DictionaryError(file.string() + ": cannot write it: " + ec.message());
+  if (std::rename(pending.path.c_str(), file.c_str()) != 0) {
+    const int error = errno;
+    ::unlink(pending.path.c_str());
+    throw DictionaryError(file.string() + ": cannot write it: " + std::strerror(error));
+  }
 }
 
 std::shared_ptr<const CharacterModel> loadCharModelFile(const fs::path& dicDir) {

@@ -13,10 +13,12 @@
 #include <bit>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <system_error>
 
 #include "dictionary/char_model_file.h"
 #include "dictionary/content_hash.h"
+#include "dictionary/derived_files.h"
 #include "dictionary/frequency_file.h"
 #include "dictionary/lookup_file.h"
 #include "dictionary/pair_stamp.h"
@@ -40,8 +42,6 @@ namespace fs = std::filesystem;
 
 constexpr std::size_t kNodeBytes = sizeof(KeyNode) * kKeyNodeCapacity;
 constexpr std::size_t kHeadBytes = sizeof(int32_t) * kBucketCount;
-// Beyond this many, lines that cannot be decoded are summed up in one warning.
-constexpr uint32_t kInvalidLinesListed = 20;
 
 [[noreturn]] void failDamaged(const fs::path& file, const std::string& fault) {
   throw DictionaryError(file.string() + ": " + fault + "; rebuild it with 'tavrin build-dic'");
@@ -343,19 +343,6 @@ void checkFolder(const fs::path& dicDir) {
   }
 }
 
-// Warnings naming the first lines of `lines` (then how many more), each "<file>: line N <what>".
-void warnAboutLines(const fs::path& file, const std::vector<uint32_t>& lines,
-                    const std::string& what, LoadReport& report) {
-  for (std::size_t k = 0; k < lines.size() && k < kInvalidLinesListed; ++k) {
-    report.warnings.push_back(file.string() + ": line " + std::to_string(lines[k]) + " is" + what);
-  }
-  if (lines.size() > kInvalidLinesListed) {
-    report.warnings.push_back(file.string() + ": " +
-                              std::to_string(lines.size() - kInvalidLinesListed) +
-                              " more lines are" + what);
-  }
-}
-
 uint32_t clampFrequency(uint64_t frequency) {
   return static_cast<uint32_t>(std::min<uint64_t>(frequency, UINT32_MAX));
 }
@@ -474,46 +461,41 @@ void insertWordList(DictionaryTable& table, const fs::path& listFile, LoadReport
 
   report.listLinesSkipped = static_cast<uint32_t>(invalidLines.size());
   warnAboutLines(listFile, invalidLines,
-                 std::string(" not valid ") + encodingName(encoding) + "; skipped", report);
-  warnAboutLines(listFile, utf8Lines,
-                 " UTF-8, but other lines are not, so the file was read as GBK and this line as "
-                 "other characters; save the whole file in one encoding (UTF-8)",
-                 report);
+                 std::string(" not valid ") + encodingName(encoding) + "; skipped",
+                 report.warnings);
+  warnAboutLines(listFile, utf8Lines, kUtf8LineInGbk, report.warnings);
   report.listLinesMalformed = static_cast<uint32_t>(malformedLines.size());
   warnAboutLines(
       listFile, malformedLines,
       " not `word [frequency] [tag]` (its second field is not a frequency, or it has more "
       "than three fields); kept whole as one word",
-      report);
+      report.warnings);
 }
 
-// Writes the image in full to its pending name beside `file` and syncs it to the disk; `file`
-// itself is not touched. On failure the pending file is removed.
-void writePending(const fs::path& file, iovec* iov, int count, std::size_t size) {
-  const fs::path pending = pendingName(file);
-  FileDescriptor fd(::open(pending.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
-  if (fd.get() < 0) failSystem(file, "cannot write", errno);
-  const ssize_t n = transferAll(::writev, fd.get(), iov, count);
+// Writes the image in full to a fresh temporary beside `file` (dictionary/derived_files.h) and
+// syncs it to the disk; `file` itself is not touched. Returns the temporary's name. On failure the
+// temporary is removed.
+fs::path writeFresh(const fs::path& file, iovec* iov, int count, std::size_t size) {
+  removeStalePendingFiles(file);
+  PendingFile pending = createPendingFile(file);
+  const ssize_t n = transferAll(::writev, pending.fd.get(), iov, count);
   int error = n < 0 ? errno : (static_cast<std::size_t>(n) < size ? ENOSPC : 0);
-  if (error == 0 && ::fsync(fd.get()) != 0) error = errno;
-  const int closeError = fd.close();
+  if (error == 0 && ::fsync(pending.fd.get()) != 0) error = errno;
+  const int closeError = pending.fd.close();
   if (error == 0) error = closeError;
   if (error != 0) {
-    std::error_code ignored;
-    fs::remove(pending, ignored);
+    ::unlink(pending.path.c_str());
     failSystem(file, "cannot write", error);
   }
-}
-
-void removePending(const fs::path& headsFile, const fs::path& nodesFile) {
-  std::error_code ignored;
-  fs::remove(pendingName(headsFile), ignored);
-  fs::remove(pendingName(nodesFile), ignored);
+  return pending.path;
 }
 
 // An earlier build that stopped between its two renames left the pair's m.dat under its pending
-// name, where loads find it; move it into place before this build reuses the name.
+// name, where loads find it; move it into place before this build reuses the name. Only a regular
+// file there is moved: a link is no image of a build's.
 void finishInterruptedPublication(const fs::path& headsFile, const fs::path& nodesFile) {
+  struct stat info {};
+  if (::lstat(pendingName(headsFile).c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return;
   const PairStamp nodes = readPairStamp(nodesFile, kKeyFileSize);
   if (nodes.present() && readPairStamp(headsFile, kBucketFileSize) != nodes &&
       readPairStamp(pendingName(headsFile), kBucketFileSize) == nodes) {
@@ -611,9 +593,14 @@ LoadReport loadDictionary(DictionaryTable& table, const std::filesystem::path& d
   // Stored beside the images when it was made for these very files; else built, and stored for
   // the next load where the folder can be written.
   const LookupIdentity identity{nodesStamp, inputs};
-  if (!LookupImage::load(table, dicDir, identity)) {
+  const std::vector<fs::path> stored = readPlaces(dicDir, "lookup.dat");
+  if (std::none_of(stored.begin(), stored.end(), [&](const fs::path& file) {
+        return LookupImage::load(table, file, identity);
+      })) {
     table.buildFastLookup();
-    LookupImage::write(table, dicDir, identity);
+    if (const std::optional<fs::path> place = writePlace(dicDir, "lookup.dat")) {
+      LookupImage::write(table, *place, identity);
+    }
   }
   return report;
 }
@@ -642,15 +629,27 @@ void writeDictionaryImages(const DictionaryTable& table, const std::filesystem::
                    {&unused, 1},
                    {const_cast<KeyNode*>(table.keyNodes.data() + 1), kNodeBytes},
                    {stamp.bytes.data(), kPairStampSize}};
+  // Each image goes to a fresh temporary (never a file or link that was there), and m.dat's then
+  // to its pending name, replacing whatever is there without following it.
+  fs::path freshHeads;
+  fs::path freshNodes;
   try {
-    writePending(headsFile, heads, 2, kBucketFileSize + kPairStampSize);
-    writePending(nodesFile, nodes, 4, kKeyFileSize + kPairStampSize);
+    freshHeads = writeFresh(headsFile, heads, 2, kBucketFileSize + kPairStampSize);
+    freshNodes = writeFresh(nodesFile, nodes, 4, kKeyFileSize + kPairStampSize);
+    if (std::rename(freshHeads.c_str(), pendingName(headsFile).c_str()) != 0) {
+      failSystem(headsFile, "cannot write", errno);
+    }
+    freshHeads.clear();
     step(PublishStep::kImagesWritten);
-    if (std::rename(pendingName(nodesFile).c_str(), nodesFile.c_str()) != 0) {
+    if (std::rename(freshNodes.c_str(), nodesFile.c_str()) != 0) {
       failSystem(nodesFile, "cannot write", errno);
     }
   } catch (...) {
-    removePending(headsFile, nodesFile);
+    std::error_code ignored;
+    for (const fs::path& fresh : {freshHeads, freshNodes}) {
+      if (!fresh.empty()) fs::remove(fresh, ignored);
+    }
+    fs::remove(pendingName(headsFile), ignored);
     throw;
   }
   // The new pair is in force; its m.dat stays under the pending name, where loads look for it,

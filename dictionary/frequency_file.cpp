@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "dictionary/derived_files.h"
 #include "dictionary/regular_file.h"
 #include "tavrin/errors.h"
 
@@ -96,8 +97,6 @@ FrequencyLoad loadFrequencyFile(DictionaryTable& table, const fs::path& dicDir,
 void writeFrequencyFile(const DictionaryTable& table, const fs::path& dicDir) {
   const auto count = static_cast<uint32_t>(table.keyNodeCount);
   const fs::path file = dicDir / "freq.dat";
-  fs::path pending = file;
-  pending += ".tmp";
   Header header{};
   std::memcpy(header.mark, kMark, sizeof kMark);
   header.version = kFrequencyFileVersion;
@@ -106,30 +105,20 @@ void writeFrequencyFile(const DictionaryTable& table, const fs::path& dicDir) {
   const PairStamp stamp = makePairStamp(table);
   std::memcpy(header.stamp, stamp.bytes.data(), kPairStampSize);
 
+  // A fresh temporary beside it (never a file or link that was there), renamed into place.
+  removeStalePendingFiles(file);
+  PendingFile pending = createPendingFile(file);
   const auto fail = [&](int error) {
-    std::error_code ignored;
-    fs::remove(pending, ignored);
+    ::unlink(pending.path.c_str());
     throw DictionaryError(file.string() + ": cannot write: " + std::strerror(error));
   };
-  FileDescriptor fd(::open(pending.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
-  if (fd.get() < 0) fail(errno);
-  const auto writeAll = [&](const void* from, std::size_t size) {
-    const auto* bytes = static_cast<const char*>(from);
-    while (size > 0) {
-      const ssize_t n = ::write(fd.get(), bytes, size);
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        fail(errno);
-      }
-      bytes += n;
-      size -= static_cast<std::size_t>(n);
-    }
-  };
-  writeAll(&header, sizeof header);
-  writeAll(table.frequencies.data() + 1, std::size_t{4} * count);
-  if (::fsync(fd.get()) != 0) fail(errno);
-  if (const int error = fd.close(); error != 0) fail(error);
-  if (std::rename(pending.c_str(), file.c_str()) != 0) fail(errno);
+  if (!writeWhole(pending.fd.get(), &header, sizeof header) ||
+      !writeWhole(pending.fd.get(), table.frequencies.data() + 1, std::size_t{4} * count)) {
+    fail(errno == 0 ? ENOSPC : errno);
+  }
+  if (::fsync(pending.fd.get()) != 0) fail(errno);
+  if (const int error = pending.fd.close(); error != 0) fail(error);
+  if (std::rename(pending.path.c_str(), file.c_str()) != 0) fail(errno);
 }
 
 }  // namespace tavrin

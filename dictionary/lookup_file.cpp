@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "dictionary/derived_files.h"
 #include "dictionary/prefix_hashes.h"
 #include "dictionary/regular_file.h"
 #include "tavrin/errors.h"
@@ -70,18 +71,6 @@ bool readAll(int fd, void* to, std::size_t size, const fs::path& file) {
   }
 }
 
-bool writeAll(int fd, const void* from, std::size_t size) {
-  const auto* p = static_cast<const char*>(from);
-  while (size > 0) {
-    const ssize_t n = ::write(fd, p, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    p += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
 // Reads one array of the file and the zeros that pad it.
 template <typename T>
 bool readArray(int fd, std::vector<T>& into, uint64_t count, const fs::path& file) {
@@ -95,7 +84,7 @@ template <typename T>
 bool writeArray(int fd, const std::vector<T>& from) {
   const std::size_t bytes = from.size() * sizeof(T);
   const char zeros[8] = {};
-  return writeAll(fd, from.data(), bytes) && writeAll(fd, zeros, padded(bytes) - bytes);
+  return writeWhole(fd, from.data(), bytes) && writeWhole(fd, zeros, padded(bytes) - bytes);
 }
 
 // Whether every number is below `limit`.
@@ -108,16 +97,12 @@ bool allBelow(const std::vector<T>& numbers, uint64_t limit) {
 
 }  // namespace
 
-bool LookupImage::load(DictionaryTable& table, const fs::path& dicDir,
+bool LookupImage::load(DictionaryTable& table, const fs::path& file,
                        const LookupIdentity& identity) {
   if (!identity.pair.present()) return false;
-  const fs::path file = dicDir / "lookup.dat";
-  std::optional<OpenedFile> opened;
-  try {
-    opened.emplace(openRegularFile(file, "a stored fast lookup"));
-  } catch (const DictionaryError&) {
-    return false;  // none, or not a regular file
-  }
+  // None, not a regular file, or one that another user may have made.
+  std::optional<OpenedFile> opened = openStoredFile(file);
+  if (!opened) return false;
   const int fd = opened->fd.get();
   Header header{};
   if (!readAll(fd, &header, sizeof header, file)) return false;
@@ -137,8 +122,9 @@ bool LookupImage::load(DictionaryTable& table, const fs::path& dicDir,
   const uint64_t* counts = header.counts;
   const uint64_t values = counts[kValueFrequencies];
   const bool withWeights = !table.weights.empty() && table.hasFrequencies();
-  // The filter has the size a build gives it for this table's words, and the entries are at most
-  // those words in groups padded to whole lanes, so that a file cannot make the load take more
+  // The filter has the size a build gives it for this table's words, the entries are at most
+  // those words in groups padded to whole lanes, and the values at most the numbers a build gives
+  // (the small frequencies and one for each word's), so that a file cannot make the load take more
   // memory than the table's own lookup needs.
   const std::size_t pairs = static_cast<std::size_t>(table.keyNodeCount) + table.extraWords.size();
   const uint64_t groups =
@@ -147,7 +133,8 @@ bool LookupImage::load(DictionaryTable& table, const fs::path& dicDir,
       counts[kFilterWords] != uint64_t{1} << (header.filterBitsLog2 - 6) ||
       header.groupBits > PackedKeys::kMaxGroupBitsLog2 ||
       counts[kGroupStarts] != (uint64_t{kBucketCount} >> header.groupBits) + 2 ||
-      counts[kEntries] > pairs + (PackedKeys::kLane - 1) * groups || withWeights != (values > 0)) {
+      counts[kEntries] > pairs + (PackedKeys::kLane - 1) * groups || withWeights != (values > 0) ||
+      values > WeightNumbers::kDirect + pairs) {
     return false;
   }
   if (values > 0) {
@@ -205,7 +192,7 @@ bool LookupImage::load(DictionaryTable& table, const fs::path& dicDir,
   return true;
 }
 
-bool LookupImage::write(const DictionaryTable& table, const fs::path& dicDir,
+bool LookupImage::write(const DictionaryTable& table, const fs::path& file,
                         const LookupIdentity& identity) {
   if (!identity.pair.present() || !table.fastLookupReady()) return false;
   const DictionaryTable::FastLookup& fast = *table.fast_;
@@ -248,21 +235,25 @@ bool LookupImage::write(const DictionaryTable& table, const fs::path& dicDir,
   header.counts[kValueFrequencies] = fast.valueFrequencies.size();
   header.counts[kCharacterNumbers] = characterNumbers.size();
 
-  std::string pending = (dicDir / "lookup.dat.XXXXXX").string();
-  FileDescriptor fd(::mkstemp(pending.data()));
-  if (fd.get() < 0) return false;
-  bool written =
-      ::fchmod(fd.get(), 0644) == 0 && writeAll(fd.get(), &header, sizeof header) &&
-      writeArray(fd.get(), fast.filter.words_) && writeArray(fd.get(), packed.groupStart_) &&
-      writeArray(fd.get(), packed.entries_) && writeArray(fd.get(), packed.narrow_) &&
-      writeArray(fd.get(), packed.wide_) && writeArray(fd.get(), fast.valueFrequencies) &&
-      writeArray(fd.get(), characterNumbers) && ::fsync(fd.get()) == 0;
-  written = fd.close() == 0 && written;
-  if (!written || std::rename(pending.c_str(), (dicDir / "lookup.dat").c_str()) != 0) {
-    ::unlink(pending.c_str());
+  removeStalePendingFiles(file);
+  std::optional<PendingFile> pending;
+  try {
+    pending.emplace(createPendingFile(file));
+  } catch (const DictionaryError&) {
     return false;
   }
-  return true;
+  const int fd = pending->fd.get();
+  bool written = writeWhole(fd, &header, sizeof header) && writeArray(fd, fast.filter.words_) &&
+                 writeArray(fd, packed.groupStart_) && writeArray(fd, packed.entries_) &&
+                 writeArray(fd, packed.narrow_) && writeArray(fd, packed.wide_) &&
+                 writeArray(fd, fast.valueFrequencies) && writeArray(fd, characterNumbers) &&
+                 ::fsync(fd) == 0;
+  written = pending->fd.close() == 0 && written;
+  if (!written) {
+    ::unlink(pending->path.c_str());
+    return false;
+  }
+  return publishPendingFile(*pending, file);
 }
 
 }  // namespace tavrin

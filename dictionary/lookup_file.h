@@ -8,8 +8,9 @@
 // the files in hand (the pair stamp of m.dat/key.dat, a checksum of the images as read, a hash of
 // freq.dat's frequencies and of dic.txt's bytes, and this program's version: LookupIdentity) and
 // when every count and offset in it is sound, so that no lookup can read outside its arrays.
-// Otherwise the load builds the fast lookup as before and writes the file anew for the next one; a
-// folder it cannot write (a system folder for an ordinary user) just goes without. The weights
+// Otherwise the load builds the fast lookup as before and writes the file anew for the next one,
+// into the folder, or into the user's cache folder for a folder that belongs to the system
+// (dictionary/derived_files.h). The weights
 // themselves are not stored: the frequency behind each value number is, and a load makes the
 // weights from it with the same arithmetic as a build, so that the stored and the built lookups tie
 // exactly alike.
@@ -44,17 +45,20 @@ struct LookupIdentity {
 
 class LookupImage {
  public:
-  // Sets the table's fast lookup from dicDir/lookup.dat when the file was made for `identity` and
-  // is sound; true then. False, changing nothing, when there is no such file or it is of another
-  // identity, damaged or unreadable (it is only a cache: the caller builds the lookup instead).
-  // The table's weights must be built first.
-  static bool load(DictionaryTable& table, const std::filesystem::path& dicDir,
+  // Sets the table's fast lookup from `file` (a lookup.dat) when the file was made for `identity`,
+  // is sound and may be trusted (its owner is this user, root or the owner of its folder:
+  // dictionary/derived_files.h); true then. False, changing nothing, when there is no such file
+  // or it is of another identity or owner, damaged or unreadable (it is only a cache: the caller
+  // builds the lookup instead). The table's weights must be built first. What the load allocates
+  // is bounded by the table's own lookup, whatever the file's size.
+  static bool load(DictionaryTable& table, const std::filesystem::path& file,
                    const LookupIdentity& identity);
 
-  // Writes the table's fast lookup (which must be built) to dicDir/lookup.dat for `identity`: to a
-  // fresh temporary name first, synced, then renamed over the old one. False when it cannot (a
+  // Writes the table's fast lookup (which must be built) to `file` for `identity`: to a fresh
+  // temporary name beside it first (never a link or a file already there), synced, then renamed
+  // over the old one; stale temporaries of killed writers go first. False when it cannot (a
   // folder not writable, a full disk), with nothing left behind.
-  static bool write(const DictionaryTable& table, const std::filesystem::path& dicDir,
+  static bool write(const DictionaryTable& table, const std::filesystem::path& file,
                     const LookupIdentity& identity);
 };
 

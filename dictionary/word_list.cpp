@@ -171,11 +171,24 @@ Encoding readWordList(std::string_view bytes, Encoding withoutMark,
   return encoding;
 }
 
-std::string readFileBytes(const std::filesystem::path& path) {
-  OpenedFile file = openRegularFile(path, "a word list", "cannot read");
-  const auto tooLong = [&path] {
+void warnAboutLines(const std::filesystem::path& file, const std::vector<uint32_t>& lines,
+                    const std::string& what, std::vector<std::string>& warnings) {
+  constexpr std::size_t kListed = 20;  // beyond this many, the rest are summed up in one warning
+  for (std::size_t k = 0; k < lines.size() && k < kListed; ++k) {
+    warnings.push_back(file.string() + ": line " + std::to_string(lines[k]) + " is" + what);
+  }
+  if (lines.size() > kListed) {
+    warnings.push_back(file.string() + ": " + std::to_string(lines.size() - kListed) +
+                       " more lines are" + what);
+  }
+}
+
+std::string readFileBytes(const std::filesystem::path& path, const char* what,
+                          const char* openFailure) {
+  OpenedFile file = openRegularFile(path, what, openFailure);
+  const auto tooLong = [&path, what] {
     return DictionaryError(path.string() + ": longer than the 1 GiB (" +
-                           std::to_string(kMaxWordListBytes) + " bytes) a word list may hold");
+                           std::to_string(kMaxWordListBytes) + " bytes) " + what + " may hold");
   };
   if (file.size > kMaxWordListBytes) throw tooLong();
   std::string bytes;

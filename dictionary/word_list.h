@@ -30,6 +30,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "tavrin/encoding.h"
 
@@ -65,13 +66,26 @@ struct WordListCallbacks {
 Encoding readWordList(std::string_view bytes, Encoding withoutMark,
                       const WordListCallbacks& callbacks);
 
+// Warnings naming the first 20 lines of `lines` (then how many more), each "<file>: line N
+// is<what>", added to `warnings`.
+void warnAboutLines(const std::filesystem::path& file, const std::vector<uint32_t>& lines,
+                    const std::string& what, std::vector<std::string>& warnings);
+
+// What warnAboutLines says of a UTF-8 line in a list read as GBK (onUtf8LineInGbk).
+inline constexpr const char* kUtf8LineInGbk =
+    " UTF-8, but other lines are not, so the file was read as GBK and this line as other "
+    "characters; save the whole file in one encoding (UTF-8)";
+
 // The most bytes a word list may hold: far more than any list of words (the base dictionary's is
 // 5 MB), and a bound on what a load reads whatever the file.
 inline constexpr std::size_t kMaxWordListBytes = std::size_t{1} << 30;
 
-// The whole content of a regular file of at most kMaxWordListBytes. Throws DictionaryError,
-// starting with the path, when it cannot be opened or read, is not a regular file (a FIFO or a
-// device such as /dev/zero; see dictionary/regular_file.h) or is longer.
-std::string readFileBytes(const std::filesystem::path& path);
+// The whole content of a regular file of at most kMaxWordListBytes: a dictionary's or a user's word
+// list, a stop-word list. Throws DictionaryError, starting with the path, when it cannot be opened
+// ("<path>: <openFailure>: <reason>") or read, is not a regular file (a FIFO or a device such as
+// /dev/zero; see dictionary/regular_file.h) or is longer. `what` names the kind of list in the
+// messages.
+std::string readFileBytes(const std::filesystem::path& path, const char* what = "a word list",
+                          const char* openFailure = "cannot read");
 
 }  // namespace tavrin

@@ -58,10 +58,12 @@ DictionaryError malformedLine(const std::filesystem::path& file, uint64_t line) 
 }
 
 // The list read on this thread, as one piece.
-std::vector<ListedPair> inOnePiece(std::string_view bytes, const std::filesystem::path& file) {
+std::vector<ListedPair> inOnePiece(std::string_view bytes, const std::filesystem::path& file,
+                                   std::vector<std::string>* warnings) {
   std::vector<ListedPair> listed;
   listed.reserve(linesIn(bytes));
   std::u16string word;
+  std::vector<uint32_t> utf8Lines;
   readWordList(bytes, Encoding::Gbk,
                {.onLine =
                     [&](uint32_t number, std::u16string_view line) {
@@ -73,7 +75,9 @@ std::vector<ListedPair> inOnePiece(std::string_view bytes, const std::filesystem
                           file.string() + ": line " + std::to_string(number) + " is not valid " +
                           encodingName(detectWordListEncoding(bytes, Encoding::Gbk)) +
                           "; save the list in UTF-8; no word of the list was added");
-                    }});
+                    },
+                .onUtf8LineInGbk = [&](uint32_t number) { utf8Lines.push_back(number); }});
+  if (warnings) warnAboutLines(file, utf8Lines, kUtf8LineInGbk, *warnings);
   return listed;
 }
 
@@ -81,13 +85,14 @@ std::vector<ListedPair> inOnePiece(std::string_view bytes, const std::filesystem
 
 std::vector<std::vector<ListedPair>> listedPairsOf(std::string_view bytes,
                                                    const std::filesystem::path& file,
-                                                   std::size_t pieces) {
+                                                   std::size_t pieces,
+                                                   std::vector<std::string>* warnings) {
   std::vector<std::vector<ListedPair>> listed(1);
   std::string_view body = bytes;
   if (body.starts_with(kUtf8Mark)) body.remove_prefix(kUtf8Mark.size());
   const std::vector<std::string_view> cut = cutAtLineEnds(body, pieces);
   if (cut.size() <= 1) {
-    listed[0] = inOnePiece(bytes, file);
+    listed[0] = inOnePiece(bytes, file, warnings);
     return listed;
   }
 
@@ -108,7 +113,7 @@ std::vector<std::vector<ListedPair>> listedPairsOf(std::string_view bytes,
   // read as one piece, which tells which and names the line.
   if (std::any_of(readings.begin(), readings.end(),
                   [](const PieceReading& r) { return !r.valid; })) {
-    listed[0] = inOnePiece(bytes, file);
+    listed[0] = inOnePiece(bytes, file, warnings);
     return listed;
   }
   uint64_t linesBefore = 0;

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -22,8 +23,10 @@ namespace tavrin {
 // DictionaryTable::addPairs takes). `bytes` is the content of `file`, UTF-8 or GBK by the rule of
 // dic.txt (dictionary/word_list.h); `pieces` is the most pieces to read it in, a thread each (1:
 // all on this thread). Throws DictionaryError naming the file and the first bad line when a line is
-// not valid in the list's encoding or not `word [frequency] [tag]`.
+// not valid in the list's encoding or not `word [frequency] [tag]`. A list read as GBK whose lines
+// are partly UTF-8 adds a warning for each such line to `warnings`, as dic.txt's load does.
 std::vector<std::vector<DictionaryTable::ListedPair>> listedPairsOf(
-    std::string_view bytes, const std::filesystem::path& file, std::size_t pieces);
+    std::string_view bytes, const std::filesystem::path& file, std::size_t pieces,
+    std::vector<std::string>* warnings = nullptr);
 
 }  // namespace tavrin

@@ -1,5 +1,6 @@
 // tavrin-gui: opens the window. With --screenshot it instead renders the window to a PNG file,
 // after segmenting the text of --input if one is given, and exits; scripts/render-window uses this.
+// --help and --version are answered without a display.
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -9,6 +10,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <cstdio>
+#include <string_view>
 
 #include "gui/form1.h"
 
@@ -39,31 +41,66 @@ int renderWindow(tavrin::Form1& form, const QString& inputPath, const QString& p
   return 0;
 }
 
+// The options of the command line, the same for the window and for --help.
+struct Options {
+  QCommandLineOption screenshot{QStringLiteral("screenshot"),
+                                QStringLiteral("Render the window to a PNG file and exit."),
+                                QStringLiteral("file")};
+  QCommandLineOption input{QStringLiteral("input"),
+                           QStringLiteral("With --screenshot: segment this UTF-8 text file first."),
+                           QStringLiteral("file")};
+  QCommandLineOption dic{QStringLiteral("dic"),
+                         QStringLiteral("Load the dictionary from this folder instead."),
+                         QStringLiteral("folder")};
+
+  void addTo(QCommandLineParser& parser) const {
+    parser.setApplicationDescription(QStringLiteral("The tavrin word segmenter's window."));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    parser.addOption(screenshot);
+    parser.addOption(input);
+    parser.addOption(dic);
+  }
+};
+
+void nameTheApplication() {
+  QCoreApplication::setApplicationName(QStringLiteral("tavrin-gui"));
+  QCoreApplication::setApplicationVersion(QStringLiteral(TAVRIN_VERSION));
+}
+
+// Whether the command line asks only for the help or the version, which need no window.
+bool asksForHelpOrVersion(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == "--") break;
+    if (arg == "-h" || arg == "--help" || arg == "-?" || arg == "--help-all" || arg == "-v" ||
+        arg == "--version") {
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  const Options options;
+  if (asksForHelpOrVersion(argc, argv)) {
+    // Answered without a display: a QApplication would abort where none is reachable.
+    QCoreApplication core(argc, argv);
+    nameTheApplication();
+    QCommandLineParser parser;
+    options.addTo(parser);
+    parser.process(core);  // prints the help or the version and exits
+  }
   QApplication app(argc, argv);
-  QApplication::setApplicationName(QStringLiteral("tavrin-gui"));
-  QApplication::setApplicationVersion(QStringLiteral(TAVRIN_VERSION));
-
+  nameTheApplication();
   QCommandLineParser parser;
-  parser.setApplicationDescription(QStringLiteral("The tavrin word segmenter's window."));
-  parser.addHelpOption();
-  parser.addVersionOption();
-  const QCommandLineOption screenshot(QStringLiteral("screenshot"),
-                                      QStringLiteral("Render the window to a PNG file and exit."),
-                                      QStringLiteral("file"));
-  const QCommandLineOption input(
-      QStringLiteral("input"),
-      QStringLiteral("With --screenshot: segment this UTF-8 text file first."),
-      QStringLiteral("file"));
-  const QCommandLineOption dic(QStringLiteral("dic"),
-                               QStringLiteral("Load the dictionary from this folder instead."),
-                               QStringLiteral("folder"));
-  parser.addOption(screenshot);
-  parser.addOption(input);
-  parser.addOption(dic);
+  options.addTo(parser);
   parser.process(app);
+  const QCommandLineOption& screenshot = options.screenshot;
+  const QCommandLineOption& input = options.input;
+  const QCommandLineOption& dic = options.dic;
 
   tavrin::Form1 form(parser.value(dic).toStdString());
   form.show();

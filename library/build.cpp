@@ -25,7 +25,14 @@ namespace {
 // read. Returns why it is not, or an empty text (also when there is none yet).
 std::string unusableWordList(const std::filesystem::path& file) {
   struct stat info {};
-  if (::stat(file.c_str(), &info) != 0) return errno == ENOENT ? "" : std::strerror(errno);
+  if (::stat(file.c_str(), &info) != 0) {
+    if (errno != ENOENT) return std::strerror(errno);
+    // A link to nothing would have the empty list written wherever it points.
+    if (::lstat(file.c_str(), &info) == 0) {
+      return "a link to a missing file; remove it, or make it point at a word list";
+    }
+    return "";
+  }
   if (S_ISDIR(info.st_mode)) return "a folder, not a word list";
   try {
     openRegularFile(file, "a word list");
@@ -64,8 +71,13 @@ DictionaryBuildReport buildDictionary(std::string_view wordList,
   DictionaryBuildReport report;
   report.keptWordList = std::filesystem::exists(wordListFile);
   report.wroteFrequencies = builder.report().frequenciesGiven;
-  if (!report.keptWordList && !std::ofstream(wordListFile, std::ios::binary)) {
-    throw DictionaryError(wordListFile.string() + ": cannot be written");
+  if (!report.keptWordList) {
+    // Made here, never through a link or over a file that appeared meanwhile.
+    const int fd =
+        ::open(wordListFile.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0 || ::close(fd) != 0) {
+      throw DictionaryError(wordListFile.string() + ": cannot be written: " + std::strerror(errno));
+    }
   }
   // A load of the finished folder, dic.txt included, stores its fast lookup (lookup.dat) beside
   // the images, so that the first load of the folder does not build it.

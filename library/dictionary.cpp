@@ -149,8 +149,11 @@ Dictionary Dictionary::withWordList(const std::filesystem::path& file) const {
   // The words go into the new dictionary's table once the whole list is read: a fault throws
   // before any is added, so the list is added whole or not at all.
   const std::size_t tasks = wordListPieceCount(bytes.size());
-  std::vector<std::vector<DictionaryTable::ListedPair>> listed = listedPairsOf(bytes, file, tasks);
+  std::vector<std::string> warnings;
+  std::vector<std::vector<DictionaryTable::ListedPair>> listed =
+      listedPairsOf(bytes, file, tasks, &warnings);
   auto data = std::make_shared<Data>(*data_);
+  data->warnings.insert(data->warnings.end(), warnings.begin(), warnings.end());
   DictionaryTable& table = data->table;
   table.addPairs(std::move(listed), tasks);
   table.weights.build(table);

@@ -1,9 +1,6 @@
 // tavrin::StopWords: reading a stop-word list into the set that the token pass uses
 // (segmenter/stop_words.h).
-#include <fstream>
-#include <iterator>
-#include <sstream>
-
+#include "dictionary/word_list.h"
 #include "library/stop_words_data.h"
 #include "text/codec.h"
 #include "text/token_fold.h"
@@ -46,12 +43,13 @@ std::shared_ptr<const StopWords> StopWords::load(const std::filesystem::path& fi
   if (std::filesystem::is_directory(file, error)) {
     throw Error(file.string() + ": is a folder, not a stop-word list of one word a line");
   }
-  std::ifstream in(file, std::ios::binary);
+  // As every word list is read: a regular file only (a FIFO would wait for a writer, a device
+  // give bytes without end) of a bounded size.
   std::string bytes;
-  if (in) bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  if (!in && !in.eof()) {
-    throw Error(file.string() +
-                ": cannot read the stop-word list; give a readable file of one word a line");
+  try {
+    bytes = readFileBytes(file, "a stop-word list", "cannot read the stop-word list");
+  } catch (const DictionaryError& e) {
+    throw Error(e.what());
   }
   std::string_view rest(bytes);
   if (rest.starts_with("\xEF\xBB\xBF")) rest.remove_prefix(3);

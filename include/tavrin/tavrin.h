@@ -146,9 +146,14 @@ namespace tavrin {
 // The library's version, "MAJOR.MINOR.PATCH".
 const char* version();
 
-// The text as lookups see it: traditional characters simplified, letters lower case (one character
-// for one), bytes not valid in the encoding as U+FFFD; UTF-8. For showing what a word was looked
-// up as.
+// The text as lookups see it (the dictionary's words, classic items, OccurrenceIndex words):
+// traditional characters simplified, letters lower case, and every character that GBK cannot
+// encode (Hangul, most emoji, ß, ...) as '?', as are bytes not valid in the encoding; UTF-8. The
+// length in UTF-16 code units is kept (a character beyond U+FFFF, two code units, becomes "??"),
+// so offsets map back one for one; but the characters outside GBK are lost, so words that differ
+// only in them are the same word here: normalise("한국") and normalise("서울") are both "??", and
+// OccurrenceIndex's add("한국") is found by find("서울"). Tokens (Segmenter::tokenize) keep every
+// script. For showing what a word was looked up as.
 std::string normalise(std::string_view text, Encoding encoding = Encoding::Utf8);
 
 // A word to add to a dictionary at run time (Dictionary::withWords).
@@ -225,7 +230,9 @@ class Dictionary {
   // withWordList: the words of a list in dic.txt's format (`word [frequency] [tag]` a line,
   // UTF-8 or GBK by the same rule), as withWords adds them. Throws DictionaryError naming the
   // file, and the line where the fault is one, when the file cannot be read, a line is not valid
-  // in the file's encoding or is not `word [frequency] [tag]`; nothing is added then.
+  // in the file's encoding or is not `word [frequency] [tag]`; nothing is added then. The new
+  // dictionary's warnings() are this one's and then the list's: a list read as GBK that has UTF-8
+  // lines is warned about line by line, as dic.txt is.
   Dictionary withWordList(const std::filesystem::path& file) const;
 
   struct Data;  // the loaded table; opaque
@@ -252,8 +259,10 @@ class StopWords {
  public:
   // One word a line, UTF-8 (a leading byte order mark is skipped; CR LF, CR or LF); spaces at
   // both ends are trimmed, blank lines skipped, and each word folded as tokens are (simplified,
-  // lower case, full-width forms ASCII). Throws Error naming the file when it cannot be read and
-  // naming the line when a line is not valid UTF-8.
+  // lower case, full-width forms ASCII). Only a regular file of at most 1 GiB is read, as for
+  // dictionary files and word lists: a FIFO or a device is refused without waiting on it. Throws
+  // Error naming the file when it cannot be read, is not a regular file or is longer, and naming
+  // the line when a line is not valid UTF-8.
   static std::shared_ptr<const StopWords> load(const std::filesystem::path& file);
   // The same from words at hand (each trimmed and folded); throws Error for a word that is not
   // valid UTF-8.
@@ -469,8 +478,9 @@ class OccurrenceIndex {
   OccurrenceIndex& operator=(OccurrenceIndex&&) noexcept;
 
   // Adds one occurrence of `word` (UTF-8), normalised as find() normalises it (simplified, lower
-  // case, trimmed of spaces at both ends), so add("中國") is found by find("中国"); a blank word
-  // changes nothing. Throws IndexFullError beyond 2,147,483,647 postings.
+  // case, trimmed of spaces at both ends, characters outside GBK as '?': see normalise()), so
+  // add("中國") is found by find("中国"), and add("한국") by find("서울") too; a blank word changes
+  // nothing. Throws IndexFullError beyond 2,147,483,647 postings.
   void add(std::string_view word, int32_t document);
 
   // Adds every classic item under `document`: the words, then the runs.

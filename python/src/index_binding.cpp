@@ -70,7 +70,8 @@ void bindOccurrenceIndex(py::module_& m) {
           },
           py::arg("word"), py::arg("document"),
           "Adds one occurrence of the word under the document number, normalised as find() "
-          "normalises it (simplified, lower case, trimmed of spaces).")
+          "normalises it (simplified, lower case, trimmed of spaces, characters outside GBK as "
+          "'?': see normalise(), so add('한국') is found by find('서울')).")
       .def(
           "add_items",
           [](PyOccurrenceIndex& self, py::iterable items, int64_t document) {

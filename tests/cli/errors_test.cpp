@@ -265,9 +265,12 @@ TEST(CommandLineErrors, HelpAndVersionSucceed) {
   EXPECT_EQ(segmentHelp.status, 0);
   EXPECT_NE(segmentHelp.out.find("--encoding"), std::string::npos) << segmentHelp.out;
 
-  const ProcessResult version = runTavrin({"--version"});
-  EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.out, std::string("tavrin ") + TAVRIN_VERSION + "\n");
+  for (const char* flag : {"--version", "-V"}) {
+    SCOPED_TRACE(flag);
+    const ProcessResult version = runTavrin({flag});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, std::string("tavrin ") + TAVRIN_VERSION + "\n");
+  }
 }
 
 }  // namespace

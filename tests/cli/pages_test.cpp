@@ -119,13 +119,41 @@ TEST(PagesCommandLine, AutoReportsItsChoice) {
   }
 }
 
+// The hint looks at the sample that --encoding auto reads, not at one line: a first line of two
+// Big5 characters alone looks like GB18030 to ICU's detector, the text as a whole like Big5.
 TEST(PagesCommandLine, WrongEncodingNamesTheLikelyOne) {
   std::string gbk;
   for (int i = 0; i < 6; ++i) gbk += kGbk + "\xCA\xC7\xD6\xD0\xB9\xFA\xB5\xC4\xB4\xF3\xD1\xA7\n";
-  const ProcessResult r = runTavrinWithInput(withDic("segment", {}), gbk);
-  EXPECT_EQ(r.status, 0);
-  EXPECT_NE(r.err.find("6 lines had bytes that are not valid UTF-8"), std::string::npos) << r.err;
-  EXPECT_NE(r.err.find("looks like GB18030: try --encoding gb18030"), std::string::npos) << r.err;
+  // 臺灣, then lines of 中華民國的經濟發展非常迅速，電腦產業舉世聞名。這裡的人民勤勞又聰明。
+  std::string big5 = "\xBB\x4F\xC6\x57\n";
+  for (int i = 0; i < 6; ++i) {
+    big5 +=
+        "\xA4\xA4\xB5\xD8\xA5\xC1\xB0\xEA\xAA\xBA\xB8\x67\xC0\xD9\xB5\x6F\xAE\x69\xAB\x44\xB1\x60"
+        "\xA8"
+        "\xB3\xB3\x74\xA1\x41\xB9\x71\xB8\xA3\xB2\xA3\xB7\x7E\xC1\x7C\xA5\x40\xBB\x44\xA6\x57\xA1"
+        "\x43"
+        "\xB3\x6F\xB8\xCC\xAA\xBA\xA4\x48\xA5\xC1\xB6\xD4\xB3\xD2\xA4\x53\xC1\x6F\xA9\xFA\xA1\x43"
+        "\n";
+  }
+  struct Case {
+    const char* name;
+    std::string input;
+    const char* lines;
+    const char* hint;
+  };
+  const Case cases[] = {
+      {"GBK", gbk, "6 lines had bytes", "looks like GB18030: try --encoding gb18030"},
+      {"Big5 opening with a short line", big5, "7 lines had bytes",
+       "looks like Big5-HKSCS: try --encoding big5-hkscs"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ProcessResult r = runTavrinWithInput(withDic("segment", {}), c.input);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.err.find(std::string(c.lines) + " that are not valid UTF-8"), std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find(c.hint), std::string::npos) << r.err;
+  }
 }
 
 TEST(PagesCommandLine, HtmlPagesAreOneDocumentEach) {

@@ -29,9 +29,7 @@ TEST(UserDictOption, EverySubcommandSegmentsWithTheListsWords) {
       {{"segment", "--dic", dic, "--user-dict", first, "--user-dict", second},
        "北京今天天气很好",
        "北京今天 天气很好 北京 今天 天气 很好 北京今天天气很好\n"},
-      {{"tokenize", "--dic", dic, "--query", "--user-dict", first},
-       "天气很好",
-       "天气很好\n"},
+      {{"tokenize", "--dic", dic, "--query", "--user-dict", first}, "天气很好", "天气很好\n"},
       {{"lookup", "--dic", dic, "--user-dict", second, "北京今天", "今天北京"},
        "",
        "北京今天\tfound\n今天北京\tnot found\n"},
@@ -76,6 +74,23 @@ TEST(UserDictOption, AListThatCannotBeReadStopsTheCommand) {
       EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
     }
   }
+}
+
+// A GBK list that an editor added a UTF-8 line to: read as GBK, that line becomes other
+// characters, and the command says so as it does for dic.txt, then goes on.
+TEST(UserDictOption, UTF8LinesInAGbkListAreNamed) {
+  TempDir dir;
+  // 天气很好 in GBK, then 北京今天 in UTF-8.
+  const std::string file =
+      dir.write("mixed.txt", "\xCC\xEC\xC6\xF8\xBA\xDC\xBA\xC3 5\n北京今天\n").string();
+  const ProcessResult r = runTavrinWithInput(
+      {"segment", "--dic", fixtureDic().string(), "--user-dict", file}, "今天天气很好\n");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "tavrin: warning: " + file +
+                       ": line 2 is UTF-8, but other lines are not, so the file was read as GBK "
+                       "and this line as other characters; save the whole file in one encoding "
+                       "(UTF-8)\n");
+  EXPECT_EQ(r.out, "今天 天气很好 天气 很好 今天天气很好\n");
 }
 
 }  // namespace

@@ -162,6 +162,25 @@ TEST(LibraryApi, OccurrenceIndexCountsEveryAddition) {
 
 // add(word) normalises the word as find() and the documents' items are normalised, so a word is
 // found however it was spelt when added.
+TEST(LibraryApi, NormaliseKeepsTheCodeUnitsButNotTheCharactersOutsideGbk) {
+  struct Case {
+    std::string text, normalised;
+  };
+  const Case cases[] = {
+      {"中國 ABC", "中国 abc"},
+      {"한국", "??"},
+      {"😀", "??"},  // two code units
+      {"ß é", "? é"},
+      {"a\xFF"
+       "b",
+       "a?b"},  // a byte not valid in UTF-8
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(normalise(c.text), c.normalised);
+  }
+}
+
 TEST(LibraryApi, OccurrenceIndexAddNormalisesAsFindDoes) {
   struct Case {
     std::string added, lookedUp;
@@ -177,6 +196,10 @@ TEST(LibraryApi, OccurrenceIndexAddNormalisesAsFindDoes) {
       {"  銀行 ", "银行", 1},
       {"银行", " 銀行  ", 1},
       {"ＡＢＣ", "ａｂｃ", 1},  // full-width letters are lower-cased too
+      // Characters outside GBK are all '?' (one for each UTF-16 code unit), as normalise() says.
+      {"한국", "서울", 1},
+      {"😀", "🍜", 1},
+      {"😀", "한", 0},
       {"中国", "中", 0},
       {"   ", " ", 0},  // a blank word adds nothing
       {"", "", 0},

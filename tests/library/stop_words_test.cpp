@@ -1,6 +1,7 @@
 // Stop words through the public API: which tokens go, how a stretch is cut around one, the
 // positions that phrases meet at, and reading a list from a file.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 #include <vector>
@@ -138,6 +139,8 @@ TEST(StopWords, LoadFromAFile) {
 
 TEST(StopWords, BadListsSayWhatIsWrong) {
   const test::TempDir dir;
+  const std::filesystem::path fifo = dir.path() / "fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   struct BadCase {
     std::filesystem::path file;
     std::string message;
@@ -147,6 +150,10 @@ TEST(StopWords, BadListsSayWhatIsWrong) {
       {dir.path(), "is a folder"},
       {dir.write("bad.txt", "的\n\xFF\xFE\n"),
        "bad.txt: line 2 of the stop-word list is not valid"},
+      // Read as it is, a FIFO would wait for a writer and /dev/zero fill the memory.
+      {fifo, "fifo: a FIFO, not a stop-word list; it must be a regular file"},
+      {"/dev/zero",
+       "/dev/zero: a character device, not a stop-word list; it must be a regular file"},
   };
   for (const BadCase& c : cases) {
     SCOPED_TRACE(c.file.string());

@@ -79,9 +79,14 @@ class CommandHelp:
         self.environment = set(re.findall(r"\$([A-Z][A-Z0-9_]*)", text))
 
 
+def without_display():
+    """The environment of a session with no display (a terminal over ssh, a build machine)."""
+    return {k: v for k, v in os.environ.items()
+            if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
+
+
 def gui_help_options():
-    env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
-    text = run([TAVRIN_GUI, "--help"], env)
+    text = run([TAVRIN_GUI, "--help"], without_display())
     names = set()
     for line in text.splitlines():
         if re.match(r"  -", line):
@@ -213,6 +218,12 @@ class TavrinGuiPage(unittest.TestCase):
         self.assertTrue(help_, "tavrin-gui --help lists no options")
         self.assertEqual(help_ - page, set(), "options of tavrin-gui --help missing from the page")
         self.assertEqual(page - help_, set(), "options in the page that tavrin-gui lacks")
+
+    def test_version_needs_no_display(self):
+        for flag in ("--version", "-v"):
+            with self.subTest(flag=flag):
+                self.assertRegex(run([TAVRIN_GUI, flag], without_display()),
+                                 r"^tavrin-gui \d+\.\d+")
 
 
 class DictionaryPage(unittest.TestCase):
