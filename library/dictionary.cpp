@@ -8,6 +8,7 @@
 #include "dictionary/word_list.h"
 #include "dictionary/word_list_pairs.h"
 #include "dictionary/word_list_pieces.h"
+#include "dictionary/word_store.h"
 #include "library/dictionary_data.h"
 #include "text/codec.h"
 #include "text/decoder.h"
@@ -22,6 +23,7 @@ Dictionary Dictionary::load(const std::filesystem::path& folder) {
   LoadReport report = loadDictionary(data->table, folder);
   data->folder = folder;
   data->warnings = std::move(report.warnings);
+  data->words = std::move(report.words);
   return Dictionary(std::move(data));
 }
 
@@ -69,6 +71,22 @@ uint32_t clampFrequency(uint64_t frequency) {
   return static_cast<uint32_t>(std::min<uint64_t>(frequency, UINT32_MAX));
 }
 
+// The word as the word store looks words up (folded as tokens fold text, trimmed); false when
+// its bytes are not valid in the encoding.
+bool storeWord(std::string_view word, Encoding encoding, std::u16string& out) {
+  std::u16string decoded;
+  if (threadDecoder(encoding).decodeAppend(word, decoded) != 0) return false;
+  foldWordText(decoded, out);
+  return true;
+}
+
+// The total the store weighs by: the table's, which every change keeps.
+uint64_t totalOf(const DictionaryTable& table) {
+  return table.hasFrequencies() ? table.frequencyTotal : 0;
+}
+
+using StoreWords = std::vector<std::pair<std::u16string, std::optional<uint32_t>>>;
+
 // A new dictionary sharing `from`'s images, with `change` applied to its table and the weights and
 // fast lookup made anew.
 template <typename Change>
@@ -90,15 +108,23 @@ struct ListWord {
 
 bool Dictionary::contains(std::string_view word, Encoding encoding) const {
   std::u16string decoded;
+  if (data_->words != nullptr) {
+    return storeWord(word, encoding, decoded) && data_->words->contains(decoded);
+  }
   if (!normalisedWord(word, encoding, decoded)) return false;
   return data_->table.hmx(decoded, wordTag) != 0;
 }
 
 std::optional<uint64_t> Dictionary::frequency(std::string_view word) const {
   std::u16string decoded;
-  if (!data_->table.hasFrequencies() || !normalisedWord(word, Encoding::Utf8, decoded)) {
-    return std::nullopt;
+  if (!data_->table.hasFrequencies()) return std::nullopt;
+  if (data_->words != nullptr) {
+    if (!storeWord(word, Encoding::Utf8, decoded)) return std::nullopt;
+    const std::optional<uint32_t> number = data_->words->find(decoded);
+    if (!number) return std::nullopt;
+    return data_->words->frequencyOf(*number);
   }
+  if (!normalisedWord(word, Encoding::Utf8, decoded)) return std::nullopt;
   const int32_t id = data_->table.findNode(decoded, wordTag);
   if (id <= 0) return std::nullopt;
   return data_->table.frequencyOf(id);
@@ -126,6 +152,15 @@ Dictionary Dictionary::withWords(std::span<const UserWord> words) const {
   auto data = std::make_shared<Data>(changed(*data_, [&](DictionaryTable& table) {
     for (const ListWord& w : list) table.addWord(w.word, w.frequency);
   }));
+  if (data_->words != nullptr) {
+    StoreWords added(words.size());
+    for (std::size_t i = 0; i < words.size(); ++i) {
+      storeWord(words[i].word, Encoding::Utf8, added[i].first);
+      added[i].second = list[i].frequency;
+    }
+    data->words = std::make_shared<const WordStore>(
+        data_->words->withWords(added, kDefaultWordFrequency, totalOf(data->table)));
+  }
   return Dictionary(std::move(data));
 }
 
@@ -141,6 +176,12 @@ Dictionary Dictionary::withoutWords(std::span<const std::string> words) const {
   auto data = std::make_shared<Data>(changed(*data_, [&](DictionaryTable& table) {
     for (const std::u16string& w : list) table.removeWord(w);
   }));
+  if (data_->words != nullptr) {
+    std::vector<std::u16string> removed(words.size());
+    for (std::size_t i = 0; i < words.size(); ++i) storeWord(words[i], Encoding::Utf8, removed[i]);
+    data->words = std::make_shared<const WordStore>(
+        data_->words->withoutWords(removed, totalOf(data->table)));
+  }
   return Dictionary(std::move(data));
 }
 
@@ -158,6 +199,24 @@ Dictionary Dictionary::withWordList(const std::filesystem::path& file) const {
   table.addPairs(std::move(listed), tasks);
   table.weights.build(table);
   table.buildFastLookup();
+  if (data_->words != nullptr) {
+    // The list was checked whole above; its words in order, as the table took them.
+    StoreWords added;
+    std::u16string folded;
+    readWordList(bytes, Encoding::Gbk,
+                 {.onLine =
+                      [&](uint32_t, std::u16string_view line) {
+                        const WordListEntry entry = parseWordListLine(line);
+                        foldWordText(entry.word, folded);
+                        if (folded.empty()) return;
+                        std::optional<uint32_t> frequency;
+                        if (entry.frequency) frequency = clampFrequency(*entry.frequency);
+                        added.emplace_back(folded, frequency);
+                      },
+                  .onInvalidLine = [](uint32_t) {}});
+    data->words = std::make_shared<const WordStore>(
+        data_->words->withWords(added, kDefaultWordFrequency, totalOf(table)));
+  }
   return Dictionary(std::move(data));
 }
 

@@ -1,0 +1,57 @@
+#include "dictionary/folder_word_store.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+
+#include "dictionary/content_hash.h"
+#include "dictionary/derived_files.h"
+#include "dictionary/word_list.h"
+#include "dictionary/word_store_file.h"
+#include "dictionary/word_store_lists.h"
+#include "tavrin/errors.h"
+
+namespace tavrin {
+
+namespace fs = std::filesystem;
+
+std::shared_ptr<const WordStore> loadFolderWordStore(const fs::path& dicDir, const PairStamp& pair,
+                                                     uint64_t inputs, uint64_t total,
+                                                     std::vector<std::string>& warnings) {
+  const fs::path baseFile = dicDir / kBaseWordsName;
+  struct stat info {};
+  if (::stat(baseFile.c_str(), &info) != 0) return nullptr;
+  // words.txt as it is now: its size and time, without reading it.
+  const uint64_t facts[] = {static_cast<uint64_t>(info.st_size),
+                            static_cast<uint64_t>(info.st_mtim.tv_sec),
+                            static_cast<uint64_t>(info.st_mtim.tv_nsec), total};
+  const WordStoreIdentity identity{pair, contentHash(facts, sizeof facts, inputs)};
+  for (const fs::path& file : readPlaces(dicDir, "words.dat")) {
+    WordStoreRead read = readWordStoreFile(file, identity);
+    if (read.store) return std::make_shared<const WordStore>(std::move(*read.store));
+    if (!read.fault.empty()) {
+      warnings.push_back(read.fault + "; it is not used, and the word store is built anew from " +
+                         kBaseWordsName + " and dic.txt");
+    }
+  }
+
+  StoreWordGatherer gatherer;
+  try {
+    gatherer.addBaseList(readFileBytes(baseFile));
+    const fs::path listFile = dicDir / "dic.txt";
+    std::error_code ec;
+    if (fs::exists(listFile, ec)) gatherer.addList(readFileBytes(listFile), Encoding::Gbk);
+  } catch (const DictionaryError& e) {
+    warnings.push_back(std::string(e.what()) +
+                       "; lookups fall back on the dictionary table, which may find texts that "
+                       "no list holds");
+    return nullptr;
+  }
+  auto store = std::make_shared<const WordStore>(WordStore::fromWords(gatherer.take(), total));
+  if (const std::optional<fs::path> place = writePlace(dicDir, "words.dat")) {
+    writeWordStoreFile(*store, *place, identity);
+  }
+  return store;
+}
+
+}  // namespace tavrin

@@ -1,0 +1,250 @@
+#include "dictionary/word_trie.h"
+
+#include <algorithm>
+#include <array>
+#include <deque>
+#include <numeric>
+
+namespace tavrin {
+
+WordTrie::WordTrie() : cells_{Cell{0, -1, kNoWord}}, codes_(kCodeUnits, 0) {}
+
+namespace {
+
+// The smallest free cell at or after i, over cells that only ever become used: each used cell
+// points past itself, and the path is halved on every question.
+class FreeCells {
+ public:
+  std::size_t find(std::size_t i) {
+    grow(i + 1);
+    while (next_[i] != i) {
+      next_[i] = next_[next_[i]];
+      i = next_[i];
+      grow(i + 1);
+    }
+    return i;
+  }
+  void use(std::size_t i) {
+    grow(i + 2);
+    next_[i] = i + 1;
+  }
+  bool isFree(std::size_t i) { return find(i) == i; }
+
+ private:
+  void grow(std::size_t size) {
+    for (std::size_t k = next_.size(); k < size; ++k) next_.push_back(k);
+  }
+  std::vector<std::size_t> next_;
+};
+
+}  // namespace
+
+WordTrie WordTrie::build(const std::vector<std::u16string_view>& words,
+                         const std::vector<uint32_t>& numbers) {
+  WordTrie trie;
+  trie.wordCount_ = words.size();
+  // Codes by how often each unit occurs, the most frequent first.
+  std::vector<uint32_t> counts(kCodeUnits, 0);
+  for (const std::u16string_view w : words) {
+    for (const char16_t u : w) ++counts[u];
+    trie.longestWord_ = std::max(trie.longestWord_, w.size());
+  }
+  std::vector<uint32_t> units;
+  for (uint32_t u = 0; u < kCodeUnits; ++u) {
+    if (counts[u] != 0) units.push_back(u);
+  }
+  std::stable_sort(units.begin(), units.end(),
+                   [&](uint32_t a, uint32_t b) { return counts[a] > counts[b]; });
+  for (std::size_t k = 0; k < units.size(); ++k) {
+    trie.codes_[units[k]] = static_cast<uint16_t>(k + 1);
+  }
+  const auto codeCount = static_cast<int32_t>(units.size());
+
+  std::vector<Cell>& cells = trie.cells_;
+  FreeCells free;
+  free.use(0);
+  struct Pending {
+    int32_t cell;
+    std::size_t lo, hi, depth;
+  };
+  struct Child {
+    int32_t code;
+    std::size_t lo, hi;
+  };
+  std::deque<Pending> queue;
+  if (!words.empty()) queue.push_back({0, 0, words.size(), 0});
+  std::vector<Child> children;
+  while (!queue.empty()) {
+    Pending p = queue.front();
+    queue.pop_front();
+    if (words[p.lo].size() == p.depth) {
+      cells[p.cell].word = static_cast<int32_t>(numbers.empty() ? p.lo : numbers[p.lo]);
+      ++p.lo;
+    }
+    if (p.lo == p.hi) continue;
+    children.clear();
+    for (std::size_t i = p.lo; i < p.hi;) {
+      const char16_t u = words[i][p.depth];
+      std::size_t j = i + 1;
+      while (j < p.hi && words[j][p.depth] == u) ++j;
+      children.push_back({trie.codes_[u], i, j});
+      i = j;
+    }
+    const int32_t lowest =
+        std::min_element(children.begin(), children.end(), [](const Child& a, const Child& b) {
+          return a.code < b.code;
+        })->code;
+    std::size_t f = free.find(static_cast<std::size_t>(lowest));
+    int32_t base = 0;
+    for (;; f = free.find(f + 1)) {
+      base = static_cast<int32_t>(f) - lowest;
+      bool fits = true;
+      for (const Child& c : children) {
+        if (!free.isFree(static_cast<std::size_t>(base + c.code))) {
+          fits = false;
+          break;
+        }
+      }
+      if (fits) break;
+    }
+    const auto needed = static_cast<std::size_t>(base + codeCount + 1);
+    if (cells.size() < needed) cells.resize(needed, Cell{0, -1, kNoWord});
+    cells[p.cell].base = base;
+    for (const Child& c : children) {
+      const int32_t t = base + c.code;
+      free.use(static_cast<std::size_t>(t));
+      cells[t].check = p.cell;
+      queue.push_back({t, c.lo, c.hi, p.depth + 1});
+    }
+  }
+  // Every cell's base + code inside the array, children or none.
+  std::size_t last = 0;
+  for (std::size_t s = 0; s < cells.size(); ++s) {
+    if (cells[s].check >= 0 || s == 0) last = s;
+  }
+  int32_t highestBase = 0;
+  for (const Cell& c : cells) highestBase = std::max(highestBase, c.base);
+  cells.resize(
+      std::max<std::size_t>(last + 1, static_cast<std::size_t>(highestBase + codeCount + 1)),
+      Cell{0, -1, kNoWord});
+  return trie;
+}
+
+int32_t WordTrie::find(std::u16string_view text) const {
+  if (text.empty()) return kNoWord;
+  int32_t s = 0;
+  for (const char16_t u : text) {
+    const uint32_t code = codes_[u];
+    if (code == 0) return kNoWord;
+    const int32_t t = cells_[s].base + static_cast<int32_t>(code);
+    if (cells_[t].check != s) return kNoWord;
+    s = t;
+  }
+  return cells_[s].word;
+}
+
+std::string WordTrie::fromArrays(std::vector<Cell> cells, std::vector<uint16_t> codes,
+                                 std::size_t words, WordTrie& into) {
+  if (codes.size() != kCodeUnits) return "the code table has the wrong size";
+  if (cells.empty()) return "there are no cells";
+  if (words > cells.size()) return "more words than cells";
+  // Codes name units one for one: code k, if used, by exactly one unit, and 1..K all used.
+  std::vector<int32_t> unitOf(kCodeUnits + 1, -1);
+  int32_t codeCount = 0;
+  for (std::size_t u = 0; u < kCodeUnits; ++u) {
+    const uint16_t c = codes[u];
+    if (c == 0) continue;
+    if (unitOf[c] != -1) return "code " + std::to_string(c) + " names two code units";
+    unitOf[c] = static_cast<int32_t>(u);
+    codeCount = std::max<int32_t>(codeCount, c);
+  }
+  for (int32_t c = 1; c <= codeCount; ++c) {
+    if (unitOf[c] == -1) return "code " + std::to_string(c) + " names no code unit";
+  }
+  const auto size = static_cast<int64_t>(cells.size());
+  if (cells[0].check != -1) return "the root has a parent";
+  for (int64_t s = 0; s < size; ++s) {
+    const Cell& c = cells[s];
+    if (c.base < 0 || int64_t{c.base} + codeCount >= size) {
+      return "cell " + std::to_string(s) + " has its children at " + std::to_string(c.base) +
+             ", outside the " + std::to_string(size) + " cells";
+    }
+    if (c.check < -1 || c.check >= size) {
+      return "cell " + std::to_string(s) + " names parent " + std::to_string(c.check) +
+             ", outside the cells";
+    }
+    if (c.word < -1 || c.word >= static_cast<int64_t>(words)) {
+      return "cell " + std::to_string(s) + " holds word " + std::to_string(c.word) +
+             ", beyond the " + std::to_string(words) + " words";
+    }
+    if (c.check >= 0) {
+      const int64_t code = s - cells[c.check].base;
+      if (code < 1 || code > codeCount) {
+        return "cell " + std::to_string(s) + " is no child of its parent " +
+               std::to_string(c.check);
+      }
+    }
+  }
+  // Depth of each cell from the root along its parents (a cell off the tree has none), and the
+  // cell of each word: every word ends in one cell that a walk from the root reaches.
+  std::vector<int32_t> depth(cells.size(), -2);  // -2 unknown, -1 off the tree
+  depth[0] = 0;
+  std::vector<int64_t> chain;
+  for (int64_t s = 1; s < size; ++s) {
+    int64_t t = s;
+    chain.clear();
+    while (depth[t] == -2) {
+      if (cells[t].check < 0) {
+        depth[t] = -1;
+        break;
+      }
+      depth[t] = -3;  // on the chain being followed
+      chain.push_back(t);
+      t = cells[t].check;
+    }
+    int32_t d = depth[t] == -3 ? -1 : depth[t];  // -3: a loop among parents, off the tree
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+      d = d < 0 ? -1 : d + 1;
+      depth[*it] = d;
+    }
+  }
+  std::vector<uint8_t> held(words, 0);
+  std::size_t longest = 0;
+  for (int64_t s = 0; s < size; ++s) {
+    const int32_t w = cells[s].word;
+    if (w == kNoWord) continue;
+    if (depth[s] <= 0) {
+      return "word " + std::to_string(w) + " ends in cell " + std::to_string(s) +
+             ", which no walk from the root reaches";
+    }
+    if (held[w]++ != 0) return "word " + std::to_string(w) + " ends in two cells";
+    longest = std::max<std::size_t>(longest, static_cast<std::size_t>(depth[s]));
+  }
+  for (std::size_t w = 0; w < words; ++w) {
+    if (held[w] == 0) return "word " + std::to_string(w) + " ends in no cell";
+  }
+  into.cells_ = std::move(cells);
+  into.codes_ = std::move(codes);
+  into.wordCount_ = words;
+  into.longestWord_ = longest;
+  return "";
+}
+
+std::vector<std::u16string> WordTrie::texts() const {
+  std::vector<char16_t> unitOf(kCodeUnits + 1, 0);
+  for (std::size_t u = 0; u < kCodeUnits; ++u) {
+    if (codes_[u] != 0) unitOf[codes_[u]] = static_cast<char16_t>(u);
+  }
+  std::vector<std::u16string> out(wordCount_);
+  for (std::size_t s = 1; s < cells_.size(); ++s) {
+    if (cells_[s].word == kNoWord) continue;
+    std::u16string& text = out[static_cast<std::size_t>(cells_[s].word)];
+    for (int32_t t = static_cast<int32_t>(s); t != 0; t = cells_[t].check) {
+      text.push_back(unitOf[t - cells_[cells_[t].check].base]);
+    }
+    std::reverse(text.begin(), text.end());
+  }
+  return out;
+}
+
+}  // namespace tavrin
