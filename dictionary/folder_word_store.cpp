@@ -21,10 +21,9 @@ std::shared_ptr<const WordStore> loadFolderWordStore(const fs::path& dicDir, con
   const fs::path baseFile = dicDir / kBaseWordsName;
   struct stat info {};
   if (::stat(baseFile.c_str(), &info) != 0) return nullptr;
-  // words.txt as it is now: its size and time, without reading it.
-  const uint64_t facts[] = {static_cast<uint64_t>(info.st_size),
-                            static_cast<uint64_t>(info.st_mtim.tv_sec),
-                            static_cast<uint64_t>(info.st_mtim.tv_nsec), total};
+  // words.txt is written with the images, so their stamp stands for it; its size catches a file
+  // replaced since without reading it (copies keep it, where they need not keep its time).
+  const uint64_t facts[] = {static_cast<uint64_t>(info.st_size), total};
   const WordStoreIdentity identity{pair, contentHash(facts, sizeof facts, inputs)};
   for (const fs::path& file : readPlaces(dicDir, "words.dat")) {
     WordStoreRead read = readWordStoreFile(file, identity);

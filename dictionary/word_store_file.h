@@ -8,7 +8,7 @@
 // words.dat.
 //
 // A load uses it only when it was made for exactly the files in hand (the images' pair stamp and a
-// hash of what else the store is made from: words.txt's size and time, dic.txt's bytes, the
+// hash of what else the store is made from: words.txt's size, dic.txt's bytes, the
 // frequency total, this program's version) and when it is sound throughout: the file is exactly
 // as long as its counts say, every count is bounded by the file's size, and the trie's every
 // walk stays inside its cells (WordTrie::fromArrays), so that no lookup can read outside it.

@@ -37,6 +37,11 @@ class FreeCells {
   std::vector<std::size_t> next_;
 };
 
+// How many holes a cell of several children may try before the search for later ones starts past
+// the first of them: the region before is then nearly full, and trying every hole in it again for
+// each cell made the build quadratic.
+constexpr std::size_t kDenseTries = 1024;
+
 }  // namespace
 
 WordTrie WordTrie::build(const std::vector<std::u16string_view>& words,
@@ -74,6 +79,7 @@ WordTrie WordTrie::build(const std::vector<std::u16string_view>& words,
   std::deque<Pending> queue;
   if (!words.empty()) queue.push_back({0, 0, words.size(), 0});
   std::vector<Child> children;
+  std::size_t searchFrom = 0;
   while (!queue.empty()) {
     Pending p = queue.front();
     queue.pop_front();
@@ -94,9 +100,16 @@ WordTrie WordTrie::build(const std::vector<std::u16string_view>& words,
         std::min_element(children.begin(), children.end(), [](const Child& a, const Child& b) {
           return a.code < b.code;
         })->code;
-    std::size_t f = free.find(static_cast<std::size_t>(lowest));
+    // A cell with one child takes the first free cell that leaves its base at 0 or more. One with
+    // more starts at searchFrom, past the holes that many such cells failed to fit into already.
+    const bool several = children.size() > 1;
+    const std::size_t start = static_cast<std::size_t>(lowest);
+    std::size_t f = free.find(several ? std::max(start, searchFrom) : start);
+    std::size_t tried[kDenseTries];  // the last holes tried, by try number
+    std::size_t tries = 0;
     int32_t base = 0;
-    for (;; f = free.find(f + 1)) {
+    for (;; f = free.find(f + 1), ++tries) {
+      tried[tries % kDenseTries] = f;
       base = static_cast<int32_t>(f) - lowest;
       bool fits = true;
       for (const Child& c : children) {
@@ -106,6 +119,10 @@ WordTrie WordTrie::build(const std::vector<std::u16string_view>& words,
         }
       }
       if (fits) break;
+    }
+    // Past the holes that all but the last few tries failed on.
+    if (several && tries >= kDenseTries) {
+      searchFrom = std::max(searchFrom, tried[(tries + 1) % kDenseTries]);
     }
     const auto needed = static_cast<std::size_t>(base + codeCount + 1);
     if (cells.size() < needed) cells.resize(needed, Cell{0, -1, kNoWord});
