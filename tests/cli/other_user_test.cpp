@@ -114,7 +114,11 @@ TEST_F(OtherUserFolder, TheLookupBuiltForIsKeptInTheUsersCacheNotInTheFolder) {
   ASSERT_EQ(first.status, 0);
   EXPECT_EQ(first.out, "中国 中国人民银行 人民 银行\n");
   EXPECT_FALSE(fs::exists(dic / "lookup.dat"));
-  const std::vector<fs::path> cached = filesIn(home / "cache/tavrin");
+  // The lookup and the word store, both made for the edited dic.txt.
+  std::vector<fs::path> cached = filesIn(home / "cache/tavrin");
+  ASSERT_EQ(cached.size(), 2u);
+  std::erase_if(cached,
+                [](const fs::path& p) { return p.filename().string().starts_with("words-"); });
   ASSERT_EQ(cached.size(), 1u);
   EXPECT_EQ(cached[0].extension(), ".dat");
   struct stat info {};
