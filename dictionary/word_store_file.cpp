@@ -20,7 +20,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr char kMark[4] = {'T', 'V', 'W', 'S'};
-constexpr uint32_t kVersion = 1;
+constexpr uint32_t kVersion = 2;
 
 struct Header {
   char mark[4];
@@ -30,7 +30,7 @@ struct Header {
   uint64_t cells;
   uint64_t words;
   uint64_t total;
-  uint64_t zero;
+  uint64_t longestWord;
 };
 static_assert(sizeof(Header) == 64, "the header's layout is the file's");
 
@@ -98,7 +98,11 @@ WordStoreRead readWordStoreFile(const fs::path& file, const WordStoreIdentity& i
     return damaged("a count of " + std::to_string(header.words) + " words, which " +
                    std::to_string(size) + " bytes cannot hold");
   }
-  if (header.zero != 0) return damaged("a header field that must be zero is not");
+  if (header.longestWord > header.cells) {
+    return damaged("a longest word of " + std::to_string(header.longestWord) +
+                   " code units, longer than any walk through " + std::to_string(header.cells) +
+                   " cells");
+  }
   const uint64_t expected = sizeof header + padded(WordTrie::kCodeUnits * sizeof(uint16_t)) +
                             padded(header.cells * sizeof(WordTrie::Cell)) +
                             padded(header.words * sizeof(uint32_t));
@@ -115,8 +119,8 @@ WordStoreRead readWordStoreFile(const fs::path& file, const WordStoreIdentity& i
     return damaged("cannot be read to its end");
   }
   WordTrie trie;
-  const std::string fault =
-      WordTrie::fromArrays(std::move(cells), std::move(codes), header.words, trie);
+  const std::string fault = WordTrie::fromArrays(std::move(cells), std::move(codes), header.words,
+                                                 header.longestWord, trie);
   if (!fault.empty()) return damaged(fault);
   result.store = WordStore::fromTrie(std::move(trie), std::move(frequencies), header.total);
   return result;
@@ -134,6 +138,7 @@ bool writeWordStoreFile(const WordStore& store, const fs::path& file,
   header.cells = trie.cells().size();
   header.words = trie.wordCount();
   header.total = store.frequencyTotal();
+  header.longestWord = trie.longestWord();
   removeStalePendingFiles(file);
   std::optional<PendingFile> pending;
   try {

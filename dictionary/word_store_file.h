@@ -14,10 +14,10 @@
 // walk stays inside its cells (WordTrie::fromArrays), so that no lookup can read outside it.
 //
 // Layout (little-endian): a 64-byte header
-//   offset  0: the mark "TVWS"; 4: uint32 version (1)
+//   offset  0: the mark "TVWS"; 4: uint32 version (2)
 //   offset  8: the 16-byte pair stamp; 24: uint64 hash of the other inputs
 //   offset 32: uint64 cell count; 40: uint64 word count; 48: uint64 frequency total;
-//   offset 56: uint64 zero
+//   offset 56: uint64 the longest word's length in code units
 // then the code of each of the 65,536 code units (uint16), the cells (int32 base, check, word)
 // and the words' frequencies (uint32), each array padded with zeros to a multiple of 8 bytes. The
 // file is exactly that long.

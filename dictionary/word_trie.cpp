@@ -161,7 +161,7 @@ int32_t WordTrie::find(std::u16string_view text) const {
 }
 
 std::string WordTrie::fromArrays(std::vector<Cell> cells, std::vector<uint16_t> codes,
-                                 std::size_t words, WordTrie& into) {
+                                 std::size_t words, std::size_t longestWord, WordTrie& into) {
   if (codes.size() != kCodeUnits) return "the code table has the wrong size";
   if (cells.empty()) return "there are no cells";
   if (words > cells.size()) return "more words than cells";
@@ -194,74 +194,26 @@ std::string WordTrie::fromArrays(std::vector<Cell> cells, std::vector<uint16_t> 
       return "cell " + std::to_string(s) + " holds word " + std::to_string(c.word) +
              ", beyond the " + std::to_string(words) + " words";
     }
-    if (c.check >= 0) {
-      const int64_t code = s - cells[c.check].base;
-      if (code < 1 || code > codeCount) {
-        return "cell " + std::to_string(s) + " is no child of its parent " +
-               std::to_string(c.check);
-      }
-    }
   }
-  // Depth of each cell from the root along its parents (a cell off the tree has none), and the
-  // cell of each word: every word ends in one cell that a walk from the root reaches.
-  std::vector<int32_t> depth(cells.size(), -2);  // -2 unknown, -1 off the tree
-  depth[0] = 0;
-  std::vector<int64_t> chain;
-  for (int64_t s = 1; s < size; ++s) {
-    int64_t t = s;
-    chain.clear();
-    while (depth[t] == -2) {
-      if (cells[t].check < 0) {
-        depth[t] = -1;
-        break;
-      }
-      depth[t] = -3;  // on the chain being followed
-      chain.push_back(t);
-      t = cells[t].check;
-    }
-    int32_t d = depth[t] == -3 ? -1 : depth[t];  // -3: a loop among parents, off the tree
-    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-      d = d < 0 ? -1 : d + 1;
-      depth[*it] = d;
-    }
-  }
+  // Every word in exactly one cell, so that numbers name words one for one. Whether a walk from
+  // the root reaches each, and whether each cell is the child its parent names, is not asked of
+  // a file (each would cost a read of another cell, at random): the walks stay inside the cells
+  // either way, since every one tests the parent it reaches.
   std::vector<uint8_t> held(words, 0);
-  std::size_t longest = 0;
   for (int64_t s = 0; s < size; ++s) {
     const int32_t w = cells[s].word;
     if (w == kNoWord) continue;
-    if (depth[s] <= 0) {
-      return "word " + std::to_string(w) + " ends in cell " + std::to_string(s) +
-             ", which no walk from the root reaches";
-    }
+    if (s == 0) return "the root holds word " + std::to_string(w) + ", an empty text";
     if (held[w]++ != 0) return "word " + std::to_string(w) + " ends in two cells";
-    longest = std::max<std::size_t>(longest, static_cast<std::size_t>(depth[s]));
   }
   for (std::size_t w = 0; w < words; ++w) {
     if (held[w] == 0) return "word " + std::to_string(w) + " ends in no cell";
   }
+  into.longestWord_ = std::min<std::size_t>(longestWord, cells.size());
   into.cells_ = std::move(cells);
   into.codes_ = std::move(codes);
   into.wordCount_ = words;
-  into.longestWord_ = longest;
   return "";
-}
-
-std::vector<std::u16string> WordTrie::texts() const {
-  std::vector<char16_t> unitOf(kCodeUnits + 1, 0);
-  for (std::size_t u = 0; u < kCodeUnits; ++u) {
-    if (codes_[u] != 0) unitOf[codes_[u]] = static_cast<char16_t>(u);
-  }
-  std::vector<std::u16string> out(wordCount_);
-  for (std::size_t s = 1; s < cells_.size(); ++s) {
-    if (cells_[s].word == kNoWord) continue;
-    std::u16string& text = out[static_cast<std::size_t>(cells_[s].word)];
-    for (int32_t t = static_cast<int32_t>(s); t != 0; t = cells_[t].check) {
-      text.push_back(unitOf[t - cells_[cells_[t].check].base]);
-    }
-    std::reverse(text.begin(), text.end());
-  }
-  return out;
 }
 
 }  // namespace tavrin

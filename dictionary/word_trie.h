@@ -72,14 +72,12 @@ class WordTrie {
   // with isSound() before it is walked.
   const std::vector<Cell>& cells() const { return cells_; }
   const std::vector<uint16_t>& codes() const { return codes_; }
-  // A trie from arrays as cells() and codes() gave them; empty text when they are sound (every
-  // walk stays inside the cells and ends, every word number below `words` and held by one cell),
-  // else what is wrong. The trie is usable only when it is sound.
+  // A trie from arrays as cells() and codes() gave them and its longest word's length; empty
+  // text when they are sound (every cell's children and parent inside the cells, so that every
+  // walk stays inside them; codes one for one; every word number below `words` and held by one
+  // cell), else what is wrong. The trie is usable only when it is sound.
   static std::string fromArrays(std::vector<Cell> cells, std::vector<uint16_t> codes,
-                                std::size_t words, WordTrie& into);
-
-  // The texts of all words, by number (for a store that is rebuilt with more words).
-  std::vector<std::u16string> texts() const;
+                                std::size_t words, std::size_t longestWord, WordTrie& into);
 
  private:
   std::vector<Cell> cells_;

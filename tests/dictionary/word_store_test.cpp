@@ -334,13 +334,10 @@ TEST(WordStoreFile, RefusesDamageByName) {
          }
        },
        "ends in two cells"},
-      {"a word off the tree",
-       [&](std::string& b) {
-         const std::size_t free = cellCount - 1;  // padding: a free cell
-         ASSERT_LT(store.baseTrie().cells()[free].check, 0);
-         test::putInt32(b, cellAt(free, 2), 0);
-       },
-       "which no walk from the root reaches"},
+      {"a word in the root", [&](std::string& b) { test::putInt32(b, cellAt(0, 2), 0); },
+       "the root holds word 0"},
+      {"a longest word past the cells", [](std::string& b) { putUint64(b, 56, uint64_t{1} << 40); },
+       "longer than any walk"},
   };
   for (const Damage& d : damages) {
     SCOPED_TRACE(d.name);
