@@ -1,6 +1,7 @@
 // The word store (dictionary/word_store.h) beside the lookups the token path makes today, single
 // thread, over the Han runs of real text (the runs the splitter queues, gathered once):
 //   StoreWalk:    wordsAt() at every position of every run, words of up to 13 characters;
+//   TrieWalk:     the same walk through the trie alone, without the weights;
 //   TableMasks:   wordMasks() over every run (the vector path: the masks of all positions);
 //   TableLengths: RunWords::lengthsAt() at every position (the scalar path of the table);
 //   StoreBuild:   the store of the shipped folder's words.txt and dic.txt, from their bytes;
@@ -92,6 +93,26 @@ void StoreWalk(benchmark::State& st, const char* name) {
       for (std::size_t q = 0; q < run.size(); ++q) {
         const std::size_t n = store->wordsAt(run, q, kLongest, hits);
         for (std::size_t k = 0; k < n; ++k) sink += hits[k].length;
+      }
+    }
+  }
+  benchmark::DoNotOptimize(sink);
+  countPositions(st, r.positions);
+}
+
+// The trie's walk alone: lengths and numbers, no weights.
+void TrieWalk(benchmark::State& st, const char* name) {
+  std::string error;
+  const WordStore* store = shippedStore(error);
+  const Runs& r = runsOf(name);
+  if (!store || !r.error.empty()) return st.SkipWithError((store ? r.error : error).c_str());
+  const WordTrie& trie = store->baseTrie();
+  uint64_t sink = 0;
+  for (auto _ : st) {
+    for (const std::u16string& run : r.runs) {
+      for (std::size_t q = 0; q < run.size(); ++q) {
+        trie.walk(std::u16string_view(run).substr(q), kLongest,
+                  [&](uint32_t length, uint32_t number) { sink += length + number; });
       }
     }
   }
@@ -193,6 +214,8 @@ void Load(benchmark::State& st, const char* kind) {
 
 BENCHMARK_CAPTURE(StoreWalk, news, "news.txt")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(StoreWalk, prose, "prose.txt")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(TrieWalk, news, "news.txt")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(TrieWalk, prose, "prose.txt")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(TableMasks, news, "news.txt")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(TableMasks, prose, "prose.txt")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(TableLengths, news, "news.txt")->Unit(benchmark::kMillisecond);

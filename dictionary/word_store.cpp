@@ -59,8 +59,22 @@ WordStore WordStore::fromWords(std::vector<StoreWord> words, uint64_t total) {
     texts.emplace_back(words[i].text);
     base->frequencies.push_back(words[i].frequency);
   }
-  base->trie = WordTrie::build(texts);
-  return fromTrie(std::move(base->trie), std::move(base->frequencies), total);
+  // Numbered by frequency, the most frequent first, so that the frequencies most walks read lie
+  // together.
+  const std::vector<uint32_t>& given = base->frequencies;
+  std::vector<uint32_t> rank(texts.size());
+  std::iota(rank.begin(), rank.end(), 0u);
+  std::stable_sort(rank.begin(), rank.end(),
+                   [&](uint32_t a, uint32_t b) { return given[a] > given[b]; });
+  std::vector<uint32_t> numbers(texts.size());
+  std::vector<uint32_t> frequencies(texts.size());
+  for (std::size_t r = 0; r < rank.size(); ++r) {
+    numbers[rank[r]] = static_cast<uint32_t>(r);
+    frequencies[r] = given[rank[r]];
+  }
+  const std::vector<double> weights(given.begin(), given.end());
+  base->trie = WordTrie::build(texts, numbers, weights);
+  return fromTrie(std::move(base->trie), std::move(frequencies), total);
 }
 
 WordStore WordStore::fromTrie(WordTrie trie, std::vector<uint32_t> frequencies, uint64_t total) {

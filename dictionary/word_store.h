@@ -7,8 +7,9 @@
 //
 // A store made from another by adding or removing words (withWords, withoutWords) shares the
 // other's trie, its base, and keeps beside it a small trie of the added words, the new frequencies
-// of base words and the base words removed. Word numbers: a base word keeps its number in every
-// store made from it; added words are numbered after the base words.
+// of base words and the base words removed. Word numbers: base words by frequency, the most
+// frequent first; a base word keeps its number in every store made from it; added words are
+// numbered after the base words.
 //
 // Weights: log(frequency) - log(total), with a frequency of 0 counted as 1, as the dictionary
 // table's path weights are (dictionary/word_weights.h), so that equal frequencies tie alike.

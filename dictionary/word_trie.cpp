@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <array>
-#include <deque>
 #include <numeric>
+#include <queue>
 
 namespace tavrin {
 
@@ -45,7 +45,7 @@ constexpr std::size_t kDenseTries = 1024;
 }  // namespace
 
 WordTrie WordTrie::build(const std::vector<std::u16string_view>& words,
-                         const std::vector<uint32_t>& numbers) {
+                         const std::vector<uint32_t>& numbers, const std::vector<double>& weights) {
   WordTrie trie;
   trie.wordCount_ = words.size();
   // Codes by how often each unit occurs, the most frequent first.
@@ -76,13 +76,25 @@ WordTrie WordTrie::build(const std::vector<std::u16string_view>& words,
     int32_t code;
     std::size_t lo, hi;
   };
-  std::deque<Pending> queue;
-  if (!words.empty()) queue.push_back({0, 0, words.size(), 0});
+  // Cells are placed the most used prefixes first (the sum of their words' weights), so that those
+  // take the first free cells, near the root and near each other: the cells most walks read lie
+  // in few cache lines. Of equal sums, in the order of the texts.
+  std::vector<double> sums(words.size() + 1, 0);
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    sums[i + 1] = sums[i] + (weights.empty() ? 1.0 : weights[i]);
+  }
+  const auto before = [&](const Pending& a, const Pending& b) {
+    const double wa = sums[a.hi] - sums[a.lo];
+    const double wb = sums[b.hi] - sums[b.lo];
+    return wa != wb ? wa < wb : a.lo > b.lo;
+  };
+  std::priority_queue<Pending, std::vector<Pending>, decltype(before)> queue(before);
+  if (!words.empty()) queue.push({0, 0, words.size(), 0});
   std::vector<Child> children;
   std::size_t searchFrom = 0;
   while (!queue.empty()) {
-    Pending p = queue.front();
-    queue.pop_front();
+    Pending p = queue.top();
+    queue.pop();
     if (words[p.lo].size() == p.depth) {
       cells[p.cell].word = static_cast<int32_t>(numbers.empty() ? p.lo : numbers[p.lo]);
       ++p.lo;
@@ -131,7 +143,7 @@ WordTrie WordTrie::build(const std::vector<std::u16string_view>& words,
       const int32_t t = base + c.code;
       free.use(static_cast<std::size_t>(t));
       cells[t].check = p.cell;
-      queue.push_back({t, c.lo, c.hi, p.depth + 1});
+      queue.push({t, c.lo, c.hi, p.depth + 1});
     }
   }
   // Every cell's base + code inside the array, children or none.

@@ -34,9 +34,11 @@ class WordTrie {
   WordTrie();
   // The trie of `words`, which must be sorted (as code unit sequences), distinct and not empty
   // texts; word n of the list gets number numbers[n], or n when `numbers` is empty (the numbers
-  // must be 0..size-1, each once).
+  // must be 0..size-1, each once). `weights` (one per word, such as its frequency; none: all
+  // alike) choose which cells lie near the root: those of the most used prefixes.
   static WordTrie build(const std::vector<std::u16string_view>& words,
-                        const std::vector<uint32_t>& numbers = {});
+                        const std::vector<uint32_t>& numbers = {},
+                        const std::vector<double>& weights = {});
 
   // Calls onWord(length, number) for each word that is a prefix of `text` of at most
   // `maxLength` units, shortest first. Allocates nothing.
