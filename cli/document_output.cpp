@@ -97,9 +97,11 @@ std::uint64_t writeEachLine(DocumentReader& reader, const Dictionary& dictionary
   };
   const DocumentWriter& write = input.pagePath() ? pageLine : writers.bytes;
   const StreamedDocumentWriter* streamed = input.pagePath() ? nullptr : writers.streamed;
-  auto work = [&write, streamed](Segmenter& segmenter, DocumentBatch& batch) {
+  const StreamedPageWriter* streamedPage = input.pagePath() ? writers.streamedPage : nullptr;
+  const bool streams = streamed != nullptr || streamedPage != nullptr;
+  auto work = [&write, streams](Segmenter& segmenter, DocumentBatch& batch) {
     for (std::size_t i = 0; i < batch.size(); ++i) {
-      if (streamed != nullptr && batch.line(i).size() > kStreamedDocumentBytes) {
+      if (streams && batch.line(i).size() > kStreamedDocumentBytes) {
         batch.deferred.push_back({i, batch.output.size()});
       } else {
         write(segmenter, batch.line(i), batch.output);
@@ -110,6 +112,7 @@ std::uint64_t writeEachLine(DocumentReader& reader, const Dictionary& dictionary
   };
   std::optional<Segmenter> emitSegmenter;  // for the deferred documents, made when one comes
   std::string streamOut;
+  PageText streamPage;
   auto emit = [&](DocumentBatch& batch) {
     std::string_view output = batch.output;
     std::size_t written = 0;
@@ -121,10 +124,15 @@ std::uint64_t writeEachLine(DocumentReader& reader, const Dictionary& dictionary
       if (writeFailed) continue;
       if (!emitSegmenter) emitSegmenter.emplace(dictionary);
       streamOut.clear();
-      if (!(*streamed)(*emitSegmenter, batch.line(d.line), streamOut, drainToStdout) ||
-          !drainToStdout(streamOut)) {
-        writeFailed = true;
+      bool streamedAll = false;
+      if (streamedPage != nullptr) {
+        readPage(batch.line(d.line), input.pageOptions(), streamPage);
+        streamedAll = (*streamedPage)(*emitSegmenter, streamPage, streamOut, drainToStdout);
+        streamPage = PageText();  // a huge page's buffers are not kept
+      } else {
+        streamedAll = (*streamed)(*emitSegmenter, batch.line(d.line), streamOut, drainToStdout);
       }
+      if (!streamedAll || !drainToStdout(streamOut)) writeFailed = true;
       countBadLine(*emitSegmenter, batch, batch.line(d.line));
     }
     if (!writeFailed && !writeOut(output.substr(written))) writeFailed = true;

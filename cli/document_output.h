@@ -38,18 +38,24 @@ constexpr std::size_t kDrainBytes = std::size_t{1} << 20;
 using PageWriter =
     std::function<void(Segmenter&, const PageText& page, std::string_view file, std::string& out)>;
 
+// The same as PageWriter for a document longer than kStreamedDocumentBytes on the page path,
+// draining `out` as StreamedDocumentWriter does.
+using StreamedPageWriter = std::function<bool(Segmenter&, const PageText& page, std::string& out,
+                                              const DrainOutput& drain)>;
+
 // The ways a subcommand writes a document: `bytes` on the byte path, `page` on the page path
-// (see cli/input_options.h), `streamed` (optional) for long documents on the byte path.
+// (see cli/input_options.h), `streamed` and `streamedPage` (optional) for long documents on each.
 struct DocumentWriters {
   DocumentWriter bytes;
   PageWriter page;
   const StreamedDocumentWriter* streamed = nullptr;
+  const StreamedPageWriter* streamedPage = nullptr;
 };
 
 // Line mode. Returns the number of lines that held bytes not valid in the encoding, and the start
 // of the first of them in firstBadLine; sets writeFailed when standard output could not take
-// everything. With `streamed`, documents longer than kStreamedDocumentBytes are written through
-// it, in input order, on the writing thread.
+// everything. With `streamed` (`streamedPage` on the page path), documents longer than
+// kStreamedDocumentBytes are written through it, in input order, on the writing thread.
 std::uint64_t writeEachLine(DocumentReader& reader, const Dictionary& dictionary,
                             const InputOptions& input, const DocumentWriters& write,
                             bool& writeFailed, std::string& firstBadLine);

@@ -134,7 +134,28 @@ int runTokenize(const TokenizeOptions& options) {
     };
     return writeEachWarcRecord("tokenize", input, *dictionary, json, warcWrite, &warcStreamed);
   }
-  const DocumentWriters writers{write, writePage, &streamed};
+  // The same for a long line read through the page path (an encoding other than UTF-8 or GBK).
+  const StreamedPageWriter streamedPage = [&input, json, tokenOptions](
+                                              Segmenter& segmenter, const PageText& page,
+                                              std::string& out, const DrainOutput& drain) {
+    StreamedTokenOutput output(json);
+    bool drained = true;
+    auto add = [&](const Token& token) {
+      output.add(out, token);
+      if (out.size() > kDrainBytes) drained = drain(out);
+      return drained;
+    };
+    segmenter.tokenize(
+        page, tokenOptions,
+        [](void* context, const Token& token) {
+          return (*static_cast<decltype(add)*>(context))(token);
+        },
+        &add);
+    output.finish(out);
+    if (json && input.reportsEncoding()) appendPageFields(out, input, &page, {});
+    return drained;
+  };
+  const DocumentWriters writers{write, writePage, &streamed, &streamedPage};
   return runOverInput("tokenize", input, options.whole,
                       [&](DocumentReader& reader, bool& writeFailed, std::string& firstBadLine) {
                         if (input.html) {

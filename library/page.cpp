@@ -177,11 +177,20 @@ void PageText::clear() {
 
 PageSpan PageText::pageSpanOfChars(std::size_t charStart, std::size_t charEnd) const {
   PageSpan span;
-  const std::size_t n = byteStart_.size();
+  // Text read as it is (no HTML) keeps only where each character starts, and then where the page
+  // ends: one entry more than it has characters.
+  const bool plain = byteEnd_.size() != byteStart_.size();
+  const std::size_t n = plain ? byteStart_.size() - 1 : byteStart_.size();
   if (n == 0) return span;
   charStart = std::min(charStart, n - 1);
   charEnd = std::clamp(charEnd, charStart + 1, n);
   span.start = byteStart_[charStart];
+  if (plain) {
+    span.end = std::max<std::size_t>(byteStart_[charEnd], span.start);
+    span.charStart = charStart;
+    span.charEnd = charEnd;
+    return span;
+  }
   span.end = std::max<std::size_t>(byteEnd_[charEnd - 1], span.start);
   span.charStart = charStart_[charStart];
   span.charEnd = std::max<std::size_t>(charEnd_[charEnd - 1], span.charStart);
@@ -242,26 +251,25 @@ void readPage(std::string_view bytes, const PageOptions& options, PageText& out)
       out.byteEnd_[k] =
           to > from ? static_cast<uint32_t>(decoded.charBytesEnd(to - 1)) : out.byteStart_[k];
     }
+    // Where each character of the text starts in it, for pageSpan().
+    out.charAtByte_.clear();
+    out.charAtByte_.reserve(out.byteStart_.size());
+    for (std::size_t i = 0; i < out.text.size(); ++i) {
+      if ((static_cast<unsigned char>(out.text[i]) & 0xC0) != 0x80) {
+        out.charAtByte_.push_back(static_cast<uint32_t>(i));
+      }
+    }
   } else {
-    out.text = decoded.utf8;
-    const std::size_t n = decoded.chars();
-    out.byteStart_.assign(decoded.charBytes.begin(), decoded.charBytes.end());
-    out.byteEnd_.resize(n);
-    out.charStart_.resize(n);
-    out.charEnd_.resize(n);
-    for (std::size_t k = 0; k < n; ++k) {
-      out.byteEnd_[k] = static_cast<uint32_t>(decoded.charBytesEnd(k));
-      out.charStart_[k] = static_cast<uint32_t>(k);
-      out.charEnd_[k] = static_cast<uint32_t>(k + 1);
-    }
-  }
-  // Where each character of the text starts in it, for pageSpan().
-  out.charAtByte_.clear();
-  out.charAtByte_.reserve(out.byteStart_.size());
-  for (std::size_t i = 0; i < out.text.size(); ++i) {
-    if ((static_cast<unsigned char>(out.text[i]) & 0xC0) != 0x80) {
-      out.charAtByte_.push_back(static_cast<uint32_t>(i));
-    }
+    // The text is the decoded page itself: its buffers are taken as they are (the thread's
+    // scratch gets this PageText's old ones), and where a character ends in the page is where the
+    // next one starts, so that a page of any size holds two numbers a character beside its text.
+    out.text.swap(decoded.utf8);
+    out.charAtByte_.swap(decoded.charUtf8);
+    out.byteStart_.swap(decoded.charBytes);
+    out.byteStart_.push_back(static_cast<uint32_t>(decoded.pageBytes));
+    out.byteEnd_.clear();
+    out.charStart_.clear();
+    out.charEnd_.clear();
   }
   // Bytes that many sequences are not valid in were probably written in another encoding.
   if (out.invalidSequences >= 2 && out.invalidSequences * 50 >= bytes.size()) {

@@ -105,8 +105,8 @@ void bindDictionary(py::module_& m) {
       "The text as lookups see it: traditional characters simplified, letters lower case, and "
       "every character that GBK cannot encode (Hangul, most emoji, ...) as '?', as are bytes not "
       "valid in the encoding. The length in UTF-16 code units is kept (a character beyond U+FFFF "
-      "becomes '??'), but the characters outside GBK are lost: normalise('한국') and "
-      "normalise('서울') are both '??'. Tokens keep every script.");
+      "becomes '?\?'), but the characters outside GBK are lost: normalise('한국') and "
+      "normalise('서울') are both '?\?'. Tokens keep every script.");
   m.def(
       "default_folder", [] { return Dictionary::defaultFolder().string(); },
       "The library's own default: $TAVRIN_DIC when set, else the first folder holding m.dat of "

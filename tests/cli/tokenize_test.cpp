@@ -87,6 +87,30 @@ TEST(TokenizeCommandLine, OffsetsCountTheBytesOfAGbkLine) {
   EXPECT_NE(r.err.find("1 line had bytes that are not valid GBK"), std::string::npos) << r.err;
 }
 
+// A line of more than 8 MB in an encoding read through the page path (GB18030) gives its tokens as
+// they are made, offsets into its own bytes and all: the same as the line read whole.
+TEST(TokenizeCommandLine, AVeryLongGb18030LineGivesTheTokensOfTheWholeLine) {
+  // 今天天气很好 北京大学 mp3 € in GB18030, and a byte that is not valid in it.
+  const std::string piece =
+      "\xBD\xF1\xCC\xEC\xCC\xEC\xC6\xF8\xBA\xDC\xBA\xC3 \xB1\xB1\xBE\xA9\xB4\xF3\xD1\xA7 mp3 "
+      "\xA2\xE3 ";
+  std::string line;
+  while (line.size() < (std::size_t{9} << 20)) line += piece;
+  line += "\x81 x";
+  TempDir dir;
+  const std::string file = dir.write("long.txt", line + "\n").string();
+  const ProcessResult streamed = runTavrin(tokenizeArgs({"--json", "--encoding", "gb18030", file}));
+  const ProcessResult whole =
+      runTavrin(tokenizeArgs({"--json", "--whole", "--encoding", "gb18030", file}));
+  EXPECT_EQ(streamed.status, 0) << streamed.err;
+  EXPECT_EQ(streamed.err,
+            "tavrin: warning: 1 line had bytes that are not valid GB18030; they "
+            "were read as U+FFFD\n");
+  // Compared whole, without a diff of some 200 MB of tokens when they differ.
+  EXPECT_TRUE(streamed.out == whole.out)
+      << streamed.out.size() << " bytes of output, " << whole.out.size() << " read whole";
+}
+
 TEST(TokenizeCommandLine, SharesTheInputOptionsAndStatusesOfSegment) {
   TempDir dir;
   std::string many;

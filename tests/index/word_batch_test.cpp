@@ -148,5 +148,32 @@ TEST(WordBatch, GroupsAdditionsByWordInOrderOfFirstAddition) {
   EXPECT_EQ(batch.words()[0].occurrences, 1);
 }
 
+// A batch cleared after words whose slots collide (hundreds of words in the batch's table, so that
+// many share a probe run), then given the same words again: each is a new word of the new batch,
+// in its new order, whichever way clear() empties the table (slot by slot for a few words, whole
+// for many).
+TEST(WordBatch, ClearedAfterCollidingWordsTheSameWordsAreNewAgain) {
+  for (const int distinct : {900, 2000}) {
+    SCOPED_TRACE(distinct);
+    std::vector<std::u16string> words;
+    for (int w = 0; w < distinct; ++w) words.push_back(u"词" + test::u16(std::to_string(w)));
+    WordBatch batch;
+    for (const std::u16string& w : words) batch.add(WordIndex::keyOf(w), 0);
+    ASSERT_EQ(batch.words().size(), words.size());
+    batch.clear();
+    for (auto w = words.rbegin(); w != words.rend(); ++w) batch.add(WordIndex::keyOf(*w), 1);
+    ASSERT_EQ(batch.words().size(), words.size());
+    ASSERT_EQ(batch.postings().size(), words.size());
+    for (std::size_t k = 0; k < words.size(); ++k) {
+      const BatchWord& got = batch.words()[k];
+      const WordIndex::Key want = WordIndex::keyOf(words[words.size() - 1 - k]);
+      EXPECT_EQ(got.key.bucket, want.bucket) << k;
+      EXPECT_EQ(got.key.fingerprint, want.fingerprint) << k;
+      EXPECT_EQ(got.occurrences, 1) << k;
+      EXPECT_EQ(got.firstPosting, static_cast<int32_t>(k + 1)) << k;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tavrin

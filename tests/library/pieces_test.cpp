@@ -76,6 +76,37 @@ TEST(Pieces, AQueryThatIsOneWordStaysWhole) {
   EXPECT_EQ(document.colocated, std::vector<std::string>{"学人"});
 }
 
+// The whole-word rule of query mode reaches as far as words do, 13 characters: a run of 12 or 13
+// that is one rare word stays that piece, where the path cuts it into its more probable parts; a
+// run of 14 holds no word as a whole and is cut as in index mode.
+TEST(Pieces, AQueryWordStaysWholeUpToThirteenCharacters) {
+  // Rare whole words, and parts common enough that the path takes them.
+  const std::vector<UserWord> words = {{"中华人民共和国国务院总理", 1, ""},
+                                       {"中华人民共和国国务院办公厅", 1, ""},
+                                       {"中华人民共和国国务院办公厅令", 1, ""},
+                                       {"中华人民共和国", 10000000, ""},
+                                       {"国务院", 10000000, ""},
+                                       {"总理", 10000000, ""},
+                                       {"办公厅", 10000000, ""}};
+  const Dictionary dictionary = Dictionary::load(TAVRIN_DIC_DIR).withWords(words);
+  Segmenter segmenter(dictionary);
+  struct Case {
+    std::string text;
+    std::vector<std::string> query;  // the query's pieces
+  };
+  const Case cases[] = {
+      {"中华人民共和国国务院总理", {"中华人民共和国国务院总理"}},
+      {"中华人民共和国国务院办公厅", {"中华人民共和国国务院办公厅"}},
+      {"中华人民共和国国务院办公厅令", {"中华人民共和国", "国务院", "办公厅", "令"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(cutOf(segmenter, c.text, kQuery).pieces, c.query);
+    // The path cuts the rare word in a document.
+    EXPECT_GT(cutOf(segmenter, c.text, kIndex).pieces.size(), 1u);
+  }
+}
+
 TEST(Pieces, TheCharacterModelJoinsSingleCharacters) {
   struct Case {
     std::string text;

@@ -74,6 +74,37 @@ TEST(StopWords, GiveNoTokenAloneOrInsideAStretch) {
   }
 }
 
+// A colocated word that starts inside a dropped stop word (个人 in 一个人, with 一个 dropped)
+// takes the position of the next unit kept, the one the piece after the stop word stands at: the
+// positions never go back from one token to the next, whatever is dropped.
+TEST(StopWords, PositionsNeverDecreaseAroundADroppedWord) {
+  const Dictionary dictionary = Dictionary::load(TAVRIN_DIC_DIR);
+  Segmenter segmenter(dictionary);
+  const auto oneGe = StopWords::fromWords({"一个"});
+  TokenOptions options;
+  options.stopWords = oneGe.get();
+  EXPECT_EQ(describeAll(segmenter.tokenize("一个人", options)),
+            (std::vector<std::string>{"+个人/word/0", "人/char/0"}));
+
+  const std::vector<std::string> texts = {"一个人",     "这是一个人",
+                                          "他一个人去", "一个中国人",
+                                          "一个个人",   "中华人民共和国的一个人民银行"};
+  const std::vector<std::vector<std::string>> lists = {
+      {"一个"}, {"一"}, {"个"}, {"一个人"}, {"人民"}, {"的", "一个", "中华"}};
+  for (const std::vector<std::string>& list : lists) {
+    const auto stopWords = StopWords::fromWords(list);
+    options.stopWords = stopWords.get();
+    for (const std::string& text : texts) {
+      SCOPED_TRACE(list.front() + " / " + text);
+      const Tokens tokens = segmenter.tokenize(text, options);
+      for (std::size_t k = 1; k < tokens.size(); ++k) {
+        EXPECT_GE(tokens[k].position, tokens[k - 1].position)
+            << ::testing::PrintToString(describeAll(tokens));
+      }
+    }
+  }
+}
+
 TEST(StopWords, KeepOffsetsOfTheSourceText) {
   Segmenter segmenter(fixtureDictionary());
   TokenOptions options;
