@@ -58,17 +58,19 @@ test: test-fast build-asan test-tsan test-fuzz
 	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --output-on-failure -j $(JOBS)
-	@$(MAKE) --no-print-directory test-deb
 
 # The Debian packages (debian/), built by dpkg-buildpackage into $(DEB_DIR) and checked by lintian.
 deb: deps
 	@scripts/install-deb-deps
 	scripts/build-deb $(DEB_DIR) $(JOBS)
 
-# Installs the packages of `make deb` into this system (as root), checks them without --dic and
-# purges them again. It changes the system's PostgreSQL extension folder, so it runs after every
-# other test and never beside them.
-test-deb: deb
+# The installed packages, as root; `make test` never runs it. It builds the packages itself, from a
+# release tarball of the tree (git archive: no .git), installs them into this system, runs their
+# autopkgtest checks (debian/tests) and purges them again. It changes the system's PostgreSQL
+# extension folder, so it runs after every other test and never beside them.
+test-deb: deps
+	@scripts/install-deb-deps
+	tests/deb/release-build $(DEB_DIR) $(JOBS)
 	tests/deb/install_test.py $(DEB_DIR)
 
 run: build

@@ -14,22 +14,38 @@ const corpora = process.argv.slice(4).map((arg) => {
   return { label, file, bytes: Buffer.byteLength(text), lines: text.split('\n') };
 });
 
-const jieba = Jieba.withDict(dict);
+const rs = Jieba.withDict(dict);
 const segmenter = new tavrin.Segmenter();
+const jieba = new tavrin.Jieba(segmenter.dictionary);
 
 // Each returns the number of items, so that no call can be optimised away.
 const runs = [
-  ['tavrin cutForSearch', (lines) => {
-    let n = 0;
-    for (const line of lines) n += segmenter.cutForSearch(line).length;
-    return n;
-  }],
-  ['jieba-rs cutForSearch', (lines) => {
+  ['tavrin cutForSearch (jieba\'s, hmm)', (lines) => {
     let n = 0;
     for (const line of lines) n += jieba.cutForSearch(line, true).length;
     return n;
   }],
-  ['tavrin cut', (lines) => {
+  ['jieba-rs cutForSearch (hmm)', (lines) => {
+    let n = 0;
+    for (const line of lines) n += rs.cutForSearch(line, true).length;
+    return n;
+  }],
+  ['tavrin cutForSearch (no hmm)', (lines) => {
+    let n = 0;
+    for (const line of lines) n += jieba.cutForSearch(line).length;
+    return n;
+  }],
+  ['jieba-rs cutForSearch (no hmm)', (lines) => {
+    let n = 0;
+    for (const line of lines) n += rs.cutForSearch(line, false).length;
+    return n;
+  }],
+  ['tavrin Segmenter.cutForSearch (tokens)', (lines) => {
+    let n = 0;
+    for (const line of lines) n += segmenter.cutForSearch(line).length;
+    return n;
+  }],
+  ['tavrin Segmenter.cut (tokens)', (lines) => {
     let n = 0;
     for (const line of lines) n += segmenter.cut(line).length;
     return n;

@@ -17,5 +17,6 @@ void addTokenizeCommand(CLI::App& app, int& exitStatus);
 void addBuildDicCommand(CLI::App& app, int& exitStatus);
 void addLookupCommand(CLI::App& app, int& exitStatus);
 void addIndexCommand(CLI::App& app, int& exitStatus);
+void addKeywordsCommand(CLI::App& app, int& exitStatus);
 
 }  // namespace tavrin::cli

@@ -171,6 +171,9 @@ void warnBadLines(uint64_t lines, const InputOptions& options, std::string_view 
 }
 
 void warnAboutPage(const PageText& page, const std::string& name) {
+  if (!page.damage.empty()) {
+    std::fprintf(stderr, "tavrin: %s: warning: %s\n", name.c_str(), page.damage.c_str());
+  }
   if (page.invalidSequences != 0 && page.likelyEncoding.empty()) {
     std::fprintf(stderr,
                  "tavrin: %s: warning: %zu byte sequence%s not valid %s; they were read as "

@@ -69,6 +69,7 @@ int main(int argc, char** argv) {
   tavrin::cli::addBuildDicCommand(app, exitStatus);
   tavrin::cli::addLookupCommand(app, exitStatus);
   tavrin::cli::addIndexCommand(app, exitStatus);
+  tavrin::cli::addKeywordsCommand(app, exitStatus);
 
   if (const char* word = unknownSubcommand(app, argc, argv)) {
     std::fprintf(stderr, "tavrin: unknown subcommand '%s'; the subcommands are %s\n\n%s", word,

@@ -15,11 +15,17 @@ if(TARGET tavrin)
 endif()
 if(TARGET tavrin-gui)
   install(TARGETS tavrin-gui RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  # The window's entry in desktop menus, and its icon.
+  install(FILES ${PROJECT_SOURCE_DIR}/gui/desktop/tavrin-gui.desktop
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+  install(FILES ${PROJECT_SOURCE_DIR}/gui/desktop/tavrin-gui.svg
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 endif()
 if(TARGET tavrin_dic)
   install(FILES ${TAVRIN_DIC_OUT}/m.dat ${TAVRIN_DIC_OUT}/key.dat ${TAVRIN_DIC_OUT}/freq.dat
     ${TAVRIN_DIC_OUT}/lookup.dat ${TAVRIN_DIC_OUT}/words.txt ${TAVRIN_DIC_OUT}/words.dat
     ${TAVRIN_DIC_OUT}/chars.dat ${TAVRIN_DIC_OUT}/dic.txt
+    ${TAVRIN_DIC_OUT}/tags.txt ${TAVRIN_DIC_OUT}/pos_model.txt ${TAVRIN_DIC_OUT}/idf.txt
     DESTINATION ${CMAKE_INSTALL_DATADIR}/tavrin/dic)
 endif()
 # A common stop-word list that a user may choose (--stop-words, the engines' settings); no

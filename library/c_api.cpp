@@ -1,15 +1,19 @@
 // The C interface (<tavrin/tavrin_c.h>) over the C++ API: each handle wraps the C++ object, and
 // every call runs inside guarded(), which turns whatever the C++ side throws into a status and a
 // malloc()ed message, so no exception reaches a C caller.
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <memory>
 #include <new>
 #include <stdexcept>
+#include <string>
 #include <string_view>
 #include <vector>
 
+#include "tavrin/query.h"
+#include "tavrin/keywords.h"
 #include "tavrin/tavrin.h"
 #include "tavrin/tavrin_c.h"
 
@@ -34,6 +38,20 @@ struct tavrin_items {
 struct tavrin_tokens {
   tavrin::Tokens tokens;
   std::vector<tavrin_token> view;
+};
+
+struct tavrin_tagger {
+  explicit tavrin_tagger(const tavrin::Dictionary& d) : tagger(d) {}
+  tavrin::Tagger tagger;
+  std::vector<tavrin::TaggedWord> words;
+  std::vector<tavrin_tagged_word> view;
+};
+
+struct tavrin_keywords {
+  explicit tavrin_keywords(const tavrin::Dictionary& d) : extractor(d) {}
+  tavrin::KeywordExtractor extractor;
+  std::vector<tavrin::Keyword> found;
+  std::vector<tavrin_keyword> view;
 };
 
 namespace {
@@ -92,21 +110,46 @@ bool toEncoding(int value, tavrin::Encoding& encoding) {
   }
 }
 
-// The options and the input's encoding from the C options (NULL: the defaults); false for a value
-// outside its enum.
-bool toOptions(const tavrin_options* in, tavrin::TokenOptions& options,
-               tavrin::Encoding& encoding) {
+// Whether the caller's options (of `in->size` bytes) hold the whole of the field at `offset`
+// of `bytes` bytes: a caller built against an older header has fewer fields.
+bool covers(const tavrin_options& in, std::size_t offset, std::size_t bytes) {
+  return in.size >= offset + bytes;
+}
+#define TAVRIN_OPTION(in, field, fallback) \
+  (covers(in, offsetof(tavrin_options, field), sizeof((in).field)) ? (in).field : (fallback))
+
+// The options and the input's encoding from the C options (NULL: the defaults), reading only the
+// fields that the caller's size covers; what is wrong with them, or nullptr.
+const char* toOptions(const tavrin_options* in, tavrin::TokenOptions& options,
+                      tavrin::Encoding& encoding) {
   options = {};
   encoding = tavrin::Encoding::Utf8;
-  if (in == nullptr) return true;
-  if (in->mode != TAVRIN_MODE_INDEX && in->mode != TAVRIN_MODE_QUERY) return false;
-  options.mode =
-      in->mode == TAVRIN_MODE_QUERY ? tavrin::TokenMode::Query : tavrin::TokenMode::Index;
-  options.wholeRuns = in->whole_runs != 0;
-  options.characterModel = in->character_model != 0;
-  options.stopWords = in->stop_words != nullptr ? in->stop_words->words.get() : nullptr;
-  options.pinyin = in->pinyin != 0;
-  return toEncoding(in->encoding, encoding);
+  if (in == nullptr) return nullptr;
+  if (in->size < sizeof(in->size)) {
+    return in->size == 0 ? "the options' size is 0: start them from TAVRIN_OPTIONS_INIT or "
+                           "tavrin_options_init()"
+                         : "the options' size is smaller than its own field";
+  }
+  const int mode = TAVRIN_OPTION(*in, mode, TAVRIN_MODE_INDEX);
+  if (mode != TAVRIN_MODE_INDEX && mode != TAVRIN_MODE_QUERY) {
+    return "the options' mode is not a tavrin_mode";
+  }
+  options.mode = mode == TAVRIN_MODE_QUERY ? tavrin::TokenMode::Query : tavrin::TokenMode::Index;
+  options.wholeRuns = TAVRIN_OPTION(*in, whole_runs, 0) != 0;
+  options.characterModel = TAVRIN_OPTION(*in, character_model, 0) != 0;
+  const tavrin_stop_words* stopWords = TAVRIN_OPTION(*in, stop_words, nullptr);
+  options.stopWords = stopWords != nullptr ? stopWords->words.get() : nullptr;
+  options.pinyin = TAVRIN_OPTION(*in, pinyin, 0) != 0;
+  if (!toEncoding(TAVRIN_OPTION(*in, encoding, TAVRIN_ENCODING_UTF8), encoding)) {
+    return "the options' encoding is not a tavrin_encoding";
+  }
+  return nullptr;
+}
+#undef TAVRIN_OPTION
+
+// The status and message for options that toOptions() refused, named after the call.
+tavrin_status badOptions(char** message, const char* call, const char* fault) {
+  return fail(message, TAVRIN_ERROR_INVALID_ARGUMENT, std::string(call) + ": " + fault);
 }
 
 tavrin_token toC(const tavrin::Token& t) {
@@ -147,6 +190,13 @@ bool passToken(void* context, const tavrin::Token& token) {
 }  // namespace
 
 extern "C" {
+
+void tavrin_options_init(tavrin_options* options) {
+  if (options == nullptr) return;
+  // Every default is zero (index mode, UTF-8, no stop words); the padding is zeroed too.
+  std::memset(options, 0, sizeof *options);
+  options->size = sizeof *options;
+}
 
 const char* tavrin_version(void) {
   return tavrin::version();
@@ -341,8 +391,8 @@ tavrin_status tavrin_tokenize(tavrin_segmenter* segmenter, const char* text, siz
     if (text == nullptr && length > 0) {
       return invalid(message, "tavrin_tokenize: the text is NULL but its length is not 0");
     }
-    if (!toOptions(options, o, e)) {
-      return invalid(message, "tavrin_tokenize: an option's mode or encoding is outside its enum");
+    if (const char* fault = toOptions(options, o, e)) {
+      return badOptions(message, "tavrin_tokenize", fault);
     }
     try {
       segmenter->segmenter.tokenize(std::string_view(text, length), o, out->tokens, e);
@@ -370,9 +420,8 @@ tavrin_status tavrin_tokenize_each(tavrin_segmenter* segmenter, const char* text
     if (text == nullptr && length > 0) {
       return invalid(message, "tavrin_tokenize_each: the text is NULL but its length is not 0");
     }
-    if (!toOptions(options, o, e)) {
-      return invalid(message,
-                     "tavrin_tokenize_each: an option's mode or encoding is outside its enum");
+    if (const char* fault = toOptions(options, o, e)) {
+      return badOptions(message, "tavrin_tokenize_each", fault);
     }
     CallbackCall call{callback, context};
     return segmenter->segmenter.tokenize(std::string_view(text, length), o, e, passToken, &call)
@@ -381,4 +430,166 @@ tavrin_status tavrin_tokenize_each(tavrin_segmenter* segmenter, const char* text
   });
 }
 
+tavrin_status tavrin_query_terms(tavrin_segmenter* segmenter, const char* text, size_t length,
+                                 int rule, const tavrin_options* options,
+                                 tavrin_query_term_callback callback, void* context,
+                                 char** message) {
+  return guarded(message, TAVRIN_ERROR_INPUT, [&] {
+    tavrin::TokenOptions o;
+    tavrin::Encoding e;
+    if (segmenter == nullptr) return invalid(message, "tavrin_query_terms: the segmenter is NULL");
+    if (callback == nullptr) return invalid(message, "tavrin_query_terms: the callback is NULL");
+    if (text == nullptr && length > 0) {
+      return invalid(message, "tavrin_query_terms: the text is NULL but its length is not 0");
+    }
+    if (rule != TAVRIN_QUERY_ANY && rule != TAVRIN_QUERY_ALL) {
+      return invalid(message,
+                     "tavrin_query_terms: the rule is neither TAVRIN_QUERY_ANY nor "
+                     "TAVRIN_QUERY_ALL");
+    }
+    if (const char* fault = toOptions(options, o, e)) {
+      return badOptions(message, "tavrin_query_terms", fault);
+    }
+    if (e != tavrin::Encoding::Utf8) {
+      return invalid(message, "tavrin_query_terms: the options' encoding is not UTF-8");
+    }
+    const std::string_view typed(text, length);
+    const std::vector<tavrin::QueryTerm> terms = tavrin::queryTerms(
+        segmenter->segmenter, typed,
+        rule == TAVRIN_QUERY_ALL ? tavrin::QueryRule::All : tavrin::QueryRule::Any, o);
+    for (const tavrin::QueryTerm& t : terms) {
+      tavrin_query_term c;
+      c.text = t.text.data();
+      c.length = t.text.size();
+      c.kind = static_cast<tavrin_query_term_kind>(static_cast<int>(t.kind) + 1);
+      c.required = t.required ? 1 : 0;
+      c.covers = t.covers ? 1 : 0;
+      c.start = t.start;
+      c.end = t.end;
+      if (callback(context, &c) != 0) return TAVRIN_ERROR_STOPPED;
+    }
+    return TAVRIN_OK;
+  });
+}
+
 }  // extern "C"
+
+tavrin_status tavrin_tagger_new(const tavrin_dictionary* dictionary, tavrin_tagger** out,
+                                char** message) {
+  return guarded(message, TAVRIN_ERROR_INTERNAL, [&] {
+    if (out == nullptr) return invalid(message, "tavrin_tagger_new: `out` is NULL");
+    *out = nullptr;
+    if (dictionary == nullptr) return invalid(message, "tavrin_tagger_new: the dictionary is NULL");
+    *out = new tavrin_tagger(dictionary->dictionary);
+    return TAVRIN_OK;
+  });
+}
+
+void tavrin_tagger_free(tavrin_tagger* tagger) {
+  delete tagger;
+}
+
+tavrin_status tavrin_tag(tavrin_tagger* tagger, const char* text, size_t length, int hmm,
+                         const tavrin_tagged_word** words, size_t* count, char** message) {
+  return guarded(message, TAVRIN_ERROR_INPUT, [&] {
+    if (tagger == nullptr || words == nullptr || count == nullptr) {
+      return invalid(message, "tavrin_tag: the tagger, `words` or `count` is NULL");
+    }
+    if (text == nullptr && length != 0) return invalid(message, "tavrin_tag: the text is NULL");
+    *words = nullptr;
+    *count = 0;
+    tagger->tagger.tag(std::string_view(text == nullptr ? "" : text, length), tagger->words,
+                       hmm != 0);
+    tagger->view.clear();
+    tagger->view.reserve(tagger->words.size());
+    for (const tavrin::TaggedWord& w : tagger->words) {
+      tagger->view.push_back(tavrin_tagged_word{w.word.data(), w.word.size(), w.tag.data(), w.start,
+                                                w.end, w.charStart, w.charEnd});
+    }
+    *words = tagger->view.data();
+    *count = tagger->view.size();
+    return TAVRIN_OK;
+  });
+}
+
+tavrin_status tavrin_keywords_new(const tavrin_dictionary* dictionary, tavrin_keywords** out,
+                                  char** message) {
+  return guarded(message, TAVRIN_ERROR_INTERNAL, [&] {
+    if (out == nullptr) return invalid(message, "tavrin_keywords_new: `out` is NULL");
+    *out = nullptr;
+    if (dictionary == nullptr) {
+      return invalid(message, "tavrin_keywords_new: the dictionary is NULL");
+    }
+    *out = new tavrin_keywords(dictionary->dictionary);
+    return TAVRIN_OK;
+  });
+}
+
+void tavrin_keywords_free(tavrin_keywords* keywords) {
+  delete keywords;
+}
+
+tavrin_status tavrin_keywords_set_idf(tavrin_keywords* keywords, const char* path, char** message) {
+  return guarded(message, TAVRIN_ERROR_DICTIONARY, [&] {
+    if (keywords == nullptr || path == nullptr) {
+      return invalid(message, "tavrin_keywords_set_idf: the extractor or the path is NULL");
+    }
+    keywords->extractor.setIdfFile(path);
+    return TAVRIN_OK;
+  });
+}
+
+tavrin_status tavrin_keywords_add_stop_words(tavrin_keywords* keywords, const char* path,
+                                             char** message) {
+  return guarded(message, TAVRIN_ERROR_DICTIONARY, [&] {
+    if (keywords == nullptr || path == nullptr) {
+      return invalid(message, "tavrin_keywords_add_stop_words: the extractor or the path is NULL");
+    }
+    keywords->extractor.addStopWords(path);
+    return TAVRIN_OK;
+  });
+}
+
+tavrin_status tavrin_keywords_extract(tavrin_keywords* keywords, const char* text, size_t length,
+                                      const tavrin_keyword_options* options,
+                                      const tavrin_keyword** out, size_t* count, char** message) {
+  return guarded(message, TAVRIN_ERROR_INPUT, [&] {
+    if (keywords == nullptr || out == nullptr || count == nullptr) {
+      return invalid(message, "tavrin_keywords_extract: the extractor, `out` or `count` is NULL");
+    }
+    if (text == nullptr && length != 0) {
+      return invalid(message, "tavrin_keywords_extract: the text is NULL");
+    }
+    *out = nullptr;
+    *count = 0;
+    tavrin::KeywordOptions o;
+    bool textRank = false;
+    if (options != nullptr) {
+      o.count = options->count;
+      textRank = options->text_rank != 0;
+      if (options->allowed_tags != nullptr) {
+        std::string_view tags(options->allowed_tags);
+        while (!tags.empty()) {
+          const std::size_t comma = std::min(tags.find(','), tags.size());
+          std::string_view tag = tags.substr(0, comma);
+          while (!tag.empty() && tag.front() == ' ') tag.remove_prefix(1);
+          while (!tag.empty() && tag.back() == ' ') tag.remove_suffix(1);
+          if (!tag.empty()) o.allowedTags.emplace_back(tag);
+          tags = comma < tags.size() ? tags.substr(comma + 1) : std::string_view();
+        }
+      }
+      o.withTags = options->with_tags != 0 && (textRank || !o.allowedTags.empty());
+    }
+    const std::string_view input(text == nullptr ? "" : text, length);
+    keywords->found =
+        textRank ? keywords->extractor.textRank(input, o) : keywords->extractor.tfidf(input, o);
+    keywords->view.clear();
+    for (const tavrin::Keyword& k : keywords->found) {
+      keywords->view.push_back(
+          tavrin_keyword{k.word.c_str(), k.word.size(), k.tag.c_str(), k.weight});
+    }
+    *out = keywords->view.data();
+    *count = keywords->view.size();
+    return TAVRIN_OK;
+  });
+}

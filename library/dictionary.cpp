@@ -22,6 +22,7 @@ Dictionary Dictionary::load(const std::filesystem::path& folder) {
   auto data = std::make_shared<Data>();
   LoadReport report = loadDictionary(data->table, folder);
   data->folder = folder;
+  data->speech = std::make_shared<SpeechData>(folder);
   data->warnings = std::move(report.warnings);
   data->words = std::move(report.words);
   return Dictionary(std::move(data));
@@ -98,6 +99,15 @@ Dictionary::Data changed(const Dictionary::Data& from, Change change) {
   return data;
 }
 
+// Logs words added to the dictionary, for their tags (library/user_word_log.h).
+template <typename Fill>
+void logUserWords(Dictionary::Data& data, Fill fill) {
+  auto entry = std::make_shared<UserWordLog>();
+  entry->before = data.userWords;
+  fill(*entry);
+  data.userWords = std::move(entry);
+}
+
 // A word to add, checked and normalised.
 struct ListWord {
   std::u16string word;
@@ -161,6 +171,12 @@ Dictionary Dictionary::withWords(std::span<const UserWord> words) const {
     data->words = std::make_shared<const WordStore>(
         data_->words->withWords(added, kDefaultWordFrequency, totalOf(data->table)));
   }
+  logUserWords(*data, [&](UserWordLog& log) {
+    log.words.reserve(words.size());
+    for (std::size_t i = 0; i < words.size(); ++i) {
+      log.words.emplace_back(std::move(list[i].word), words[i].tag);
+    }
+  });
   return Dictionary(std::move(data));
 }
 
@@ -186,7 +202,7 @@ Dictionary Dictionary::withoutWords(std::span<const std::string> words) const {
 }
 
 Dictionary Dictionary::withWordList(const std::filesystem::path& file) const {
-  const std::string bytes = readFileBytes(file);
+  std::string bytes = readFileBytes(file);
   // The words go into the new dictionary's table once the whole list is read: a fault throws
   // before any is added, so the list is added whole or not at all.
   const std::size_t tasks = wordListPieceCount(bytes.size());
@@ -217,6 +233,7 @@ Dictionary Dictionary::withWordList(const std::filesystem::path& file) const {
     data->words = std::make_shared<const WordStore>(
         data_->words->withWords(added, kDefaultWordFrequency, totalOf(table)));
   }
+  logUserWords(*data, [&](UserWordLog& log) { log.list = std::move(bytes); });
   return Dictionary(std::move(data));
 }
 

@@ -12,6 +12,8 @@
 
 #include "dictionary/table.h"
 #include "dictionary/word_store.h"
+#include "library/speech_data.h"
+#include "library/user_word_log.h"
 #include "tavrin/tavrin.h"
 
 namespace tavrin {
@@ -23,6 +25,12 @@ struct Dictionary::Data {
   std::shared_ptr<const WordStore> words;
   std::filesystem::path folder;
   std::vector<std::string> warnings;
+  // The folder's tags, model of parts of speech and IDF table, read when first needed; shared by
+  // the dictionaries derived from this one.
+  std::shared_ptr<SpeechData> speech = std::make_shared<SpeechData>(std::filesystem::path());
+  // The words added after the load (withWords, withWordList) with their tags, asked before the
+  // folder's; null while none was added.
+  std::shared_ptr<const UserWordLog> userWords;
 };
 
 }  // namespace tavrin

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "web/charset.h"
+#include "web/html_depth.h"
 #include "web/html_text.h"
 #include "web/page_decoder.h"
 
@@ -168,6 +169,7 @@ void PageText::clear() {
   encodingSource = EncodingSource::Given;
   invalidSequences = 0;
   likelyEncoding.clear();
+  damage.clear();
   byteStart_.clear();
   byteEnd_.clear();
   charStart_.clear();
@@ -232,6 +234,10 @@ void readPage(std::string_view bytes, const PageOptions& options, PageText& out)
   if (options.html) {
     thread_local web::HtmlText html;
     web::extractHtmlText(decoded, html);
+    if (html.tooDeep) {
+      out.damage = "its HTML nests elements more than " + std::to_string(web::kMaxHtmlDepth) +
+                   " deep; the tags below that depth were left out and their text kept";
+    }
     out.text.swap(html.text);
     out.title.swap(html.title);
     out.description.swap(html.description);

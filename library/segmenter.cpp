@@ -9,6 +9,7 @@
 #include "index/word_index.h"
 #include "library/segmenter_state.h"
 #include "library/stop_words_data.h"
+#include "segmenter/joined_forms.h"
 #include "segmenter/pinyin.h"
 #include "segmenter/segment.h"
 #include "segmenter/state.h"
@@ -232,9 +233,51 @@ void Segmenter::State::dropStopWords(const TokenOptions& options) {
 
 void Segmenter::State::addPinyin(std::vector<Token>& tokens, std::string& text) {
   PinyinSpeller& speller = threadPinyin();
+  addDerived(tokens, text, [&](const Token& t, auto&& add) {
+    const bool han = t.kind == TokenKind::Word || t.kind == TokenKind::Stretch ||
+                     t.kind == TokenKind::Character || t.kind == TokenKind::Run;
+    if (!han) return;
+    const PinyinSpeller::Spelling& spelling = speller.spell(t.text);
+    if (spelling.full.empty()) return;
+    add(TokenKind::Latin, spelling.full);
+    // A single character's initial would be one letter, which finds every word that starts so.
+    if (spelling.initials.size() >= 2) add(TokenKind::Latin, spelling.initials);
+  });
+}
+
+void Segmenter::State::addJoinedForms(std::vector<Token>& tokens, std::string& text) {
+  // The joined texts go after the tokens' own, kept as offsets until appending, which may move the
+  // buffer, is done.
+  pinyinText.clear();
+  pinyinSpelt.clear();
+  std::size_t used = 0;
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    const Token& t = tokens[i];
+    used = std::max<std::size_t>(used, t.text.data() + t.text.size() - text.data());
+    if (!t.colocated || !hasJoinedForm(t.kind, t.text)) continue;
+    const std::size_t offset = pinyinText.size();
+    appendJoinedForm(t.text, pinyinText);
+    pinyinSpelt.push_back({i, offset, pinyinText.size() - offset});
+  }
+  if (pinyinSpelt.empty()) return;
+  const auto before = reinterpret_cast<std::uintptr_t>(text.data());
+  text.resize(used);
+  text += pinyinText;
+  if (reinterpret_cast<std::uintptr_t>(text.data()) != before) {
+    for (Token& t : tokens) {
+      const std::uintptr_t offset = reinterpret_cast<std::uintptr_t>(t.text.data()) - before;
+      t.text = std::string_view(text.data() + offset, t.text.size());
+    }
+  }
+  for (const PinyinSpelt& s : pinyinSpelt)
+    tokens[s.at].text = std::string_view(text).substr(used + s.offset, s.length);
+}
+
+template <class Derive>
+void Segmenter::State::addDerived(std::vector<Token>& tokens, std::string& text, Derive&& derive) {
   withPinyin.clear();
   pinyinText.clear();
-  // The pinyin tokens' texts are kept as offsets into pinyinText until it has been appended to
+  // The new tokens' texts are kept as offsets into pinyinText until it has been appended to
   // `text`, which may move it.
   std::vector<PinyinSpelt>& spelt = pinyinSpelt;
   spelt.clear();
@@ -242,22 +285,14 @@ void Segmenter::State::addPinyin(std::vector<Token>& tokens, std::string& text) 
   for (const Token& t : tokens) {
     used = std::max<std::size_t>(used, t.text.data() + t.text.size() - text.data());
     withPinyin.push_back(t);
-    const bool han = t.kind == TokenKind::Word || t.kind == TokenKind::Stretch ||
-                     t.kind == TokenKind::Character || t.kind == TokenKind::Run;
-    if (!han) continue;
-    const PinyinSpeller::Spelling& spelling = speller.spell(t.text);
-    if (spelling.full.empty()) continue;
-    const auto add = [&](const std::string& latin) {
+    derive(t, [&](TokenKind kind, std::string_view derived) {
       Token p = t;
-      p.kind = TokenKind::Latin;
+      p.kind = kind;
       p.colocated = true;
-      spelt.push_back({withPinyin.size(), pinyinText.size(), latin.size()});
+      spelt.push_back({withPinyin.size(), pinyinText.size(), derived.size()});
       withPinyin.push_back(p);
-      pinyinText += latin;
-    };
-    add(spelling.full);
-    // A single character's initial would be one letter, which finds every word that starts so.
-    if (spelling.initials.size() >= 2) add(spelling.initials);
+      pinyinText += derived;
+    });
   }
   if (spelt.empty()) return;
   // Where the buffer was, as a number: the views into it are moved by their offsets.
@@ -345,7 +380,7 @@ void Segmenter::tokenize(std::string_view input, const TokenOptions& options, To
                          Encoding encoding) {
   State& s = *state_;
   s.decodeAndNormalise(input, encoding, true);
-  tokenizeNormalised(s.table, s.normalised, options, s.spans, s.longWords);
+  const bool hyphenated = tokenizeNormalised(s.table, s.normalised, options, s.spans, s.longWords);
   if (options.stopWords) {
     s.stopWords.reset();
     s.dropStopWords(options);
@@ -355,6 +390,7 @@ void Segmenter::tokenize(std::string_view input, const TokenOptions& options, To
   s.makeTokens(0, units, out.tokens_, out.text_, [&](std::size_t unit) -> std::size_t {
     return unit < units ? s.byteOffsets[unit] : input.size();
   });
+  if (hyphenated) s.addJoinedForms(out.tokens_, out.text_);
   if (options.pinyin && options.mode == TokenMode::Index) s.addPinyin(out.tokens_, out.text_);
   s.shrinkAfter(units);
 }
@@ -366,7 +402,7 @@ void Segmenter::tokenize(std::u16string_view input, const TokenOptions& options,
   s.surrogates = indexCodePoints(input, s.charIndex);
   s.foldedUtf8 = {};
   foldForTokensInto(input, s.normalised);
-  tokenizeNormalised(s.table, s.normalised, options, s.spans, s.longWords);
+  const bool hyphenated = tokenizeNormalised(s.table, s.normalised, options, s.spans, s.longWords);
   if (options.stopWords) {
     s.stopWords.reset();
     s.dropStopWords(options);
@@ -374,6 +410,7 @@ void Segmenter::tokenize(std::u16string_view input, const TokenOptions& options,
   out.tokens_.clear();
   s.makeTokens(0, s.normalised.size(), out.tokens_, out.text_,
                [](std::size_t unit) { return unit; });
+  if (hyphenated) s.addJoinedForms(out.tokens_, out.text_);
   if (options.pinyin && options.mode == TokenMode::Index) s.addPinyin(out.tokens_, out.text_);
   s.shrinkAfter(s.normalised.size());
 }
@@ -417,6 +454,7 @@ bool Segmenter::tokenize(std::string_view input, const TokenOptions& options, En
     }
     s.sliceTokens.clear();
     s.makeTokens(lo, hi, s.sliceTokens, s.sliceText, unitOffset);
+    if (stream.hyphenatedParts()) s.addJoinedForms(s.sliceTokens, s.sliceText);
     if (pinyin) s.addPinyin(s.sliceTokens, s.sliceText);
     for (const Token& t : s.sliceTokens) {
       if (!callback(context, t)) {

@@ -15,6 +15,7 @@
 #include "segmenter/state.h"
 #include "segmenter/stop_words.h"
 #include "segmenter/tokenizer.h"
+#include "segmenter/word_cut.h"
 #include "tavrin/tavrin.h"
 #include "text/decoder.h"
 #include "text/utf8_map.h"
@@ -52,6 +53,13 @@ struct Segmenter::State {
   // Puts after each Han token of `tokens` its pinyin tokens, their texts appended to `text` (the
   // buffer the tokens' texts point into, which may move: the views follow it).
   void addPinyin(std::vector<Token>& tokens, std::string& text);
+  // Index mode: each colocated part tied by - or _ takes its joined form
+  // (segmenter/joined_forms.h).
+  void addJoinedForms(std::vector<Token>& tokens, std::string& text);
+  // Inserts, after each token, the colocated tokens that derive(token, add) adds by
+  // add(kind, text).
+  template <class Derive>
+  void addDerived(std::vector<Token>& tokens, std::string& text, Derive&& derive);
   // After a document of `units` code units: gives back the memory of buffers that such a
   // document grew far past what usual documents need.
   void shrinkAfter(std::size_t units);
@@ -78,7 +86,8 @@ struct Segmenter::State {
 
   std::vector<TokenSpan> spans;
   StopWordFilter stopWords;
-  // addPinyin()'s scratch: the tokens with their pinyin, and the pinyin's texts.
+  // addDerived()'s scratch: the tokens with the new ones, and the new ones' texts (addJoinedForms()
+  // uses the texts).
   std::vector<Token> withPinyin;
   std::string pinyinText;
   struct PinyinSpelt {
@@ -94,6 +103,11 @@ struct Segmenter::State {
   // past the end) the code points before.
   bool surrogates = false;
   std::vector<uint32_t> charIndex;
+
+  // cutWords(): the decoded text as given (blocks are judged on it), its words, and their cutter.
+  std::u16string decoded;
+  std::vector<WordCutSpan> wordSpans;
+  WordCutter wordCutter;
 
   // A document longer than this many code units (about 6 MB of Chinese UTF-8) leaves its large
   // buffers to be given back afterwards.

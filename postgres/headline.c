@@ -113,6 +113,10 @@ static void join_spans(SubWords* sub) {
   sub->count = n;
 }
 
+/*
+ * The entries made from the parser's: a whole piece keeps its text (and the copies that repeat it
+ * share it, as PostgreSQL's own do); a part of a piece gets a copy of its bytes.
+ */
 typedef struct Words {
   HeadlineWordEntry* items;
   int count;
@@ -128,8 +132,16 @@ static HeadlineWordEntry* add_word(Words* words, const HeadlineWordEntry* like, 
   }
   word = &words->items[words->count++];
   *word = *like;
-  word->word = like->word + from;
   word->len = to - from;
+  /*
+   * PostgreSQL's headline writer pfree()s each word it leaves out of the headline, so a part of a
+   * piece must be a chunk of its own: never a pointer into the piece's text.
+   */
+  if (from != 0 || to != like->len) {
+    word->word = palloc(to - from + 1);
+    memcpy(word->word, like->word + from, to - from);
+    word->word[to - from] = '\0';
+  }
   return word;
 }
 

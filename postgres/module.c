@@ -9,6 +9,7 @@
 #include <ctype.h>
 #include <sys/stat.h>
 
+#include "access/xact.h"
 #include "fmgr.h"
 #include "mb/pg_wchar.h"
 #include "miscadmin.h"
@@ -18,7 +19,6 @@
 #include "utils/guc.h"
 #include "utils/memutils.h"
 #include "utils/timestamp.h"
-#include "access/xact.h"
 
 PG_MODULE_MAGIC;
 
@@ -150,8 +150,8 @@ static const char* setting(const char* value) {
 static FileStamp* stamp_files(int* count) {
   List* files = list_concat(setting_files(tavrin_pg_user_dicts_setting, true),
                             setting_files(tavrin_pg_stop_words_setting, false));
-  FileStamp* made = MemoryContextAllocZero(TopMemoryContext,
-                                           sizeof(FileStamp) * (list_length(files) + 1));
+  FileStamp* made =
+      MemoryContextAllocZero(TopMemoryContext, sizeof(FileStamp) * (list_length(files) + 1));
   ListCell* cell;
   int n = 0;
 
@@ -198,12 +198,28 @@ static bool files_changed(void) {
 }
 
 /*
+ * A word list of tavrin.user_dicts that a session's first load left out: a WARNING naming the file
+ * and the line at fault (the library's message), so that the session still works.
+ */
+static void warn_list_left_out(char* message) {
+  const char* text = library_message(message, "tavrin: a word list could not be read");
+
+  ereport(WARNING,
+          (errcode(ERRCODE_CONFIG_FILE_ERROR), errmsg("%s", text),
+           errdetail("This session goes on without the words of that list until the file is "
+                     "mended; sessions that loaded it before keep the words they loaded."),
+           errhint("Mend the file, or take it out of tavrin.user_dicts; documents indexed "
+                   "meanwhile lack its words until they are indexed again.")));
+}
+
+/*
  * Loads the dictionary of tavrin.dic with the lists of tavrin.user_dicts, and the stop words of
  * tavrin.stop_words, into *made_segmenter and *made_stop_words. Returns false, with nothing made
- * and the library's message in *message, when something cannot be loaded.
+ * and the library's message in *message, when something cannot be loaded. With `skip_bad_lists`,
+ * a word list that cannot be read is left out with a WARNING instead, and the others are added.
  */
 static bool load_lists(tavrin_segmenter** made_segmenter, tavrin_stop_words** made_stop_words,
-                       char** message) {
+                       char** message, bool skip_bad_lists) {
   tavrin_dictionary* dictionary = NULL;
   List* lists = setting_files(tavrin_pg_user_dicts_setting, true);
   List* stop_files = setting_files(tavrin_pg_stop_words_setting, false);
@@ -217,7 +233,15 @@ static bool load_lists(tavrin_segmenter** made_segmenter, tavrin_stop_words** ma
     tavrin_dictionary* more = NULL;
 
     if (status != TAVRIN_OK) break;
-    status = tavrin_dictionary_with_word_list(dictionary, (const char*)lfirst(cell), &more, message);
+    status =
+        tavrin_dictionary_with_word_list(dictionary, (const char*)lfirst(cell), &more, message);
+    if (status == TAVRIN_ERROR_DICTIONARY && skip_bad_lists) {
+      /* The dictionary stays as it was before this list. */
+      warn_list_left_out(*message);
+      *message = NULL;
+      status = TAVRIN_OK;
+      continue;
+    }
     tavrin_dictionary_free(dictionary);
     dictionary = more;
   }
@@ -243,7 +267,10 @@ static void replace_string(char** slot, const char* value) {
 
 /*
  * Loads the lists again. On a failure nothing changes: an ERROR when `raise`, else a WARNING (once
- * for the files as they are, which are stamped so that only a further change tries again).
+ * for the files as they are, which are stamped so that only a further change tries again). A
+ * session that has loaded nothing yet has no lists to keep: a word list it cannot read is left
+ * out with a WARNING (see load_lists), so that a list that went bad does not make every new
+ * session's statements fail; once the file changes, the next statement reads it again.
  */
 static void reload_lists(bool raise) {
   tavrin_segmenter* made = NULL;
@@ -258,7 +285,7 @@ static void reload_lists(bool raise) {
                            GetDatabaseEncodingName())));
   /* Stamped before reading, so that a change made while the files load is seen next time. */
   now = stamp_files(&count);
-  if (!load_lists(&made, &made_stop_words, &message)) {
+  if (!load_lists(&made, &made_stop_words, &message, segmenter == NULL)) {
     const char* text = library_message(message, "tavrin: out of memory");
 
     if (raise || segmenter == NULL) {
@@ -336,9 +363,24 @@ static int interruptible_token(void* context, const tavrin_token* token) {
   return walk->sink(walk->context, token);
 }
 
+void tavrin_pg_query_terms(const char* text, size_t length, int rule,
+                           tavrin_query_term_callback sink, void* context) {
+  tavrin_options options = TAVRIN_OPTIONS_INIT;
+  options.mode = TAVRIN_MODE_QUERY;
+  char* message = NULL;
+  tavrin_status status;
+
+  tavrin_pg_require_dictionary();
+  options.stop_words = stop_words;
+  status = tavrin_query_terms(segmenter, text, length, rule, &options, sink, context, &message);
+  if (status != TAVRIN_OK && status != TAVRIN_ERROR_STOPPED)
+    ereport(ERROR, (errcode(ERRCODE_INTERNAL_ERROR),
+                    errmsg("tavrin: %s", library_message(message, tavrin_status_text(status)))));
+}
+
 bool tavrin_pg_tokenize_each(const char* text, size_t length, int index_mode,
                              tavrin_token_callback sink, void* context) {
-  tavrin_options options = {TAVRIN_MODE_INDEX, 0, TAVRIN_ENCODING_UTF8, 0, NULL, 0};
+  tavrin_options options = TAVRIN_OPTIONS_INIT;
   size_t given = 0;
   bool check = true;
 

@@ -39,6 +39,11 @@ ALTER TEXT SEARCH CONFIGURATION tavrin
 CREATE FUNCTION tavrin_prefix_tsquery(text) RETURNS tsquery
   AS 'MODULE_PATHNAME' LANGUAGE C STABLE STRICT PARALLEL SAFE;
 
+-- What a user typed into a search box, as a tsquery for ts_rank: any of its words (rule 'any',
+-- the default) or every one (rule 'all'); quoted text is an exact phrase (postgres/typed_query.c).
+CREATE FUNCTION tavrin_tsquery(text, rule text DEFAULT 'any') RETURNS tsquery
+  AS 'MODULE_PATHNAME' LANGUAGE C STABLE PARALLEL SAFE;
+
 -- Reads the dictionary folder, the word lists of tavrin.user_dicts and the stop words of
 -- tavrin.stop_words again, in this session, now (a changed list is also read again by itself at
 -- the next statement). Fails, changing nothing, naming the file that cannot be loaded.

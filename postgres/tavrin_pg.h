@@ -48,6 +48,14 @@ bool tavrin_pg_tokenize_each(const char* text, size_t length, int index_mode,
                              tavrin_token_callback sink, void* context);
 
 /*
+ * Loads the dictionary and hands `sink` (which must not raise an ERROR) each term of what a user
+ * typed, under `rule` (a tavrin_query_rule), with the stop words of tavrin.stop_words. Raises an
+ * ERROR with the library's message when it fails.
+ */
+void tavrin_pg_query_terms(const char* text, size_t length, int rule,
+                           tavrin_query_term_callback sink, void* context);
+
+/*
  * Hands `sink` each dictionary word that begins in the parser's piece `token` (`length` bytes) and
  * ends in a later piece of the same Han run, normalised (only the text and length of the token
  * are set). Gives them only when `token` is the piece that the tavrin parser handed out last,

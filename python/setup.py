@@ -51,7 +51,7 @@ class CMakeBuild(build_ext):
         dic = target.parent / "dic"
         dic.mkdir(exist_ok=True)
         for name in ("m.dat", "key.dat", "freq.dat", "lookup.dat", "words.txt", "words.dat",
-                     "chars.dat", "dic.txt"):
+                     "chars.dat", "dic.txt", "tags.txt", "pos_model.txt", "idf.txt"):
             shutil.copyfile(built / "dic" / name, dic / name)
 
 

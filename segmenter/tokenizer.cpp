@@ -5,6 +5,8 @@
 #include "dictionary/prefix_hashes.h"
 #include "segmenter/char_model_cut.h"
 #include "segmenter/classes.h"
+#include "segmenter/long_runs.h"
+#include "segmenter/mixed_runs.h"
 #include "segmenter/prefix_lookup.h"
 #include "segmenter/splitter.h"
 #include "segmenter/token_runs.h"
@@ -24,7 +26,7 @@ class TokenWriter {
  public:
   TokenWriter(const DictionaryTable& dictionary, const TokenOptions& options,
               std::vector<TokenSpan>& out, std::vector<std::u16string_view>& longWords,
-              uint32_t& position)
+              uint32_t& position, bool& hyphenated)
       : dictionary_(dictionary),
         index_(options.mode == TokenMode::Index),
         wholeRuns_(options.wholeRuns && options.mode == TokenMode::Index),
@@ -32,27 +34,33 @@ class TokenWriter {
         model_(options.characterModel ? dictionary.charModel.get() : nullptr),
         out_(out),
         longWords_(longWords),
-        position_(position) {}
+        position_(position),
+        hyphenated_(hyphenated) {}
 
-  void addRun(std::u16string_view text, const RunSpan& r) {
+  // Adds the tokens of run `r`; returns how much of it they cover, all of it but for a Han run that
+  // goes on past the run length (`goesOn`, segmenter/long_runs.h).
+  std::size_t addRun(std::u16string_view text, const RunSpan& r, bool goesOn = false) {
     const std::size_t length = r.end - r.start;
+    goesOn_ = goesOn;
+    consumed_ = length;
     switch (r.cls) {
       case CLASS_NUMBER:
-        piece(r.start, r.end, TokenKind::Number, 1);
-        return;
-      case CLASS_LATIN:
-        piece(r.start, r.end, TokenKind::Latin, 1);
-        return;
+      case CLASS_LATIN: {
+        const uint32_t position = position_;
+        piece(r.start, r.end, r.cls == CLASS_NUMBER ? TokenKind::Number : TokenKind::Latin, 1);
+        if (index_ && mayHaveMixedParts(text, r.start, r.end)) addMixedParts(text, r, position);
+        return length;
+      }
       case CLASS_WIDE_HAN:
         addWideHanRun(r.start, r.end);
-        return;
+        return length;
       default:
         break;
     }
     // A Han run of the Basic Multilingual Plane: one unit per code unit.
     if (length == 1) {
       piece(r.start, r.end, TokenKind::Character, 1);
-      return;
+      return length;
     }
     if (length == 2) {
       const uint32_t position = position_;
@@ -61,12 +69,24 @@ class TokenWriter {
       if (index_ && longestWordPrefix(dictionary_, text.substr(r.start, 2)) == 0) {
         characters(r.start, r.end, position);
       }
-      return;
+      return length;
     }
     addLongHanRun(text.substr(r.start, length), r.start);
+    return consumed_;
   }
 
  private:
+  // Index mode: the parts of a run of letters and digits (segmenter/mixed_runs.h). Out of line:
+  // most runs are Han, and addRun stays small for them.
+  [[gnu::noinline]] void addMixedParts(std::u16string_view text, const RunSpan& r,
+                                       uint32_t position) {
+    forEachMixedRunPart(text, r.start, r.end,
+                        [&](std::size_t s, std::size_t e, bool numeric, bool hyphenated) {
+                          colocated(s, e, numeric ? TokenKind::Number : TokenKind::Latin, position);
+                          hyphenated_ = hyphenated_ || hyphenated;
+                        });
+  }
+
   // A piece of `units` units at the next position.
   void piece(std::size_t start, std::size_t end, TokenKind kind, std::size_t units) {
     out_.push_back(TokenSpan{static_cast<uint32_t>(start), static_cast<uint32_t>(end), kind, false,
@@ -167,11 +187,22 @@ class TokenWriter {
       addModelledPath(run, base);
       return;
     }
-    for (std::size_t i = 0; i < n;) {
+    const std::size_t stop = goesOn_ ? pathStop() : n;
+    for (std::size_t i = 0; i < stop;) {
       const std::size_t end = next_[i];
       addPiece(i, end, end - i == 1 ? TokenKind::Character : TokenKind::Word, base);
       i = end;
     }
+  }
+
+  // Where the path's pieces stop in a run that goes on: the end of the last piece within
+  // kLongRunPieceLimit (consumed_).
+  [[gnu::noinline]] std::size_t pathStop() {
+    std::size_t i = 0;
+    while (next_[i] <= kLongRunPieceLimit) i = next_[i];
+    if (i == 0) i = next_[0];  // no word is that long; kept for safety
+    consumed_ = i;
+    return i;
   }
 
   // The piece run[start, end), and in index mode the words at its characters but the piece itself
@@ -202,7 +233,7 @@ class TokenWriter {
   // stays findable by itself.
   void addModelledPath(std::u16string_view run, std::size_t base) {
     std::size_t count = 0;
-    for (std::size_t i = 0; i < run.size(); i = next_[i]) {
+    for (std::size_t i = 0, stop = goesOn_ ? pathStop() : run.size(); i < stop; i = next_[i]) {
       const std::size_t end = next_[i];
       pieces_[count++] = Piece{static_cast<uint8_t>(i), static_cast<uint8_t>(end),
                                end - i == 1 ? TokenKind::Character : TokenKind::Word};
@@ -280,7 +311,13 @@ class TokenWriter {
     // Longest match: a stretch holds no word, and index mode gives its characters one by one.
     longWords_.clear();
     const RunWords words(dictionary_, run);
-    const std::size_t count = cutPieces(words, run);
+    std::size_t count = cutPieces(words, run);
+    if (goesOn_) {
+      std::size_t kept = 0;
+      while (kept < count && pieces_[kept].end <= kLongRunPieceLimit) ++kept;
+      count = std::max<std::size_t>(kept, 1);
+      consumed_ = pieces_[count - 1].end;
+    }
     for (std::size_t i = 0; i < count; ++i) {
       const Piece& p = pieces_[i];
       const uint32_t position = position_;
@@ -318,6 +355,9 @@ class TokenWriter {
   std::vector<TokenSpan>& out_;
   std::vector<std::u16string_view>& longWords_;
   uint32_t& position_;
+  bool& hyphenated_;             // a part tied by - or _ was given (its text is the joined form)
+  bool goesOn_ = false;          // the current Han run was cut by the run length and goes on
+  std::size_t consumed_ = 0;     // how much of the current run its tokens cover
   Piece pieces_[kMaxRunLength];  // of the current Han run, by longest match or the character model
   double route_[kMaxRunLength + 1];
   uint8_t next_[kMaxRunLength];  // where the best step from each position ends
@@ -331,12 +371,13 @@ class TokenWriter {
 
 }  // namespace
 
-void tokenizeNormalised(const DictionaryTable& dictionary, std::u16string_view text,
+bool tokenizeNormalised(const DictionaryTable& dictionary, std::u16string_view text,
                         const TokenOptions& options, std::vector<TokenSpan>& out,
                         std::vector<std::u16string_view>& longWords) {
   out.clear();
   TokenStream stream(dictionary, text, options, longWords);
   stream.next(out, std::numeric_limits<std::size_t>::max());
+  return stream.hyphenatedParts();
 }
 
 TokenStream::TokenStream(const DictionaryTable& dictionary, std::u16string_view text,
@@ -345,12 +386,14 @@ TokenStream::TokenStream(const DictionaryTable& dictionary, std::u16string_view 
 
 bool TokenStream::next(std::vector<TokenSpan>& out, std::size_t atLeast) {
   if (done()) return false;
-  TokenWriter writer(dictionary_, options_, out, longWords_, position_);
+  hyphenated_ = false;
+  TokenWriter writer(dictionary_, options_, out, longWords_, position_, hyphenated_);
   for (;;) {
     const RunSpan r = nextTokenRun(text_, from_);
     if (r.start >= text_.size()) break;
-    writer.addRun(text_, r);
-    from_ = r.end;
+    // Whole runs mirror the classic items, whose runs are cut by the run length.
+    const bool classicRuns = options_.wholeRuns && options_.mode == TokenMode::Index;
+    from_ = r.start + writer.addRun(text_, r, !classicRuns && hanRunGoesOn(text_, r));
     if (out.size() >= atLeast) return true;
   }
   from_ = text_.size();

@@ -40,6 +40,9 @@ class TokenStream {
   // tokens or the text ends. Returns false, appending nothing, when the text was already done.
   bool next(std::vector<TokenSpan>& out, std::size_t atLeast);
   bool done() const { return from_ >= text_.size(); }
+  // Whether the tokens of the last next() hold a part of a mixed run tied by - or _, whose token
+  // text is its joined form (segmenter/joined_forms.h), which the spans cannot give.
+  bool hyphenatedParts() const { return hyphenated_; }
 
  private:
   const DictionaryTable& dictionary_;
@@ -48,11 +51,12 @@ class TokenStream {
   std::vector<std::u16string_view>& longWords_;
   std::size_t from_ = 0;  // where the next run is looked for
   uint32_t position_ = 0;
+  bool hyphenated_ = false;
 };
 
 // Replaces `out` with the tokens of `text` in the order the public API gives them. `longWords` is
-// scratch.
-void tokenizeNormalised(const DictionaryTable& dictionary, std::u16string_view text,
+// scratch. Returns TokenStream::hyphenatedParts().
+bool tokenizeNormalised(const DictionaryTable& dictionary, std::u16string_view text,
                         const TokenOptions& options, std::vector<TokenSpan>& out,
                         std::vector<std::u16string_view>& longWords);
 

@@ -167,6 +167,7 @@ int tokenizeWith(const Instance* instance, const LoadedLists& lists, tavrin::Seg
   tavrin::TokenOptions options;
   options.stopWords = lists.stopWords.get();
   options.pinyin = instance->options.pinyin && (flags & FTS5_TOKENIZE_QUERY) == 0;
+  options.characterModel = instance->options.characterModel;
   // Documents and the auxiliary functions' re-reading of them (highlight, snippet) must give the
   // same positions, so both use index mode.
   options.mode =

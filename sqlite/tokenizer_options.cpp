@@ -9,7 +9,7 @@ namespace tavrin_sqlite {
 
 namespace {
 
-constexpr const char* kKeys = "the keys are dic, user, stopwords and pinyin";
+constexpr const char* kKeys = "the keys are dic, user, stopwords, pinyin and character_model";
 
 // A path as a key part: absolute and normalised, so "dic" and "./dic/" load once.
 std::string absolute(const std::string& path) {
@@ -43,7 +43,7 @@ TokenizerOptions parseTokenizerOptions(const char* const* args, int count) {
                         std::to_string(count) + " arguments (the last, '" + args[count - 1] +
                         "', has no value); " + kKeys);
   }
-  bool seenDic = false, seenStop = false, seenPinyin = false;
+  bool seenDic = false, seenStop = false, seenPinyin = false, seenModel = false;
   const auto once = [](bool& seen, std::string_view key) {
     if (seen)
       throw tavrin::Error("tavrin tokenizer: the option '" + std::string(key) +
@@ -69,6 +69,13 @@ TokenizerOptions parseTokenizerOptions(const char* const* args, int count) {
                             "'");
       }
       options.pinyin = value == "1";
+    } else if (key == "character_model") {
+      once(seenModel, key);
+      if (value != "0" && value != "1") {
+        throw tavrin::Error("tavrin tokenizer: the option 'character_model' takes 0 or 1, not '" +
+                            value + "'");
+      }
+      options.characterModel = value == "1";
     } else {
       throw tavrin::Error("tavrin tokenizer: unknown option '" + std::string(key) + "'; " + kKeys);
     }

@@ -8,6 +8,8 @@
 // dic: the dictionary folder (default: the extension's own, sqlite/dictionary_cache.h); user: a
 // word list of `word [frequency] [tag]` lines added to it (repeatable, in order); stopwords: a
 // stop-word list of one word a line; pinyin: 1 to add pinyin tokens to documents, 0 (the default)
+// not to; character_model: 1 to join single characters by the dictionary folder's character model
+// (chars.dat) in documents and queries alike, as tokenize --character-model does, 0 (the default)
 // not to.
 //
 // Ownership: plain values. Thread safety: any thread.
@@ -23,6 +25,7 @@ struct TokenizerOptions {
   std::vector<std::string> user;  // word lists, in order
   std::string stopWords;          // empty: none
   bool pinyin = false;
+  bool characterModel = false;
 
   // What the word lists and stop words of these options are loaded for: tables that agree on it
   // share one load (pinyin changes no list).

@@ -1,6 +1,8 @@
 #include "sqlite/typed_query.h"
 
 #include <sqlite3ext.h>
+#include <tavrin/errors.h>
+#include <tavrin/query.h>
 #include <tavrin/tavrin.h>
 
 #include <exception>
@@ -14,11 +16,6 @@ SQLITE_EXTENSION_INIT3
 namespace tavrin_sqlite {
 namespace {
 
-bool isHan(tavrin::TokenKind kind) {
-  return kind == tavrin::TokenKind::Word || kind == tavrin::TokenKind::Stretch ||
-         kind == tavrin::TokenKind::Character || kind == tavrin::TokenKind::Run;
-}
-
 tavrin::Segmenter& threadSegmenter(std::string_view folder) {
   thread_local std::string loadedFolder;
   thread_local std::unique_ptr<tavrin::Segmenter> segmenter;
@@ -29,20 +26,29 @@ tavrin::Segmenter& threadSegmenter(std::string_view folder) {
   return *segmenter;
 }
 
-void appendQuoted(std::string& out, std::string_view text) {
-  if (!out.empty()) out += ' ';
+void appendQuoted(std::string& out, const tavrin::QueryTerm& term) {
   out += '"';
-  for (char c : text) {
+  for (char c : term.text) {
     if (c == '"') out += '"';
     out += c;
   }
   out += '"';
+  if (term.kind == tavrin::QueryTermKind::Prefix) out += '*';
+}
+
+void appendAny(std::string& out, const std::vector<tavrin::QueryTerm>& terms) {
+  for (const tavrin::QueryTerm& t : terms) {
+    if (!out.empty()) out += " OR ";
+    appendQuoted(out, t);
+  }
 }
 
 void tavrinQueryFunction(sqlite3_context* context, int argCount, sqlite3_value** args) {
-  if (argCount < 1 || argCount > 2) {
-    sqlite3_result_error(
-        context, "tavrin_query() takes the typed text and, optionally, a dictionary folder", -1);
+  if (argCount < 1 || argCount > 3) {
+    sqlite3_result_error(context,
+                         "tavrin_query() takes the typed text and, optionally, a dictionary folder "
+                         "(NULL for the default) and a rule ('any' or 'all')",
+                         -1);
     return;
   }
   if (sqlite3_value_type(args[0]) == SQLITE_NULL) return;  // NULL in, NULL out
@@ -54,8 +60,11 @@ void tavrinQueryFunction(sqlite3_context* context, int argCount, sqlite3_value**
   };
   try {
     const std::string_view folder =
-        argCount == 2 && sqlite3_value_type(args[1]) != SQLITE_NULL ? text(args[1]) : "";
-    const std::string query = typedQuery(text(args[0]), folder);
+        argCount >= 2 && sqlite3_value_type(args[1]) != SQLITE_NULL ? text(args[1]) : "";
+    const tavrin::QueryRule rule = argCount == 3 && sqlite3_value_type(args[2]) != SQLITE_NULL
+                                       ? tavrin::parseQueryRule(text(args[2]))
+                                       : tavrin::QueryRule::Any;
+    const std::string query = typedQuery(text(args[0]), folder, rule);
     sqlite3_result_text(context, query.data(), static_cast<int>(query.size()), SQLITE_TRANSIENT);
   } catch (const std::bad_alloc&) {
     sqlite3_result_error_nomem(context);
@@ -66,29 +75,43 @@ void tavrinQueryFunction(sqlite3_context* context, int argCount, sqlite3_value**
 
 }  // namespace
 
-std::string typedQuery(std::string_view typed, std::string_view folder) {
-  tavrin::TokenOptions options;
-  options.mode = tavrin::TokenMode::Query;
+std::string typedQuery(std::string_view typed, std::string_view folder, tavrin::QueryRule rule) {
+  const std::vector<tavrin::QueryTerm> terms =
+      tavrin::queryTerms(threadSegmenter(folder), typed, rule);
+  if (terms.empty()) return "\"\"";
   std::string out;
-  // The Han run being gathered: source bytes [runStart, runEnd).
-  std::size_t runStart = 0, runEnd = 0;
-  bool inRun = false;
-  threadSegmenter(folder).forEachToken(typed, options, [&](const tavrin::Token& t) {
-    if (inRun && (!isHan(t.kind) || t.start != runEnd)) {
-      appendQuoted(out, typed.substr(runStart, runEnd - runStart));
-      inRun = false;
+  if (rule == tavrin::QueryRule::Any) {
+    appendAny(out, terms);
+    return out;
+  }
+  // Every required term (a piece of several words: itself, or all the words of its cover), then
+  // the joined terms ORed beside the first, so that they add to the rank of the rows that hold them
+  // without changing which rows match.
+  std::string first;
+  for (const tavrin::QueryTerm& t : terms) {
+    if (!t.required) continue;
+    std::string unit;
+    appendQuoted(unit, t);
+    std::string cover;
+    for (const tavrin::QueryTerm& c : terms) {
+      if (c.covers && c.start >= t.start && c.end <= t.end &&
+          t.kind == tavrin::QueryTermKind::Piece) {
+        if (!cover.empty()) cover += " AND ";
+        appendQuoted(cover, c);
+      }
     }
-    if (isHan(t.kind)) {
-      if (!inRun) runStart = t.start;
-      runEnd = t.end;
-      inRun = true;
-    } else {
-      appendQuoted(out, typed.substr(t.start, t.end - t.start));
-    }
-    return true;
-  });
-  if (inRun) appendQuoted(out, typed.substr(runStart, runEnd - runStart));
-  return out.empty() ? "\"\"" : out;
+    if (first.empty()) first = unit;
+    if (!out.empty()) out += " AND ";
+    out += cover.empty() ? unit : "(" + unit + " OR (" + cover + "))";
+  }
+  std::string joined;
+  for (const tavrin::QueryTerm& t : terms) {
+    if (t.kind != tavrin::QueryTermKind::Joined) continue;
+    joined += " OR ";
+    appendQuoted(joined, t);
+  }
+  if (!joined.empty()) out += " AND (" + first + joined + ")";
+  return out;
 }
 
 int registerTypedQuery(sqlite3* db) {

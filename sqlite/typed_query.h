@@ -1,21 +1,25 @@
-// The SQL function tavrin_query(text [, folder]): what a user typed into a search box, as an FTS5
-// query that cannot be a syntax error. FTS5 reads `人民银行,发布`, `C++`, `中美-贸易`, `3.14`,
-// `title:x`, quotes, and the words AND, OR, NOT and NEAR as its own syntax; this function makes
-// every word a quoted string instead:
+// The SQL function tavrin_query(text [, folder [, rule]]): what a user typed into a search box, as
+// an FTS5 query that ranks well with bm25() and cannot be a syntax error. Every term is a quoted
+// string (FTS5 reads `人民银行,发布`, `C++`, `title:x`, AND, OR, NOT and NEAR as its own syntax
+// otherwise), the terms of tavrin/query.h:
 //
-//   tavrin_query('人民银行,发布 C++')  ->  "人民银行" "发布" "c"
+//   tavrin_query('书签有什么作用？')  ->  "书签" OR "有" OR "什么" OR "作用"
+//   tavrin_query('道同是谁')          ->  "道" OR "同" OR "道同" OR "是" OR "谁"
+//   tavrin_query('"北京大学" 图书馆') ->  "北京大学" OR "图书馆"
+//   tavrin_query('zhoujie')           ->  "zhoujie"*
 //
-// The text is cut into tokens as a query is (the pieces only). Touching Han pieces, a Han run,
-// make one quoted phrase of the run's source text, which the tokenizer cuts again into the same
-// pieces; every other token (a Latin word, a number) is a quoted string of its own. The strings
-// are ANDed, as FTS5 ANDs words side by side. Text without a token gives `""`, which matches
-// nothing. `folder` names the dictionary, as the table's tokenize option does.
+// rule 'any' (the default) ORs the terms; 'all' ANDs the pieces (each itself, or all the words of
+// its cover) and phrases, and ORs the joined terms beside the first, so they add to the rank
+// without changing which rows match. Text without a token gives `""`, which matches nothing.
+// `folder` names the dictionary, as the table's tokenize option does (NULL: the extension's
+// default).
 //
 // Ownership: each thread keeps one segmenter for the folder it used last. Thread safety: may be
 // called from any thread.
 #pragma once
 
 #include <sqlite3.h>
+#include <tavrin/query.h>
 
 #include <string>
 #include <string_view>
@@ -23,7 +27,8 @@
 namespace tavrin_sqlite {
 
 // The FTS5 query for `typed`, with the dictionary of `folder` ("" for the extension's default).
-std::string typedQuery(std::string_view typed, std::string_view folder);
+std::string typedQuery(std::string_view typed, std::string_view folder,
+                       tavrin::QueryRule rule = tavrin::QueryRule::Any);
 
 // Registers tavrin_query() on the connection.
 int registerTypedQuery(sqlite3* db);

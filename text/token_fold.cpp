@@ -25,6 +25,12 @@ constexpr char16_t kWhiteCircle = 0x25CB;  // ○, often typed for the numeral z
 // punctuation or a space), or because foldRare must see it (a lead surrogate, a unit that folds to
 // ○), or because it is a surrogate (so that the answer tells a caller that the text holds none).
 // One read per unit tells all of them, so the loop of fold() tests one bit. 8 KB.
+// The ASCII punctuation that a token may hold: the full stop of 3.14 and the joiners of mixed runs
+// (segmenter/mixed_runs.h), whose full-width forms a token then holds folded.
+constexpr bool isTokenJoiner(char16_t f) {
+  return f == u'.' || f == u'-' || f == u'+' || f == u'#' || f == u'&' || f == u'_';
+}
+
 using UnitBits = std::array<uint64_t, 0x10000 / 64>;
 constexpr UnitBits closerLook() {
   UnitBits bits{};
@@ -32,7 +38,7 @@ constexpr UnitBits closerLook() {
     const char16_t f = kTokenFoldMap[c];
     const bool capital = c >= u'A' && c <= u'Z';
     const bool punctuation = f < 0x80 && !(f >= u'0' && f <= u'9') && !(f >= u'a' && f <= u'z') &&
-                             !(f >= u'A' && f <= u'Z') && f != u'.';
+                             !(f >= u'A' && f <= u'Z') && !isTokenJoiner(f);
     const bool allowed = capital ? f == c + (u'a' - u'A') : f == c || punctuation;
     if (!allowed || U16_IS_SURROGATE(c) || f == kWhiteCircle)
       bits[c / 64] |= uint64_t{1} << (c % 64);

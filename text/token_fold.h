@@ -17,7 +17,8 @@ namespace tavrin {
 
 // Folds `text` in place. Returns true when folding changed no unit but ASCII capitals (into small
 // letters) and units that became ASCII punctuation or a space (the full-width comma U+FF0C,
-// U+3000), none of which a token holds: then every token's UTF-8 is that of the text as given, with
+// U+3000), none of which a token holds (the full stop and the joiners - + # & _, which a token may
+// hold, count as changed): then every token's UTF-8 is that of the text as given, with
 // its ASCII capitals made small. False when anything else may have changed (a surrogate pair and
 // U+25CB count, without a closer look), and for every text that holds a surrogate.
 bool foldForTokens(std::u16string& text);

@@ -222,6 +222,21 @@ std::uint64_t WarcInput::memberAt(std::uint64_t position) const {
   return std::prev(it)->offset;
 }
 
+std::uint64_t WarcInput::nextMemberAfter(std::uint64_t position) const {
+  if (!gzip_) return UINT64_MAX;
+  auto it = std::upper_bound(members_.begin(), members_.end(), position,
+                             [](std::uint64_t p, const Member& m) { return p < m.position; });
+  return it == members_.end() ? UINT64_MAX : it->position;
+}
+
+void WarcInput::rewind(std::uint64_t position) {
+  if (gzip_) throw std::logic_error("a gzip WARC input cannot be read again from an earlier place");
+  // A plain file's reads go past in_ once its first bytes are given: what in_ holds is stale.
+  inPos_ = inEnd_ = 0;
+  seekRaw(base_ + position);
+  position_ = position;
+}
+
 void WarcInput::forget(std::uint64_t position) {
   while (members_.size() > 1 && members_[1].position <= position) members_.pop_front();
 }

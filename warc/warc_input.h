@@ -58,6 +58,13 @@ class WarcInput {
   // Positions before `position` will not be asked for again.
   void forget(std::uint64_t position);
 
+  // In a gzip file, the decompressed position where the first member after the one holding
+  // `position` begins; UINT64_MAX while none has begun (and always for a plain file).
+  std::uint64_t nextMemberAfter(std::uint64_t position) const;
+  // A plain file only: the next read() gives its bytes from decompressed position `position`
+  // on again (a position given out before).
+  void rewind(std::uint64_t position);
+
   // The file offset up to which its bytes have been consumed.
   std::uint64_t fileBytesRead() const { return rawOffset_ - (inEnd_ - inPos_); }
 

@@ -151,6 +151,44 @@ bool WarcReader::seekVersionLine() {
   }
 }
 
+void WarcReader::passOver(std::uint64_t block, std::uint64_t length) {
+  const std::uint64_t end = block + length;  // where the empty line after the block begins
+  for (;;) {
+    const std::uint64_t member = input_->nextMemberAfter(block);
+    if (member < end + 4) {
+      // The record's gzip member ends inside the block it claims: go on at the next member.
+      start_ = static_cast<std::size_t>(member - bufPosition_);
+      return;
+    }
+    if (bufPosition_ + end_ >= end + 4) break;
+    // Every byte held before the block's end goes; those after it stay for the check below.
+    start_ = static_cast<std::size_t>(std::min<std::uint64_t>(end_, end - bufPosition_));
+    // One read more at a time: a gzip input's reads end where its members do.
+    const ReadStatus status = fill(end_ - start_ + 1);
+    if (status == ReadStatus::Break) {
+      dropBroken();
+      return;
+    }
+    if (status == ReadStatus::End) break;
+  }
+  if (bufPosition_ + end_ >= end + 4) {
+    start_ = static_cast<std::size_t>(end - bufPosition_);
+    if (std::string_view(buf_.data() + start_, 4) == "\r\n\r\n") {
+      start_ += 4;
+      quiet_ = false;
+      return;
+    }
+  }
+  // The file does not hold the block it claims: the next record may begin right after the header.
+  if (input_->gzip()) {
+    start_ = static_cast<std::size_t>(std::min<std::uint64_t>(end_, end - bufPosition_));
+    return;
+  }
+  input_->rewind(block);
+  bufPosition_ = block;
+  start_ = end_ = 0;
+}
+
 bool WarcReader::next(WarcRecord& record) {
   for (;;) {
     if (!seekVersionLine()) return false;
@@ -190,18 +228,8 @@ bool WarcReader::next(WarcRecord& record) {
     if (length > kMaxRecordBytes) {
       report(offset, "this record's block of " + std::to_string(length) +
                          " bytes is larger than the 256 MiB a record may hold; skipped");
-      // Passed over without holding it; the next record is looked for after it.
-      std::uint64_t left = length;
       start_ += headerEnd + 4;
-      while (left != 0) {
-        const std::size_t held = std::min<std::uint64_t>(left, end_ - start_);
-        start_ += held;
-        left -= held;
-        if (left == 0) break;
-        const ReadStatus more = fill(1);
-        if (more == ReadStatus::Break) dropBroken();
-        if (more != ReadStatus::Data) break;
-      }
+      passOver(bufPosition_ + start_, length);
       continue;
     }
     const std::size_t need = headerEnd + 4 + static_cast<std::size_t>(length) + 4;

@@ -13,7 +13,10 @@
 // record (a WARC header without a valid Content-Length, a Content-Length that does not end at the
 // record's end, a record cut short by the end of the file, a damaged gzip member, an HTTP message
 // that cannot be read) is reported to the problem handler with its file offset and skipped;
-// reading goes on at the next record, found by its "WARC/1." line or its gzip member.
+// reading goes on at the next record, found by its "WARC/1." line or its gzip member. A record
+// larger than kMaxRecordBytes is reported and passed over by its length when the file holds that
+// many bytes for it (in its own gzip member, for a gzip file); when it does not, the length was
+// false and the reading goes on at the next "WARC/1." line or member after its header.
 //
 // Ownership: the reader owns its input and its buffers; a record's views stay valid until the
 // next call of next(). Thread safety: one thread at a time; readers of different files may run on
@@ -69,6 +72,11 @@ class WarcReader {
   void report(std::uint64_t offset, std::string message);
   void dropBroken();       // after a Break: reports the damaged member, drops what is held
   bool seekVersionLine();  // start_ on the next "WARC/1." line; false at the end
+  // Passes over the block of a record too large to hold, `length` bytes from decompressed
+  // position `block` (held from start_ on), and the empty line after it, without holding it.
+  // When the file does not hold them (it ends first, the record's gzip member does, or no empty
+  // line follows), the claimed length was false: the next record is looked for after the header.
+  void passOver(std::uint64_t block, std::uint64_t length);
   std::uint64_t offsetOf(std::size_t at) const { return input_->memberAt(bufPosition_ + at); }
 
   std::unique_ptr<WarcInput> input_;

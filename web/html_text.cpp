@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "web/html_depth.h"
+
 namespace tavrin::web {
 
 namespace {
@@ -473,10 +475,25 @@ void extractHtmlText(const DecodedPage& page, HtmlText& out) {
   out.charTo.clear();
   out.title.clear();
   out.description.clear();
+  out.tooDeep = false;
+  // A page nested too deeply for gumbo's tree builder is read with the tags below the bound
+  // left out: a copy of the page, for the extractor traces text to the bytes gumbo read.
+  thread_local std::string flattened;
+  thread_local DecodedPage flattenedPage;
+  const DecodedPage* read = &page;
+  if (flattenDeepNesting(page.utf8, kMaxHtmlDepth, flattened)) {
+    flattenedPage.utf8.swap(flattened);
+    flattenedPage.charUtf8 = page.charUtf8;
+    flattenedPage.charBytes = page.charBytes;
+    flattenedPage.pageBytes = page.pageBytes;
+    flattenedPage.invalidSequences = page.invalidSequences;
+    read = &flattenedPage;
+    out.tooDeep = true;
+  }
   GumboOptions options = kGumboDefaultOptions;
   options.max_errors = 0;  // the parse errors are not wanted; recording them costs memory
-  GumboOutput* output = gumbo_parse_with_options(&options, page.utf8.data(), page.utf8.size());
-  Extractor(page, out).run(output->document);
+  GumboOutput* output = gumbo_parse_with_options(&options, read->utf8.data(), read->utf8.size());
+  Extractor(*read, out).run(output->document);
   gumbo_destroy_output(&options, output);
   if (!out.text.empty() && out.text.back() == '\n') {
     out.text.pop_back();

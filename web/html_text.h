@@ -24,6 +24,9 @@ struct HtmlText {
   std::vector<uint32_t> charTo;    // per character: one past its last (== charFrom: a separator)
   std::string title;               // spaces collapsed, trimmed
   std::string description;
+  // The page nested its elements deeper than kMaxHtmlDepth (html_depth.h): the tags below that
+  // depth were left out, their text kept as text of the element at the bound.
+  bool tooDeep = false;
 };
 
 // Extracts the text of `page` (its utf8 must be valid UTF-8) into `out`.

@@ -100,6 +100,10 @@ class PageText {
   // When many byte sequences were not valid: the encoding that ICU's detector takes the page for
   // (differing from `encoding`), else empty. For a warning that names the likely encoding.
   std::string likelyEncoding;
+  // HTML: why the page was not read as written, for a warning, else empty. A page that nests its
+  // elements more than 4,096 deep (a parser's tree that deep costs time with the square of the
+  // depth) is read with the tags below that depth left out: their text is kept.
+  std::string damage;
 
   bool encodingGuessed() const { return encodingSource == EncodingSource::Detected; }
 

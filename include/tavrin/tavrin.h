@@ -160,8 +160,8 @@ std::string normalise(std::string_view text, Encoding encoding = Encoding::Utf8)
 struct UserWord {
   std::string word;                   // UTF-8
   std::optional<uint64_t> frequency;  // none: kDefaultUserWordFrequency, or the word's own
-  std::string tag;                    // a part-of-speech tag as jieba's lists give it; read, not
-                                      // stored (tokens carry no tags)
+  std::string tag;                    // a part-of-speech tag as jieba's lists give it ("nz"):
+                                      // Tagger gives it (tavrin/keywords.h); tokens carry none
 };
 
 // The frequency of a user's word given without one: that of a common word, so that it is mostly a
@@ -246,6 +246,8 @@ class Dictionary {
   explicit Dictionary(std::shared_ptr<const Data> data);
   std::shared_ptr<const Data> data_;
   friend class Segmenter;
+  friend class Tagger;
+  friend class KeywordExtractor;
 };
 
 // Stop words: words that tokenize() gives no token for, in index and query mode alike, so that
@@ -370,6 +372,27 @@ class WordKey {
   int32_t fingerprint_ = 0;
 };
 
+// jieba's ways of cutting a text into words (Segmenter::cutWords), which give back every
+// character of the text as written: Default is jieba's cut(), All its cut(cut_all=True), Search its
+// cut_for_search().
+enum class CutMode : uint8_t { Default, All, Search };
+
+struct CutOptions {
+  CutMode mode = CutMode::Default;
+  // jieba's HMM: the path's single characters in a row are cut by the dictionary folder's character
+  // model (chars.dat); without chars.dat this is ignored.
+  bool hmm = true;
+};
+
+// One word of cutWords(): its offsets in the input as given (bytes, or code units for UTF-16
+// input) and in code points.
+struct WordSpan {
+  std::size_t start = 0;
+  std::size_t end = 0;
+  std::size_t charStart = 0;
+  std::size_t charEnd = 0;
+};
+
 // Segments documents with one dictionary. Holds the scratch state of one thread.
 class Segmenter {
  public:
@@ -399,6 +422,17 @@ class Segmenter {
   Tokens tokenize(std::string_view input, const TokenOptions& options = {},
                   Encoding encoding = Encoding::Utf8);
   Tokens tokenize(std::u16string_view input, const TokenOptions& options = {});
+
+  // The words of one document as jieba cuts them, into `out`, in jieba's order; together (but in
+  // Search mode, whose shorter words come before the word that holds them) they cover the text.
+  // Blocks of Han characters U+4E00..U+9FD5, ASCII letters, digits and + # & . _ % - are cut by
+  // the most probable path over the frequencies (as tokenize() cuts a Han run, with jieba's rules
+  // for letters and digits in a block); between blocks each character is a word ("\r\n" one), in
+  // All mode each stretch of them but white space. Words are looked up in the folded text, so
+  // traditional text gives the words of its simplified form.
+  void cutWords(std::string_view input, const CutOptions& options, std::vector<WordSpan>& out,
+                Encoding encoding = Encoding::Utf8);
+  void cutWords(std::u16string_view input, const CutOptions& options, std::vector<WordSpan>& out);
 
   // The tokens of a page that readPage() read (tavrin/page.h): its text tokenised, each token's
   // start/end in the page's bytes and charStart/charEnd in characters of the decoded page.

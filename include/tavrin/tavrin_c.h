@@ -15,10 +15,14 @@
  *   tavrin_segmenter* segmenter = NULL;                          // one per thread
  *   tavrin_segmenter_new(dictionary, &segmenter, NULL);
  *   tavrin_tokens* tokens = tavrin_tokens_new();                 // yours, reused
- *   if (tavrin_tokenize(segmenter, "銀行 银行", strlen("銀行 银行"), NULL, tokens, NULL) ==
- * TAVRIN_OK) { const tavrin_token* t = tavrin_tokens_data(tokens); size_t i; for (i = 0; i <
- * tavrin_tokens_count(tokens); i++)  // 银行@0 [0,6), 银行@2 [7,13) printf("%.*s@%zu [%zu,%zu)\n",
- * (int)t[i].length, t[i].text, t[i].position, t[i].start, t[i].end);
+ *   tavrin_options options = TAVRIN_OPTIONS_INIT;                // the defaults, with its size
+ *   const char* text = "銀行 银行";
+ *   if (tavrin_tokenize(segmenter, text, strlen(text), &options, tokens, NULL) == TAVRIN_OK) {
+ *     const tavrin_token* t = tavrin_tokens_data(tokens);
+ *     size_t i;
+ *     for (i = 0; i < tavrin_tokens_count(tokens); i++)        // 银行@0 [0,6), 银行@2 [7,13)
+ *       printf("%.*s@%zu [%zu,%zu)\n", (int)t[i].length, t[i].text, t[i].position, t[i].start,
+ *              t[i].end);
  *   }
  *   tavrin_tokens_free(tokens);
  *   tavrin_segmenter_free(segmenter);
@@ -45,6 +49,9 @@
  * Threads: a tavrin_dictionary may be shared by any number of threads once loaded. A
  * tavrin_segmenter holds the scratch state of one thread: it may move between threads but must
  * not be used by two at once; so must a result handle.
+ *
+ * ABI: the shared library is libtavrin.so.1. Calls are only ever added to it; tavrin_options
+ * carries its own size, so that fields added to its end keep programs built before them working.
  *
  * The header is C89: it needs only <stddef.h>.
  */
@@ -101,11 +108,21 @@ typedef enum tavrin_token_kind {
 
 typedef struct tavrin_stop_words tavrin_stop_words;
 
-/* How to tokenize. All zero (or a NULL pointer in its place) is the default: index mode, no
-   whole runs, UTF-8 input, no character model, no stop words, no pinyin. Values the caller passes
-   in are plain ints, so that one outside its enum is answered with TAVRIN_ERROR_INVALID_ARGUMENT
-   rather than read as an enum it is not. */
+/* How to tokenize. Start from TAVRIN_OPTIONS_INIT or tavrin_options_init(), which set `size` and
+   the defaults (index mode, no whole runs, UTF-8 input, no character model, no stop words, no
+   pinyin), then set the fields you want; a NULL pointer in its place is the defaults too.
+
+     tavrin_options options = TAVRIN_OPTIONS_INIT;
+     options.mode = TAVRIN_MODE_QUERY;
+
+   `size` is the struct's size as the caller was compiled, and the library reads only the fields
+   that it covers: fields added to the end of the struct by a later version keep their defaults
+   for a caller built before them, so such a caller runs on a later library unchanged. A size of 0
+   (options zeroed, or written field by field without the init) is refused with
+   TAVRIN_ERROR_INVALID_ARGUMENT. Values the caller passes in are plain ints, so that one outside
+   its enum is answered with TAVRIN_ERROR_INVALID_ARGUMENT rather than read as an enum it is not. */
 typedef struct tavrin_options {
+  size_t size;    /* sizeof(tavrin_options), set by TAVRIN_OPTIONS_INIT or tavrin_options_init() */
   int mode;       /* a tavrin_mode */
   int whole_runs; /* non-zero, index mode: each Han run of 3+ characters also whole, colocated */
   int encoding;   /* a tavrin_encoding: the input's */
@@ -117,6 +134,10 @@ typedef struct tavrin_options {
   const tavrin_stop_words* stop_words;
   int pinyin; /* non-zero, index mode: each Han token also its pinyin, colocated (zhongguo, zg) */
 } tavrin_options;
+
+/* The defaults, as an initialiser (C89: a constant expression for every field). */
+#define TAVRIN_OPTIONS_INIT \
+  { sizeof(tavrin_options), TAVRIN_MODE_INDEX, 0, TAVRIN_ENCODING_UTF8, 0, NULL, 0 }
 
 typedef struct tavrin_token {
   const char* text; /* normalised (simplified, lower case), UTF-8, not NUL-terminated */
@@ -145,6 +166,11 @@ TAVRIN_C_API const char* tavrin_status_text(int status);
 
 /* Releases a message that a call gave; NULL does nothing. The same as free(). */
 TAVRIN_C_API void tavrin_message_free(char* message);
+
+/* Sets *options to the defaults with its size, as TAVRIN_OPTIONS_INIT does: for callers that
+   cannot use the macro (a binding that fills the struct from another language). NULL does
+   nothing. */
+TAVRIN_C_API void tavrin_options_init(tavrin_options* options);
 
 /* --- Dictionaries ------------------------------------------------------------------------- */
 
@@ -270,6 +296,110 @@ TAVRIN_C_API tavrin_status tavrin_tokenize_each(tavrin_segmenter* segmenter, con
                                                 size_t length, const tavrin_options* options,
                                                 tavrin_token_callback callback, void* context,
                                                 char** message);
+
+/* --- Query terms -------------------------------------------------------------------------- */
+
+/* How query terms are joined (tavrin/query.h): any may match, ranked by how many and how rare
+   (the default, what ranked retrieval of typed questions wants), or every piece and phrase must. */
+typedef enum tavrin_query_rule { TAVRIN_QUERY_ANY = 0, TAVRIN_QUERY_ALL = 1 } tavrin_query_rule;
+
+typedef enum tavrin_query_term_kind {
+  TAVRIN_TERM_PIECE = 1,  /* a token of the typed text in query mode */
+  TAVRIN_TERM_JOINED = 2, /* two adjacent single-character pieces, as one exact phrase */
+  TAVRIN_TERM_INNER = 3,  /* a dictionary word inside a longer piece */
+  TAVRIN_TERM_PHRASE = 4, /* text typed in double quotes: one exact phrase */
+  TAVRIN_TERM_PREFIX = 5  /* the last word typed, read as pinyin, as a prefix */
+} tavrin_query_term_kind;
+
+typedef struct tavrin_query_term {
+  const char* text; /* as typed (a phrase: the text between its quotes), not NUL-terminated */
+  size_t length;
+  tavrin_query_term_kind kind;
+  int required; /* under TAVRIN_QUERY_ALL: the term must match */
+  int covers;   /* an inner word inside no other: under TAVRIN_QUERY_ALL a piece is found by
+                   itself or by all of its covering inner words */
+  size_t start; /* byte offsets in the typed text */
+  size_t end;
+} tavrin_query_term;
+
+/* Called with each query term in order; the term is valid only during the call. Returns 0 to go
+   on, non-zero to stop (then TAVRIN_ERROR_STOPPED). */
+typedef int (*tavrin_query_term_callback)(void* context, const tavrin_query_term* term);
+
+/*
+ * The terms of what a user typed (UTF-8) for a ranked engine, under `rule` (a tavrin_query_rule),
+ * as tavrin/query.h gives them: each term is a string to give to the engine's own analyser (the
+ * tavrin tokenizer in query mode), a phrase when it cuts into several tokens. `options` may be
+ * NULL; its stop words and character model are used, its mode ignored.
+ */
+TAVRIN_C_API tavrin_status tavrin_query_terms(tavrin_segmenter* segmenter, const char* text,
+                                              size_t length, int rule,
+                                              const tavrin_options* options,
+                                              tavrin_query_term_callback callback, void* context,
+                                              char** message);
+/* Parts of speech and keywords, as jieba's jieba.posseg and jieba.analyse give them (the rules are
+   in <tavrin/keywords.h>). A tagger and a keyword extractor each hold the scratch state of one
+   thread, like a segmenter, and keep their own share of the dictionary. The dictionary folder must
+   hold tags.txt and pos_model.txt (and idf.txt for keywords), as the shipped one does; a folder
+   without them is TAVRIN_ERROR_DICTIONARY, with a message that says what to copy. */
+typedef struct tavrin_tagger tavrin_tagger;
+typedef struct tavrin_keywords tavrin_keywords;
+
+typedef struct tavrin_tagged_word {
+  const char* word;  /* the text as given, UTF-8: points into the input, not NUL-terminated */
+  size_t length;     /* bytes of word */
+  const char* tag;   /* jieba's tag ("n", "nr", "eng", "x"), NUL-terminated; valid while the
+                        tagger lives */
+  size_t start;      /* offset of the word's first byte in the input */
+  size_t end;        /* one past its last byte */
+  size_t char_start; /* the same in code points of the input */
+  size_t char_end;
+} tavrin_tagged_word;
+
+TAVRIN_C_API tavrin_status tavrin_tagger_new(const tavrin_dictionary* dictionary,
+                                             tavrin_tagger** out, char** message);
+TAVRIN_C_API void tavrin_tagger_free(tavrin_tagger* tagger);
+
+/* The words of UTF-8 text and their parts of speech, in order (every byte of the text is in one
+   word). hmm non-zero: single characters that no word covers are cut and tagged by the model, as
+   jieba's HMM=True. *words is set to the tagger's own array of *count words, valid until its next
+   call; the words' texts point into `text`. */
+TAVRIN_C_API tavrin_status tavrin_tag(tavrin_tagger* tagger, const char* text, size_t length,
+                                      int hmm, const tavrin_tagged_word** words, size_t* count,
+                                      char** message);
+
+typedef struct tavrin_keyword {
+  const char* word; /* UTF-8, NUL-terminated */
+  size_t length;    /* bytes of word */
+  const char* tag;  /* with with_tags: the word's tag; else "" */
+  double weight;
+} tavrin_keyword;
+
+/* How to pick keywords. A NULL pointer in its place is the default: TF-IDF, at most 20. */
+typedef struct tavrin_keyword_options {
+  size_t count;             /* the most keywords given; 0 for all */
+  int text_rank;            /* non-zero: TextRank instead of TF-IDF */
+  const char* allowed_tags; /* comma-separated tags a word must have ("ns,n,vn,v"); NULL or "":
+                               any for TF-IDF, jieba's ns,n,vn,v for TextRank */
+  int with_tags;            /* non-zero, with allowed_tags (or TextRank): each keyword's tag */
+} tavrin_keyword_options;
+
+TAVRIN_C_API tavrin_status tavrin_keywords_new(const tavrin_dictionary* dictionary,
+                                               tavrin_keywords** out, char** message);
+TAVRIN_C_API void tavrin_keywords_free(tavrin_keywords* keywords);
+/* Another IDF table (`word idf` a line, UTF-8); TAVRIN_ERROR_DICTIONARY when it cannot be read. */
+TAVRIN_C_API tavrin_status tavrin_keywords_set_idf(tavrin_keywords* keywords, const char* path,
+                                                   char** message);
+/* More stop words (one a line, UTF-8); TAVRIN_ERROR_DICTIONARY when they cannot be read. */
+TAVRIN_C_API tavrin_status tavrin_keywords_add_stop_words(tavrin_keywords* keywords,
+                                                          const char* path, char** message);
+/* The keywords of UTF-8 text, the heaviest first. *out is set to the extractor's own array of
+ *count keywords, valid until its next call. */
+TAVRIN_C_API tavrin_status tavrin_keywords_extract(tavrin_keywords* keywords, const char* text,
+                                                   size_t length,
+                                                   const tavrin_keyword_options* options,
+                                                   const tavrin_keyword** out, size_t* count,
+                                                   char** message);
 
 #ifdef __cplusplus
 }

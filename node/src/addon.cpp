@@ -1,9 +1,10 @@
-// The module's entry point: registers Dictionary, Segmenter and the free functions.
+// The module's entry point: registers Dictionary, Segmenter, Keywords and the free functions.
 #include "addon.h"
 
 #include <tavrin/tavrin.h>
 
 #include "dictionary_wrap.h"
+#include "keywords_wrap.h"
 #include "segmenter_wrap.h"
 
 namespace tavrin_node {
@@ -49,6 +50,7 @@ Napi::Object init(Napi::Env env, Napi::Object exports) {
   env.SetInstanceData(data);
   exports.Set("Dictionary", DictionaryWrap::defineClass(env, data->dictionaryClass));
   exports.Set("Segmenter", SegmenterWrap::defineClass(env, data->segmenterClass));
+  exports.Set("Keywords", KeywordsWrap::defineClass(env, data->keywordsClass));
   exports.Set("normalise", Napi::Function::New(env, normalise, "normalise"));
   exports.Set("libraryDefaultFolder",
               Napi::Function::New(env, libraryDefaultFolder, "libraryDefaultFolder"));

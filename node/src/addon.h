@@ -13,6 +13,7 @@ namespace tavrin_node {
 struct AddonData {
   Napi::FunctionReference dictionaryClass;
   Napi::FunctionReference segmenterClass;
+  Napi::FunctionReference keywordsClass;
 };
 
 AddonData& addonData(Napi::Env env);

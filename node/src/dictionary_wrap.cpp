@@ -5,6 +5,22 @@
 namespace tavrin_node {
 namespace {
 
+// A path as the library takes it. The file system would read a NUL as its end, so a path that
+// holds one is refused, as Node's fs refuses it: a TypeError with code ERR_INVALID_ARG_VALUE.
+std::filesystem::path pathOf(Napi::Env env, const std::string& text, const std::string& what) {
+  const std::size_t nul = text.find('\0');
+  if (nul != std::string::npos) {
+    Napi::Error error = Napi::TypeError::New(
+        env, "The argument '" + what +
+                 "' must be a path without null bytes. Received a string with "
+                 "one at byte " +
+                 std::to_string(nul) + ": '" + text.substr(0, nul) + "\\x00...'");
+    error.Value().Set("code", Napi::String::New(env, "ERR_INVALID_ARG_VALUE"));
+    throw error;
+  }
+  return std::filesystem::path(text);
+}
+
 std::vector<std::string> stringsOf(Napi::Env env, Napi::Value value, const char* what) {
   if (!value.IsArray())
     throw Napi::TypeError::New(env, std::string("Dictionary: ") + what + " must be an array");
@@ -65,7 +81,7 @@ tavrin::Dictionary changedFromArguments(const Napi::CallbackInfo& info) {
     if (change == "lists") {
       tavrin::Dictionary out = from;
       for (const std::string& list : stringsOf(env, info[2], "the word lists")) {
-        out = out.withWordList(std::filesystem::path(list));
+        out = out.withWordList(pathOf(env, list, "file"));
       }
       return out;
     }
@@ -90,10 +106,14 @@ tavrin::Dictionary loadFromArguments(const Napi::CallbackInfo& info) {
   const bool withLists = info.Length() > 1 && !info[1].IsUndefined();
   const std::vector<std::string> lists =
       withLists ? stringsOf(info.Env(), info[1], "userDicts") : std::vector<std::string>{};
+  const std::filesystem::path folderPath =
+      pathOf(info.Env(), folder.As<Napi::String>().Utf8Value(), "folder");
+  std::vector<std::filesystem::path> listPaths;
+  for (std::size_t i = 0; i < lists.size(); ++i)
+    listPaths.push_back(pathOf(info.Env(), lists[i], "userDicts[" + std::to_string(i) + "]"));
   try {
-    tavrin::Dictionary out =
-        tavrin::Dictionary::load(std::filesystem::path(folder.As<Napi::String>().Utf8Value()));
-    for (const std::string& list : lists) out = out.withWordList(std::filesystem::path(list));
+    tavrin::Dictionary out = tavrin::Dictionary::load(folderPath);
+    for (const std::filesystem::path& list : listPaths) out = out.withWordList(list);
     return out;
   } catch (const tavrin::Error& e) {
     throwLibraryError(info.Env(), e);

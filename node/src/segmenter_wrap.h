@@ -1,5 +1,5 @@
 // The native base of the JavaScript class Segmenter over tavrin::Segmenter: _segment(),
-// _tokenize(), _cut() and _cutForSearch() on the calling thread, and _segmentMany() /
+// _tokenize(), _cut(), _cutForSearch() and _cutWords() on the calling thread, and _segmentMany() /
 // _tokenizeMany(), which segment a batch on threads of their own and return a Promise. They give
 // the packed results of js_results.h; lib/index.js unpacks them into the public methods.
 //
@@ -17,6 +17,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 namespace tavrin_node {
 
@@ -33,8 +34,14 @@ class SegmenterWrap : public Napi::ObjectWrap<SegmenterWrap> {
   Napi::Value tokenize(const Napi::CallbackInfo& info);
   Napi::Value cut(const Napi::CallbackInfo& info);
   Napi::Value cutForSearch(const Napi::CallbackInfo& info);
+  // _cutWords(text, mode, hmm): jieba's words of `text` (mode 0: cut, 1: cut_all, 2:
+  // cut_for_search), written as code-unit offsets into the Uint32Array this._spans as
+  // [count, start, end, start, end...]; the JavaScript side slices the text by them.
+  Napi::Value cutWords(const Napi::CallbackInfo& info);
   Napi::Value segmentMany(const Napi::CallbackInfo& info);
   Napi::Value tokenizeMany(const Napi::CallbackInfo& info);
+  // queryTerms(text, {rule}): the terms of a typed query (tavrin/query.h), string offsets.
+  Napi::Value queryTerms(const Napi::CallbackInfo& info);
 
   // The token texts of info[0] in `mode`.
   Napi::Value tokenTexts(const Napi::CallbackInfo& info, tavrin::TokenMode mode, const char* what);
@@ -55,6 +62,9 @@ class SegmenterWrap : public Napi::ObjectWrap<SegmenterWrap> {
   std::unordered_map<std::string, uint32_t, TextHash, std::equal_to<>> vocabulary_;
   Napi::Reference<Napi::Uint32Array> ids_;
   std::size_t idsCapacity_ = 0;
+  Napi::Reference<Napi::Uint32Array> spans_;
+  std::size_t spansCapacity_ = 0;
+  std::vector<tavrin::WordSpan> words_;
 
   Napi::ObjectReference dictionaryObject_;
   tavrin::Segmenter segmenter_;

@@ -71,9 +71,11 @@ test('tokens carry kind, position (in Han characters and runs) and colocation', 
 test('the shortcuts use the default dictionary and match the Segmenter', () => {
   // TAVRIN_DIC, when set by the runner, names the same dictionary as `dic`.
   const text = '中國人民銀行發布公告，我和你';
-  assert.deepEqual(tavrin.cut(text), segmenter.cut(text));
-  assert.deepEqual(tavrin.cut(text), ['中国人民银行', '发布公告', '我', '和', '你']);
-  assert.deepEqual(tavrin.cutForSearch(text), segmenter.cutForSearch(text));
+  // The shortcuts cut as jieba does (test/jieba.test.js); the Segmenter's calls give tokens.
+  assert.deepEqual(tavrin.cut(text), new tavrin.Jieba(segmenter.dictionary).cut(text));
+  assert.deepEqual(tavrin.cut(text), ['中國人民銀行', '發布公告', '，', '我', '和', '你']);
+  assert.deepEqual(segmenter.cut(text), ['中国人民银行', '发布公告', '我', '和', '你']);
+  assert.deepEqual(tavrin.cutForSearch(text), new tavrin.Jieba(segmenter.dictionary).cutForSearch(text));
   assert.deepEqual(tavrin.tokenize(text, { mode: 'query' }), segmenter.tokenize(text, { mode: 'query' }));
   assert.equal(tavrin.Dictionary.default(), tavrin.Dictionary.default());
   assert.equal(new tavrin.Segmenter().dictionary, tavrin.Dictionary.default());
@@ -108,7 +110,7 @@ test('errors are thrown as Error with the library message, or TypeError for wron
   const wrong = [
     [() => segmenter.tokenize(42), /tokenize: text must be a string/],
     [() => segmenter.segment(), /segment: text must be a string/],
-    [() => tavrin.cut(null), /cut: text must be a string/],
+    [() => segmenter.cut(null), /cut: text must be a string/],
     [() => segmenter.tokenize('x', { mode: 'search' }), /mode must be 'index' or 'query', not 'search'/],
     [() => segmenter.tokenize('x', { wholeRuns: 1 }), /wholeRuns must be true or false/],
     [() => segmenter.tokenize('x', { characterModel: 'yes' }), /characterModel must be true or false/],
@@ -134,4 +136,25 @@ test('cut and cutForSearch stay right when their table of seen texts starts afre
   assert.deepEqual(s.cutForSearch(`${second.join(' ')} 中国人民银行`),
     [...second, '中国人民银行', '中国', '国人', '人民银行', '人民', '银行']);
   assert.deepEqual(s.cut('7 中国人民银行 150001'), ['7', '中国人民银行', '150001']);
+});
+
+test('queryTerms gives the terms of a typed query with string offsets', () => {
+  const cases = [
+    // [typed, options, [text, kind, required]...]
+    ['道同', undefined, [['道同', 'piece', false]]],
+    ['道同是谁', { rule: 'any' }, [['道', 'piece', false], ['同', 'piece', false],
+      ['道同', 'joined', false], ['是', 'piece', false], ['同是', 'joined', false],
+      ['谁', 'piece', false], ['是谁', 'joined', false]]],
+    ['😀图书馆 "北京"', { rule: 'all' }, [['图书馆', 'piece', true], ['图书', 'inner', false],
+      ['书馆', 'inner', false], ['北京', 'phrase', true]]],
+    ['zhoujie', undefined, [['zhoujie', 'prefix', false]]],
+  ];
+  for (const [typed, options, want] of cases) {
+    const got = segmenter.queryTerms(typed, options);
+    assert.deepEqual(got.map((t) => [t.text, t.kind, t.required]), want, typed);
+    for (const t of got) assert.equal(typed.slice(t.start, t.end), t.text, typed);
+  }
+  assert.deepEqual(tavrin.queryTerms('，').length, 0);
+  assert.throws(() => segmenter.queryTerms('x', { rule: 'most' }), RangeError);
+  assert.throws(() => segmenter.queryTerms('x', { rule: 1 }), TypeError);
 });

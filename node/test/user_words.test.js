@@ -95,3 +95,18 @@ test('a bad list or word is refused, naming what is wrong, and adds nothing', ()
   for (const [call, name, message] of wrong) assert.throws(call, { name: name.name, message });
   assert.ok(!base.contains('雪王奶茶'));
 });
+
+test('a path with a NUL is refused, as fs refuses it, not cut at the NUL', () => {
+  // Each would read the file or folder named by the part before the NUL if it were cut there.
+  const cases = [
+    ['the folder', () => tavrin.Dictionary.load(`${dic}\0/elsewhere`), /'folder'/],
+    ['a list of userDicts', () => tavrin.Dictionary.load(dic, { userDicts: [brand, `${more}\0.bak`] }),
+      /'userDicts\[1\]'/],
+    ['withWordList', () => base.withWordList(`${brand}\0`), /'file'/],
+  ];
+  for (const [name, load, argument] of cases) {
+    assert.throws(load, (e) => e instanceof TypeError && e.code === 'ERR_INVALID_ARG_VALUE' &&
+      argument.test(e.message) && /without null bytes/.test(e.message), name);
+  }
+  assert.throws(() => fs.readFileSync(`${brand}\0`), { code: 'ERR_INVALID_ARG_VALUE' });
+});

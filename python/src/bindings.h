@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "batch_results.h"
 #include "tavrin/tavrin.h"
@@ -31,6 +32,7 @@ struct PySegmenter {
   std::string utf8;
   Items items;
   Tokens tokens;
+  std::vector<WordSpan> words;  // _cut_words()
   BlockWriter writer;
   std::mutex mutex;
 };
@@ -49,5 +51,7 @@ void bindDictionary(pybind11::module_& m);
 void bindSegmenter(pybind11::module_& m);
 void bindOccurrenceIndex(pybind11::module_& m);
 void bindWarcReader(pybind11::module_& m);
+void bindWordCuts(pybind11::module_& m);  // after bindSegmenter
+void bindTagger(pybind11::module_& m);
 
 }  // namespace tavrin::python

@@ -24,6 +24,8 @@ PYBIND11_MODULE(_tavrin, m) {
   tavrin::python::bindDictionary(m);
   tavrin::python::bindStopWords(m);
   tavrin::python::bindSegmenter(m);
+  tavrin::python::bindWordCuts(m);
   tavrin::python::bindOccurrenceIndex(m);
   tavrin::python::bindWarcReader(m);
+  tavrin::python::bindTagger(m);
 }

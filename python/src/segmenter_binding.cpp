@@ -13,6 +13,7 @@
 #include "json_lines.h"
 #include "result_objects.h"
 #include "results.h"
+#include "tavrin/query.h"
 #include "text_input.h"
 #include "warc_chunks.h"
 
@@ -92,6 +93,19 @@ auto locked(PySegmenter& self, Work work, Convert convert) {
     return work(self.segmenter);
   }();
   return convert(result);
+}
+
+// The dictionary the segmenter uses now, a shared reference of the caller's own: a batch keeps it
+// to its end, whatever add_word() and the like put in the segmenter's place meanwhile (they free
+// the dictionary they replace once nothing holds it). Waits for the mutex with the GIL released
+// unless it is free.
+Dictionary currentDictionary(PySegmenter& self) {
+  std::unique_lock lock(self.mutex, std::try_to_lock);
+  if (!lock.owns_lock()) {
+    py::gil_scoped_release release;
+    lock.lock();
+  }
+  return self.segmenter.dictionary();
 }
 
 // Texts up to this size (bytes, or characters of a str) are segmented with the GIL held: for
@@ -285,9 +299,9 @@ void bindSegmenter(py::module_& m) {
           [](PySegmenter& self, py::handle texts, const std::optional<int>& threads,
              const OptionalName& encoding, bool html) {
             const BatchInputs inputs(texts, encoding, html);
+            const Dictionary dictionary = currentDictionary(self);
             BatchResults results;
-            runBatch<Items>(self.segmenter.dictionary(), inputs, threadCount(threads), results,
-                            segmentInput);
+            runBatch<Items>(dictionary, inputs, threadCount(threads), results, segmentInput);
             return makeBatch(std::move(results));
           },
           py::arg("texts"), py::arg("threads") = py::none(), py::arg("encoding") = py::none(),
@@ -304,9 +318,10 @@ void bindSegmenter(py::module_& m) {
             const TokenOptions options =
                 tokenOptions(mode, wholeRuns, characterModel, pinyin, stopWords);
             const BatchInputs inputs(texts, encoding, html);
+            const Dictionary dictionary = currentDictionary(self);
             BatchResults results;
             results.tokens = true;
-            runBatch<Tokens>(self.segmenter.dictionary(), inputs, threadCount(threads), results,
+            runBatch<Tokens>(dictionary, inputs, threadCount(threads), results,
                              [&](Segmenter& s, const TextInput& input, std::string_view bytes,
                                  Tokens& out) { tokenizeInput(s, input, bytes, options, out); });
             return makeBatch(std::move(results));
@@ -391,6 +406,53 @@ void bindSegmenter(py::module_& m) {
           py::arg("chunk"), py::arg("base_offset") = 0, py::arg("output") = "tokenize",
           py::arg("mode") = "index", py::arg("whole_runs") = false, py::arg("path") = py::none(),
           py::arg("character_model") = false);
+  m.attr("Segmenter")
+      .cast<py::class_<PySegmenter>>()
+      .def(
+          "query_terms",
+          [](PySegmenter& self, const std::string& text, const std::string& rule,
+             bool characterModel) {
+            TokenOptions options;
+            options.characterModel = characterModel;
+            if (rule != "any" && rule != "all" && rule != "or" && rule != "and") {
+              throw py::value_error("rule must be 'any' or 'all' (or 'or', 'and'), not '" + rule +
+                                    "'");
+            }
+            const QueryRule parsed = parseQueryRule(rule);
+            std::vector<QueryTerm> terms;
+            {
+              py::gil_scoped_release release;
+              const std::lock_guard lock(self.mutex);
+              terms = queryTerms(self.segmenter, text, parsed, options);
+            }
+            // Offsets in str indexes: the code points before each byte offset.
+            const auto index = [&](std::size_t byte) {
+              std::size_t n = 0;
+              for (std::size_t i = 0; i < byte && i < text.size(); ++i) {
+                n += (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80;
+              }
+              return n;
+            };
+            static const char* const kinds[] = {"piece", "joined", "inner", "phrase", "prefix"};
+            py::list out;
+            for (const QueryTerm& t : terms) {
+              py::dict d;
+              d["text"] = py::str(t.text);
+              d["kind"] = kinds[static_cast<int>(t.kind)];
+              d["required"] = t.required;
+              d["covers"] = t.covers;
+              d["start"] = index(t.start);
+              d["end"] = index(t.end);
+              out.append(std::move(d));
+            }
+            return out;
+          },
+          py::arg("text"), py::arg("rule") = "any", py::arg("character_model") = false,
+          "The terms of what a user typed, for a ranked engine: a list of dicts with text, kind "
+          "('piece', 'joined', 'inner', 'phrase' or 'prefix'), required (under rule='all'), covers "
+          "and start and end as str indexes. rule='any' (the default): any term may match, ranked "
+          "by "
+          "how many and how rare; rule='all': every piece and phrase must.");
   // The calls made once per document, outside pybind11's dispatcher (fast_arguments.h).
   addFastMethod(m.attr("Segmenter"), segmentDef);
   addFastMethod(m.attr("Segmenter"), tokenizeDef);
@@ -433,6 +495,7 @@ void bindSegmenter(py::module_& m) {
         out["invalid_sequences"] = page.invalidSequences;
         out["likely_encoding"] =
             page.likelyEncoding.empty() ? py::object(py::none()) : py::str(page.likelyEncoding);
+        out["damage"] = page.damage.empty() ? py::object(py::none()) : py::str(page.damage);
         return out;
       },
       py::arg("data"), py::arg("encoding") = py::none(), py::arg("html") = true,
@@ -440,7 +503,9 @@ void bindSegmenter(py::module_& m) {
       "Reads a page's bytes as tavrin.Segmenter.tokenize(data, html=True) does: a dict of its "
       "text, title, description, the encoding read and how it was chosen ('given', 'bom', "
       "'http-header', 'meta', 'utf-8-valid', 'detected', 'default'), the number of invalid "
-      "byte sequences and, when many, the encoding the bytes look like. encoding: an ICU name "
+      "byte sequences and, when many, the encoding the bytes look like, and the damage: why the "
+      "page was not read as written (None when it was; e.g. its HTML nests elements more than "
+      "4,096 deep). encoding: an ICU name "
       "or 'auto' (the default); content_type: the HTTP Content-Type header.");
 }
 

@@ -1,140 +1,137 @@
-"""Shortcuts for jieba users: cut, cut_for_search and tokenize over the default dictionary, and
-add_word, del_word, load_userdict and suggest_freq to change it.
+"""jieba's module-level calls over a default Tokenizer, `dt`: cut, lcut, cut_for_search,
+lcut_for_search, tokenize, add_word, del_word, load_userdict, suggest_freq, get_FREQ, get_DAG,
+initialize, set_dictionary, enable_parallel and the rest, with jieba's names and shapes; and
+query_terms, the terms of a typed query for a ranked engine of your own.
 
-Each thread gets its own default Segmenter, so threads calling these run in parallel. A change of
-the default dictionary makes a new Dictionary; each thread's Segmenter takes it up at its next
-call (a call under way finishes with the dictionary it started with).
+Each thread cuts with its own Segmenter over dt's dictionary, so threads run in parallel.
+enable_parallel(n) makes the module's cut and cut_for_search cut a text's lines on n threads at
+once (threads of this process, each cutting with the GIL released), in place of jieba's processes.
 """
 
-import threading
+import os
+import sys
+from concurrent.futures import ThreadPoolExecutor
 
-from ._dictionary import shared_dictionary
-from ._segmenter import Segmenter, _suggested, _with_userdict
+from ._tokenizer import Tokenizer, strdecode
 
-_local = threading.local()
-_lock = threading.Lock()
-_default = None  # the changed default dictionary; None while it is the shared one
-_version = 0  # how many times it was changed
+dt = Tokenizer()
 
-_HAN_KINDS = ("word", "stretch", "char", "run")
-
-
-def _segmenter():
-    s = getattr(_local, "segmenter", None)
-    if s is None or _local.version != _version:
-        with _lock:
-            dictionary, version = _default, _version
-        s = _local.segmenter = Segmenter(dictionary)
-        _local.version = version
-    return s
+pool = None  # the threads of enable_parallel(), or None
+_workers = 1  # how many threads the pool has
 
 
-def _change(make):
-    global _default, _version
-    with _lock:
-        current = _default if _default is not None else shared_dictionary(None)
-        _default = make(current)
-        _version += 1
+def get_FREQ(k, d=None):
+    """The frequency of the word `k` in the default dictionary, or `d` when it holds no such
+    word."""
+    return dt.FREQ.get(k, d)
 
 
-def add_word(word, freq=None, tag=None):
-    """Adds the word to the default dictionary (jieba's add_word): with `freq` as its frequency,
-    else 10,000 for a new word (an existing one keeps its own)."""
-    _change(lambda d: d.with_words([(word, freq, tag)]))
+add_word = dt.add_word
+calc = dt.calc
+cut = dt.cut
+lcut = dt.lcut
+cut_for_search = dt.cut_for_search
+lcut_for_search = dt.lcut_for_search
+del_word = dt.del_word
+get_DAG = dt.get_DAG
+get_dict_file = dt.get_dict_file
+initialize = dt.initialize
+load_userdict = dt.load_userdict
+set_dictionary = dt.set_dictionary
+suggest_freq = dt.suggest_freq
+tokenize = dt.tokenize
+user_word_tag_tab = dt.user_word_tag_tab
 
 
-def del_word(word):
-    """Removes the word from the default dictionary (jieba's del_word)."""
-    _change(lambda d: d.without_words([word]))
+def query_terms(text, rule="any"):
+    """The terms of what a user typed into a search box, for a ranked engine of your own (see
+    Segmenter.query_terms): a list of dicts with text, kind, required, covers, start and end.
+    rule="any" (the default) means any term may match, ranked by how many and how rare;
+    rule="all" that every piece and phrase must."""
+    return dt._segmenter().query_terms(strdecode(text), rule)
 
 
-def load_userdict(f):
-    """Adds the words of a word list to the default dictionary (jieba's load_userdict): a path,
-    or an open file of `word [freq] [tag]` lines."""
-    _change(lambda d: _with_userdict(d, f))
+def _lcut_all(s):
+    return dt._lcut_all(s)
 
 
-def suggest_freq(segment, tune=False):
-    """jieba's suggest_freq over the default dictionary: the frequency that keeps `segment` (a
-    str) together or splits it into its parts (a tuple of str); tune=True adds the word with it."""
-    freq, word = _suggested(_segmenter(), segment)
-    if tune:
-        add_word(word, freq)
-    return freq
+def _lcut(s):
+    return dt._lcut(s)
 
 
-def cut(text, cut_all=False, HMM=True):
-    """The words of `text` for a query: the query-mode token texts, in text order (a list).
+def _lcut_no_hmm(s):
+    return dt._lcut_no_hmm(s)
 
-    HMM=True (as in jieba) joins single characters that no dictionary word covers into the words
-    of the dictionary's character model (names, mostly); HMM=False leaves them single.
-    cut_all=True gives every dictionary word of each Han run instead, as jieba's cut_all does:
-    at each character, every word that starts there, shortest first, or the character itself
-    where no word starts and no earlier word reaches; number and letter runs as they are."""
+
+def _lcut_for_search(s):
+    return dt._lcut_for_search(s)
+
+
+def _lcut_for_search_no_hmm(s):
+    return dt._lcut_for_search_no_hmm(s)
+
+
+def _parts(sentence, count):
+    """The text cut at line ends into about `count` parts of similar length (the words of the
+    parts, one after the other, are the words of the text: no word crosses a line end)."""
+    lines = strdecode(sentence).splitlines(True)
+    size = max(1, sum(map(len, lines)) // max(1, count))
+    parts, current, length = [], [], 0
+    for line in lines:
+        current.append(line)
+        length += len(line)
+        if length >= size:
+            parts.append("".join(current))
+            current, length = [], 0
+    if current:
+        parts.append("".join(current))
+    return parts
+
+
+def _pcut(sentence, cut_all=False, HMM=True):
     if cut_all:
-        return _all_words(_segmenter(), text)
-    return _segmenter()._token_texts(text, "query", character_model=bool(HMM))
-
-
-def cut_for_search(text, HMM=True):
-    """The words of `text` for an index: the index-mode token texts (each piece, then the
-    shorter dictionary words inside it), in text order (a list). HMM as for cut()."""
-    return _segmenter()._token_texts(text, "index", character_model=bool(HMM))
-
-
-lcut = cut
-lcut_for_search = cut_for_search
-
-
-def tokenize(text, mode="default"):
-    """Yields (word, start, end) for every token of `text`, start and end as str indexes, as
-    jieba.tokenize does: mode="default" gives the query-mode tokens, mode="search" the
-    index-mode ones (shorter words inside a long one have their own start and end)."""
-    if mode == "default":
-        token_mode = "query"
-    elif mode == "search":
-        token_mode = "index"
+        work = _lcut_all
+    elif HMM:
+        work = _lcut
     else:
-        raise ValueError(f"mode must be 'default' or 'search', not {mode!r}")
-    for t in _segmenter().tokenize(text, mode=token_mode):
-        yield (t.text, t.start, t.end)
+        work = _lcut_no_hmm
+    for words in pool.map(work, _parts(sentence, _workers)):
+        yield from words
 
 
-def _all_words(segmenter, text):
-    """cut(text, cut_all=True): the index-mode tokens hold every dictionary word of each Han run
-    (a two-character run piece is one when the dictionary says so); they are listed by where they
-    start, as jieba walks its graph of words."""
-    out = []
-    tokens = segmenter.tokenize(text)
-    dictionary = segmenter.dictionary
-    k = 0
-    while k < len(tokens):
-        t = tokens[k]
-        if t.kind not in _HAN_KINDS:
-            out.append(t.text)
-            k += 1
-            continue
-        # One stretch of adjacent Han pieces, with the tokens that follow them.
-        start, end, chars, ends = t.start, t.start, [], {}
-        while k < len(tokens) and tokens[k].kind in _HAN_KINDS and (
-            tokens[k].colocated or tokens[k].start == end
-        ):
-            u = tokens[k]
-            if not u.colocated:
-                chars.append(u.text)
-                end = u.end
-            if u.end - u.start > 1 and (u.kind == "word" or u.text in dictionary):
-                ends.setdefault(u.start - start, set()).add(u.end - start)
-            k += 1
-        han = "".join(chars)
-        reached = -1  # the last character of the word listed last, as jieba keeps it
-        for at in range(len(han)):
-            if at not in ends:
-                if at > reached:
-                    out.append(han[at])
-                    reached = at
-                continue
-            for e in sorted(ends[at]):
-                out.append(han[at:e])
-                reached = e - 1
-    return out
+def _pcut_for_search(sentence, HMM=True):
+    work = _lcut_for_search if HMM else _lcut_for_search_no_hmm
+    for words in pool.map(work, _parts(sentence, _workers)):
+        yield from words
+
+
+def _set_module_cuts(new_cut, new_cut_for_search):
+    global cut, cut_for_search
+    cut, cut_for_search = new_cut, new_cut_for_search
+    package = sys.modules.get(__package__)
+    if package is not None:
+        package.cut, package.cut_for_search = new_cut, new_cut_for_search
+
+
+def enable_parallel(processnum=None):
+    """Makes the module's cut and cut_for_search cut the lines of a text on `processnum` threads
+    (default: all cores) at once; the words and their order stay the same. Only the module's
+    calls change, as in jieba: a Tokenizer of your own cuts on the calling thread."""
+    global pool, _workers
+    if processnum is not None and (not isinstance(processnum, int) or processnum < 1):
+        raise ValueError(f"processnum must be a whole number of 1 or more, not {processnum!r}")
+    dt.check_initialized()
+    if pool is not None:
+        pool.shutdown()
+    _workers = processnum or os.cpu_count() or 1
+    pool = ThreadPoolExecutor(_workers)
+    _set_module_cuts(_pcut, _pcut_for_search)
+
+
+def disable_parallel():
+    """Makes the module's cut and cut_for_search cut on the calling thread again."""
+    global pool
+    if pool is not None:
+        pool.shutdown()
+        pool = None
+    _set_module_cuts(dt.cut, dt.cut_for_search)

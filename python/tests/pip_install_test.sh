@@ -21,7 +21,7 @@ import tavrin, tavrin.distributed
 here = os.path.dirname(tavrin.__file__)
 assert here.startswith(sys.prefix), here
 assert tavrin.Segmenter().dictionary.path == os.path.join(here, "dic")
-assert tavrin.cut("中国人民银行发布公告") == ["中国人民银行", "发布公告"]
+assert tavrin.lcut("中国人民银行发布公告") == ["中国人民银行", "发布公告"]
 # The stored fast lookup comes with the package and is read, not written again, by the load.
 lookup = os.path.join(here, "dic", "lookup.dat")
 before = os.stat(lookup)

@@ -168,7 +168,7 @@ def test_result_lists_stay_out_of_the_cyclic_collector(segmenter):
         assert items.words and items.runs
         assert not gc.is_tracked(items.words) and not gc.is_tracked(items.runs)
         assert items.words is items.words  # made once, then kept
-    for tokens in (segmenter.tokenize(text), tavrin.cut_for_search(text)):
+    for tokens in (segmenter.tokenize(text), tavrin.lcut_for_search(text)):
         assert tokens and not gc.is_tracked(tokens)
     batch = segmenter.tokenize_many([text])
     assert not gc.is_tracked(batch) and not gc.is_tracked(batch[0])

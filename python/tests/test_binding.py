@@ -1,6 +1,7 @@
 """The binding against the command line: the same items and tokens for the same text, offsets
 that index the str, GBK and bad bytes, errors, threads and pickling."""
 
+import inspect
 import json
 import os
 import pickle
@@ -173,7 +174,9 @@ def test_html_pages(segmenter):
     assert segmenter.segment(page, html=True) == segmenter.segment("北京大学\n中国")
     info = tavrin.read_page(page)
     assert (info["title"], info["encoding"], info["encoding_source"]) == ("北京", "GBK", "meta")
-    assert info["text"] == "北京大学\n中国"
+    assert info["text"] == "北京大学\n中国" and info["damage"] is None
+    deep = tavrin.read_page(b"<div>" * 5000 + "中国".encode() + b"</div>" * 5000)
+    assert deep["text"].strip() == "中国" and "more than 4096 deep" in deep["damage"]
     assert tavrin.read_page("中文".encode("gbk") * 40, html=False)["encoding"] == "GB18030"
     with pytest.raises(ValueError):
         tavrin.read_page(b"x", encoding="big6")
@@ -413,19 +416,25 @@ def test_token_texts_of_every_length_stay_their_own(segmenter):
     for text in (" ".join(words), " ".join(reversed(words))):
         tokens = segmenter.tokenize(text, mode="query")
         assert [t.text for t in tokens] == text.split()
-        assert tavrin.cut(text, HMM=False) == text.split()
+        assert "".join(tavrin.cut(text, HMM=False)) == text
         assert [text[t.start:t.end] for t in tokens] == text.split()
 
-def test_jieba_style_shortcuts(segmenter):
-    text = "中国人民银行发布公告"
-    assert tavrin.cut(text) == ["中国人民银行", "发布公告"]
-    assert tavrin.cut_for_search(text) == [t.text for t in segmenter.tokenize(text)]
-    assert tavrin.lcut is tavrin.cut
+def test_jieba_style_shortcuts():
+    """The module-level calls have jieba's shapes: generators from cut, lists from lcut, every
+    character back as written, (word, start, end) from tokenize."""
+    text = "中国人民银行，发布公告 abc"
+    assert inspect.isgenerator(tavrin.cut(text))
+    words = tavrin.lcut(text)
+    assert words == ["中国人民银行", "，", "发布公告", " ", "abc"]
+    assert "".join(words) == text
+    assert tavrin.lcut_for_search(text) == list(tavrin.cut_for_search(text))
     search = list(tavrin.tokenize(text, mode="search"))
-    assert ("人民银行", 2, 6) in search
-    assert [w for w, _, _ in tavrin.tokenize(text)] == tavrin.cut(text)
+    assert ("人民", 2, 4) in search
+    assert [w for w, _, _ in tavrin.tokenize(text)] == words
     for word, start, end in search:
         assert text[start:end] == word
+    # Segmenter.tokenize keeps tavrin's own Token objects.
+    assert [t.text for t in tavrin.Segmenter().tokenize(text, mode="query")][0] == "中国人民银行"
 
 
 @pytest.mark.parametrize(
@@ -433,23 +442,25 @@ def test_jieba_style_shortcuts(segmenter):
     [
         # The character model joins a name the dictionary lacks; its characters stay findable.
         ("曲哲涵说我和你", True, ["曲哲涵", "说", "我", "和", "你"],
-         ["曲哲涵", "曲", "哲", "涵", "说", "我", "和", "你"]),
+         ["曲哲涵", "说", "我", "和", "你"]),
         ("曲哲涵说我和你", False, ["曲", "哲", "涵", "说", "我", "和", "你"],
          ["曲", "哲", "涵", "说", "我", "和", "你"]),
         ("任尧森来到游景玉家", True, ["任尧森", "来到", "游景玉家"],
-         ["任尧森", "任", "尧", "森", "来到", "游景玉家", "游", "景", "玉", "家"]),
+         ["任尧森", "来到", "游景玉家"]),
         # Words are the same either way.
         ("中国人民银行发布公告", True, ["中国人民银行", "发布公告"],
-         ["中国人民银行", "中国", "国人", "人民银行", "人民", "银行", "发布公告", "发布", "公告"]),
+         ["中国", "国人", "人民", "银行", "中国人民银行", "发布", "公告", "发布公告"]),
+        ("中国人民银行发布公告", False, ["中国人民银行", "发布公告"],
+         ["中国", "国人", "人民", "银行", "中国人民银行", "发布", "公告", "发布公告"]),
     ],
 )
 def test_shortcuts_take_jiebas_hmm_keyword(text, hmm, cut, search):
-    assert tavrin.cut(text, HMM=hmm) == cut
-    assert tavrin.cut(text, cut_all=False, HMM=hmm) == cut
-    assert tavrin.cut_for_search(text, HMM=hmm) == search
+    assert tavrin.lcut(text, HMM=hmm) == cut
+    assert tavrin.lcut(text, cut_all=False, HMM=hmm) == cut
+    assert tavrin.lcut_for_search(text, HMM=hmm) == search
     if hmm:  # jieba's default
-        assert tavrin.cut(text) == cut
-        assert tavrin.cut_for_search(text) == search
+        assert tavrin.lcut(text) == cut
+        assert tavrin.lcut_for_search(text) == search
 
 
 @pytest.mark.parametrize(
@@ -466,13 +477,14 @@ def test_shortcuts_take_jiebas_hmm_keyword(text, hmm, cut, search):
         # No word: every character; a two-character run that is a word, the word.
         ("曲哲涵", ["曲", "哲", "涵"]),
         ("学人", ["学人"]),
-        # Number and letter runs as they are; traditional text as its simplified words.
-        ("ＡＰＥＣ会议3.14在歷史上", ["apec", "会议", "3.14", "在历史上", "历史", "上"]),
+        # Letters and digits as jieba's full mode gives them, full-width forms as one stretch;
+        # traditional text as written, cut by the words of its simplified form.
+        ("ＡＰＥＣ会议3.14在歷史上", ["ＡＰＥＣ", "会议", "3", ".", "14", "在歷史上", "歷史", "上"]),
     ],
 )
 def test_cut_all_gives_every_dictionary_word(text, words):
-    assert tavrin.cut(text, cut_all=True) == words
-    assert tavrin.cut(text, cut_all=True, HMM=False) == words
+    assert tavrin.lcut(text, cut_all=True) == words
+    assert tavrin.lcut(text, cut_all=True, HMM=False) == words
 
 
 def test_cut_all_equals_jiebas(segmenter):
@@ -486,7 +498,7 @@ def test_cut_all_equals_jiebas(segmenter):
     for line in lines:
         if tavrin.normalise(line) != line:
             continue
-        ours, theirs = tavrin.cut(line, cut_all=True), list(jieba.cut(line, cut_all=True))
+        ours, theirs = tavrin.lcut(line, cut_all=True), jieba.lcut(line, cut_all=True)
         if ours != theirs and any(w not in jieba.dt.FREQ for w in ours):
             continue
         compared += 1
@@ -644,3 +656,35 @@ def test_every_str_width_gives_the_same_results_in_a_batch(segmenter):
         assert segmenter.tokenize(utf8, whole_runs=True) == want, text
         for t in want:
             assert text[t.start : t.end] == utf8[t.byte_start : t.byte_end].decode(), text
+
+
+@pytest.mark.parametrize(
+    "typed,rule,terms",
+    [
+        # Any piece; a name the dictionary lacks also as its adjacent characters together.
+        ("道同是谁", "any",
+         [("道", "piece"), ("同", "piece"), ("道同", "joined"), ("是", "piece"), ("同是", "joined"),
+          ("谁", "piece"), ("是谁", "joined")]),
+        # The words inside a longer piece; quoted text is one exact phrase.
+        ('佛教徒 "北京"', "any",
+         [("佛教徒", "piece"), ("佛教", "inner"), ("教徒", "inner"), ("北京", "phrase")]),
+        # Search as you type: the last pinyin word is a prefix, unless a space ends it.
+        ("zhoujie", "any", [("zhoujie", "prefix")]),
+        ("zhoujie ", "any", [("zhoujie", "piece")]),
+        ("，。", "any", []),
+    ],
+)
+def test_query_terms(typed, rule, terms):
+    got = tavrin.query_terms(typed, rule)
+    assert [(t["text"], t["kind"]) for t in got] == terms
+    for t in got:
+        assert typed[t["start"]:t["end"]] == t["text"]
+
+
+def test_query_terms_under_the_all_rule(segmenter):
+    got = segmenter.query_terms("图书馆 道同", rule="all")
+    assert [(t["text"], t["required"], t["covers"]) for t in got] == [
+        ("图书馆", True, False), ("图书", False, True), ("书馆", False, True),
+        ("道同", True, False)]
+    with pytest.raises(ValueError, match="'any' or 'all'"):
+        segmenter.query_terms("x", rule="most")

@@ -5,8 +5,10 @@ import gzip
 import io
 import logging
 import os
+import signal
 import subprocess
 import sys
+import time
 
 import pytest
 
@@ -325,11 +327,14 @@ def test_warc_files_equal_the_command_line(client, warc_corpus, dic_path, run_cl
         warc=True,
     )
     assert hmm.ok
+    changed = 0
     for f in warc_corpus:
         name = os.path.basename(f) + ".jsonl"
         expected = run_cli("tokenize", "--json", "--character-model", "--warc", f).stdout
         assert (tmp_path / "h" / name).read_bytes() == expected
-        assert expected != run_cli("tokenize", "--json", "--warc", f).stdout
+        changed += expected != run_cli("tokenize", "--json", "--warc", f).stdout
+    # The model joins names in the crawl; a small file may hold none.
+    assert changed > 0
     for report in (seg, tok):
         assert report.ok
         assert [(n, o) for n, o, _ in report.damaged_records] == damage
@@ -411,3 +416,105 @@ def test_a_file_gzipped_whole_is_read_by_the_worker(
     assert report.ok and not report.damaged_records
     expected = run_cli("tokenize", "--json", "--warc", str(path)).stdout
     assert (tmp_path / "out" / "whole.warc.gz.jsonl").read_bytes() == expected
+
+
+def test_a_record_that_claims_too_much_costs_itself_only(client, dic_path, run_cli, tmp_path):
+    # A record whose Content-Length claims more than a record may hold (300 MiB) in a file that
+    # does not hold it: the records after it are read all the same, by the command line and the
+    # cluster alike, and the one record is reported.
+    import warc_files
+
+    records = warc_files.pages(corpus_lines(60))
+    claim = warc_files.record(
+        "response", "http://big.example/", "<urn:uuid:big>", "application/http; msgtype=response",
+        b"HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\n\r\n" + "中国".encode() * 50,
+        length=300 << 20,
+    )
+    shapes = {
+        "claim.warc": lambda rs: b"".join(rs),
+        "claim.warc.gz": lambda rs: b"".join(gzip.compress(r) for r in rs),
+    }
+    wheres = {"early": [5], "late": [len(records) - 2], "twice": [3, 40]}
+    files, pages = [], {}
+    for where, at in wheres.items():
+        damaged = list(records)
+        for k in reversed(at):
+            damaged.insert(k, claim)
+        for name, shape in shapes.items():
+            path = tmp_path / f"{where}-{name}"
+            path.write_bytes(shape(damaged))
+            files.append(str(path))
+            pages[str(path)] = len(at)
+    report = job.segment_files(
+        client, files, tmp_path / "out", dictionary=dic_path, chunk_bytes=1024, warc=True
+    )
+    whole = len(run_cli("segment", "--json", "--warc", files[0]).stdout.splitlines())
+    damage = []
+    for f in files:
+        expected = run_cli("segment", "--json", "--warc", f)
+        assert (tmp_path / "out" / (os.path.basename(f) + ".jsonl")).read_bytes() == expected.stdout
+        # Every page of the file but the claiming records: as many as the first file holds.
+        assert len(expected.stdout.splitlines()) == whole
+        assert len(_damage_offsets(expected.stderr)) == pages[f]
+        assert b"larger than the 256 MiB a record may hold" in expected.stderr
+        damage += _damage_offsets(expected.stderr)
+    assert [(n, o) for n, o, _ in report.damaged_records] == damage
+    assert report.lines == whole * len(files)
+    assert whole == sum(1 for r in records if b"WARC-Type: response" in r)
+
+
+@pytest.fixture(scope="module")
+def no_workers():
+    """A scheduler that no worker ever joins: a job on it waits for workers."""
+    cluster = distributed.LocalCluster(
+        n_workers=0, processes=True, host="127.0.0.1", dashboard_address=":0",
+        silence_logs=logging.CRITICAL,
+    )
+    c = distributed.Client(cluster, timeout=60)
+    try:
+        yield c
+    finally:
+        c.close()
+        cluster.close()
+
+
+def test_a_cluster_without_workers_fails_the_job_after_the_wait(no_workers, corpus, dic_path,
+                                                               tmp_path):
+    out = tmp_path / "out"
+    with pytest.raises(job.NoWorkersError, match="no worker for 0.5 s"):
+        job.segment_files(no_workers, corpus[:1], out, dictionary=dic_path, worker_wait=0.5)
+    assert os.listdir(out) == []
+    r = command("--scheduler", no_workers.scheduler.address, "--dic", dic_path,
+                "--worker-wait", "1", "tokenize", corpus[0], "--out", str(out))
+    assert r.returncode == 3, r.stderr
+    assert b"tavrin: the cluster could not finish the job: the cluster has had no worker for 1 s" \
+        in r.stderr
+    assert b"Traceback" not in r.stderr and os.listdir(out) == []
+
+
+@pytest.mark.parametrize("signum", [signal.SIGTERM, signal.SIGINT])
+def test_a_signal_removes_the_outputs_being_written(no_workers, corpus, dic_path, tmp_path,
+                                                    signum):
+    out = tmp_path / "out"
+    part = out / (os.path.basename(corpus[0]) + ".jsonl.part")
+    p = subprocess.Popen(
+        [sys.executable, "-m", "tavrin.distributed", "--scheduler", no_workers.scheduler.address,
+         "--dic", dic_path, "segment", corpus[0], "--out", str(out)],
+        stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+    )
+    try:
+        # The job writes its output as NAME.jsonl.part and waits for workers.
+        for _ in range(600):
+            if part.exists() or p.poll() is not None:
+                break
+            time.sleep(0.1)
+        assert part.exists(), p.communicate()[1]
+        p.send_signal(signum)
+        _, err = p.communicate(timeout=120)
+    finally:
+        if p.poll() is None:
+            p.kill()
+            p.wait()
+    assert p.returncode == -signum, err
+    assert os.listdir(out) == []
+    assert b"Traceback" not in err

@@ -24,9 +24,10 @@ def fresh(dic_path):
 @pytest.fixture
 def default_restored():
     yield
-    with _shortcuts._lock:
-        _shortcuts._default = None
-        _shortcuts._version += 1
+    # The default Tokenizer loads the shared dictionary again at its next call.
+    _shortcuts.dt.dictionary = None
+    _shortcuts.dt.initialized = False
+    _shortcuts.dt.user_word_tag_tab.clear()
 
 
 @pytest.mark.parametrize(
@@ -116,16 +117,16 @@ def test_suggest_freq_as_jieba_computes_it(fresh):
 def test_module_shortcuts_change_the_default_for_every_thread(default_restored, dic_path):
     assert "雪王奶茶" not in tavrin.cut("雪王奶茶真好喝")
     tavrin.add_word("雪王奶茶")
-    assert tavrin.cut("雪王奶茶真好喝")[0] == "雪王奶茶"
+    assert tavrin.lcut("雪王奶茶真好喝")[0] == "雪王奶茶"
     seen = []
-    thread = threading.Thread(target=lambda: seen.append(tavrin.cut("雪王奶茶真好喝")[0]))
+    thread = threading.Thread(target=lambda: seen.append(tavrin.lcut("雪王奶茶真好喝")[0]))
     thread.start()
     thread.join()
     assert seen == ["雪王奶茶"]
     tavrin.del_word("雪王奶茶")
     assert "雪王奶茶" not in tavrin.cut("雪王奶茶真好喝")
     tavrin.load_userdict(io.StringIO("冰城甜蜜 100\n"))
-    assert tavrin.cut("冰城甜蜜") == ["冰城甜蜜"]
+    assert tavrin.lcut("冰城甜蜜") == ["冰城甜蜜"]
     assert tavrin.suggest_freq("冰城甜蜜") >= 100
     # The shared dictionary and Segmenters over it never changed.
     assert "冰城甜蜜" not in tavrin.shared_dictionary(None)
@@ -144,3 +145,84 @@ def test_a_changed_dictionary_pickles_with_its_changes(fresh, tmp_path):
     assert copy.segment("雪王奶茶和中国人民银行") == fresh.segment("雪王奶茶和中国人民银行")
     # Unpickled twice in one process: one dictionary.
     assert pickle.loads(pickle.dumps(fresh)).dictionary is copy.dictionary
+
+
+# Batches on several threads while another thread changes the words of the same Segmenter: each
+# batch finishes on the dictionary it began with, so its documents all agree on the word. Run in
+# a child process, so that a crash fails this test, not the whole run.
+RACE = r"""
+import io, sys, threading
+import tavrin
+
+seg = tavrin.Segmenter(tavrin.Dictionary(sys.argv[1]))
+texts = ["雪王奶茶真好喝", "今天的雪王奶茶", "冰城甜蜜雪王奶茶"] * 60
+failures = []
+
+def batches(tokens):
+    for _ in range(100):
+        if tokens:
+            got = [[t.text for t in doc] for doc in seg.tokenize_many(texts, mode="query", threads=3)]
+        else:
+            got = [[item for item in doc] for doc in seg.segment_many(texts, threads=3)]
+        whole = {any("雪王奶茶" in str(w) for w in doc) for doc in got}
+        if len(whole) != 1:
+            failures.append(whole)
+
+def changes():
+    for i in range(400):
+        step = i % 4
+        if step == 0:
+            seg.add_word("雪王奶茶", 100000)
+        elif step == 1:
+            seg.del_word("雪王奶茶")
+        elif step == 2:
+            seg.load_userdict(io.StringIO("雪王奶茶 100000\n"))
+        else:
+            seg.del_word("雪王奶茶")
+            seg.suggest_freq(("雪王", "奶茶"), tune=True)
+
+threads = [threading.Thread(target=batches, args=(i % 2 == 0,)) for i in range(4)]
+threads.append(threading.Thread(target=changes))
+for t in threads:
+    t.start()
+for t in threads:
+    t.join()
+print("mixed batches:", failures[:3])
+sys.exit(1 if failures else 0)
+"""
+
+
+def test_batches_keep_their_dictionary_while_words_change(dic_path):
+    import subprocess
+    import sys
+
+    done = subprocess.run([sys.executable, "-c", RACE, dic_path], capture_output=True, text=True,
+                          timeout=600)
+    assert done.returncode == 0, done.stdout + done.stderr
+
+
+@pytest.mark.parametrize(
+    "change, message",
+    [
+        (lambda s: s.add_word("\ud800"), r"word '\\ud800' holds a lone surrogate"),
+        (lambda s: s.add_word("雪王\udfff奶茶", 5), r"word '雪王\\udfff奶茶' holds a lone surrogate"),
+        (lambda s: s.add_word("雪王奶茶", 2**64), "freq .* from 0 to 18446744073709551615, not 18446744073709551616"),
+        (lambda s: s.add_word("雪王奶茶", 5, "n\ud800"), r"tag 'n\\ud800' holds a lone surrogate"),
+        (lambda s: s.del_word("\ud800"), r"word '\\ud800' holds a lone surrogate"),
+        (lambda s: s.load_userdict(io.StringIO("雪王\ud800奶茶 3\n")), "word .* holds a lone surrogate"),
+        (lambda s: s.load_userdict("words\ud800.txt"), r"path .*words\\ud800.txt' cannot name a file"),
+        (lambda s: s.load_userdict("words.txt\0.bak"), "cannot name a file: it holds a NUL byte"),
+        (lambda s: s.suggest_freq("\ud800", tune=True), "holds a lone surrogate"),
+        (lambda s: s.dictionary.frequency("\ud800"), "holds a lone surrogate"),
+    ],
+)
+def test_words_that_cannot_be_stored_are_refused_by_name(fresh, change, message):
+    before = fresh.dictionary
+    with pytest.raises(ValueError, match=message):
+        change(fresh)
+    assert fresh.dictionary is before
+
+
+def test_the_largest_frequency_is_taken(fresh):
+    fresh.add_word("雪王奶茶", 2**64 - 1)
+    assert fresh.dictionary.frequency("雪王奶茶") > 0

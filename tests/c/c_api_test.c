@@ -248,37 +248,37 @@ static void test_tokenize(tavrin_segmenter* segmenter) {
   } cases[] = {
       /* Offsets point at the input as given: traditional characters, and GBK bytes. */
       {"銀行 银行",
-       {TAVRIN_MODE_INDEX, 0, TAVRIN_ENCODING_UTF8, 0, NULL, 0},
+       {sizeof(tavrin_options), TAVRIN_MODE_INDEX, 0, TAVRIN_ENCODING_UTF8, 0, NULL, 0},
        "银行 run @0 0-6 0-2 | 银行 run @2 7-13 3-5"},
       {"\xe3\x79\xd0\xd0\x20\xd2\xf8\xd0\xd0",
-       {TAVRIN_MODE_INDEX, 0, TAVRIN_ENCODING_GBK, 0, NULL, 0},
+       {sizeof(tavrin_options), TAVRIN_MODE_INDEX, 0, TAVRIN_ENCODING_GBK, 0, NULL, 0},
        "银行 run @0 0-4 0-2 | 银行 run @2 5-9 3-5"},
       {"中國人民銀行發布公告",
-       {TAVRIN_MODE_QUERY, 0, TAVRIN_ENCODING_UTF8, 0, NULL, 0},
+       {sizeof(tavrin_options), TAVRIN_MODE_QUERY, 0, TAVRIN_ENCODING_UTF8, 0, NULL, 0},
        "中国人民银行 word @0 0-18 0-6 | 发布公告 word @6 18-30 6-10"},
       {"中國人民銀行發布公告",
-       {TAVRIN_MODE_INDEX, 0, TAVRIN_ENCODING_UTF8, 0, NULL, 0},
+       {sizeof(tavrin_options), TAVRIN_MODE_INDEX, 0, TAVRIN_ENCODING_UTF8, 0, NULL, 0},
        "中国人民银行 word @0 0-18 0-6 | 中国 word @0+ 0-6 0-2 | 国人 word @1+ 3-9 1-3 | 人民银行 "
        "word @2+ 6-18 2-6 | "
        "人民 word @2+ 6-12 2-4 | 银行 word @4+ 12-18 4-6 | 发布公告 word @6 18-30 6-10 | "
        "发布 word @6+ 18-24 6-8 | 公告 word @8+ 24-30 8-10"},
       {"我和你 mp3播放器 3.14",
-       {TAVRIN_MODE_INDEX, 1, TAVRIN_ENCODING_UTF8, 0, NULL, 0},
+       {sizeof(tavrin_options), TAVRIN_MODE_INDEX, 1, TAVRIN_ENCODING_UTF8, 0, NULL, 0},
        "我和你 run @0+ 0-9 0-3 | 我 char @0 0-3 0-1 | 和 char @1 3-6 1-2 | "
-       "你 char @2 6-9 2-3 | mp3 latin @3 10-13 4-7 | "
-       "播放器 run @4+ 13-22 7-10 | 播放器 word @4 13-22 7-10 | 播放 word @4+ 13-19 7-9 | "
+       "你 char @2 6-9 2-3 | mp3 latin @3 10-13 4-7 | mp latin @3+ 10-12 4-6 | "
+       "3 number @3+ 12-13 6-7 | 播放器 run @4+ 13-22 7-10 | 播放器 word @4 13-22 7-10 | 播放 word @4+ 13-19 7-9 | "
        "3.14 number @7 23-27 11-15"},
       {"我和你 mp3播放器 3.14",
-       {TAVRIN_MODE_QUERY, 0, TAVRIN_ENCODING_UTF8, 0, NULL, 0},
+       {sizeof(tavrin_options), TAVRIN_MODE_QUERY, 0, TAVRIN_ENCODING_UTF8, 0, NULL, 0},
        "我 char @0 0-3 0-1 | 和 char @1 3-6 1-2 | 你 char @2 6-9 2-3 | mp3 latin @3 10-13 4-7 | "
        "播放器 word @4 13-22 7-10 | 3.14 number @7 23-27 11-15"},
       /* The character model joins a name the dictionary lacks; index mode keeps its characters. */
       {"曲哲涵说",
-       {TAVRIN_MODE_INDEX, 0, TAVRIN_ENCODING_UTF8, 1, NULL, 0},
+       {sizeof(tavrin_options), TAVRIN_MODE_INDEX, 0, TAVRIN_ENCODING_UTF8, 1, NULL, 0},
        "曲哲涵 stretch @0 0-9 0-3 | 曲 char @0+ 0-3 0-1 | 哲 char @1+ 3-6 1-2 | "
        "涵 char @2+ 6-9 2-3 | 说 char @3 9-12 3-4"},
       {"曲哲涵说",
-       {TAVRIN_MODE_QUERY, 0, TAVRIN_ENCODING_UTF8, 0, NULL, 0},
+       {sizeof(tavrin_options), TAVRIN_MODE_QUERY, 0, TAVRIN_ENCODING_UTF8, 0, NULL, 0},
        "曲 char @0 0-3 0-1 | 哲 char @1 3-6 1-2 | 涵 char @2 6-9 2-3 | 说 char @3 9-12 3-4"},
   };
   tavrin_tokens* tokens = tavrin_tokens_new();
@@ -306,13 +306,14 @@ static void test_tokenize(tavrin_segmenter* segmenter) {
 static void test_stop_words_pinyin_and_word_lists(tavrin_segmenter* segmenter, const char* dic) {
   char path[] = "/tmp/tavrin-c-stop-XXXXXX";
   tavrin_stop_words* stop_words = NULL;
-  tavrin_options options = {TAVRIN_MODE_QUERY, 0, TAVRIN_ENCODING_UTF8, 0, NULL, 0};
+  tavrin_options options = TAVRIN_OPTIONS_INIT;
   tavrin_tokens* tokens = tavrin_tokens_new();
   char* message = NULL;
   Line line;
   FILE* file;
   int fd = mkstemp(path);
 
+  options.mode = TAVRIN_MODE_QUERY;
   CHECK(fd >= 0 && (file = fdopen(fd, "w")) != NULL);
   if (fd < 0 || file == NULL) return;
   fputs("的\n和\n", file);
@@ -450,9 +451,10 @@ static int keep_token(void* context, const tavrin_token* token) {
 
 static void test_callback(tavrin_segmenter* segmenter) {
   static const char doc[] = "中國人民銀行發布公告，我和你 mp3 3.14。";
-  static const tavrin_options modes[] = {{TAVRIN_MODE_INDEX, 0, TAVRIN_ENCODING_UTF8, 0, NULL, 0},
-                                         {TAVRIN_MODE_QUERY, 0, TAVRIN_ENCODING_UTF8, 0, NULL, 0},
-                                         {TAVRIN_MODE_INDEX, 1, TAVRIN_ENCODING_UTF8, 0, NULL, 0}};
+  static const tavrin_options modes[] = {
+      {sizeof(tavrin_options), TAVRIN_MODE_INDEX, 0, TAVRIN_ENCODING_UTF8, 0, NULL, 0},
+      {sizeof(tavrin_options), TAVRIN_MODE_QUERY, 0, TAVRIN_ENCODING_UTF8, 0, NULL, 0},
+      {sizeof(tavrin_options), TAVRIN_MODE_INDEX, 1, TAVRIN_ENCODING_UTF8, 0, NULL, 0}};
   tavrin_tokens* tokens = tavrin_tokens_new();
   Line line;
   Walk walk;
@@ -488,6 +490,43 @@ static void test_callback(tavrin_segmenter* segmenter) {
   tavrin_tokens_free(tokens);
 }
 
+/* The options' size says which fields the caller has: the init macro and function give the
+   defaults; a caller built before the later fields existed (a smaller size) gets those fields'
+   defaults, and what lies past its size is never read, not even a pointer. */
+static void test_options_size(tavrin_segmenter* segmenter) {
+  static const char doc[] = "曲哲涵说银行";
+  tavrin_options from_macro = TAVRIN_OPTIONS_INIT;
+  tavrin_options from_function;
+  tavrin_options older;
+  tavrin_tokens* tokens = tavrin_tokens_new();
+  Line expected;
+  Line line;
+
+  memset(&from_function, 0xff, sizeof from_function);
+  tavrin_options_init(&from_function);
+  CHECK(from_macro.size == sizeof(tavrin_options) && from_function.size == sizeof(tavrin_options));
+  CHECK(tavrin_tokenize(segmenter, doc, strlen(doc), NULL, tokens, NULL) == TAVRIN_OK);
+  tokens_line(tokens, &expected);
+  CHECK(tavrin_tokenize(segmenter, doc, strlen(doc), &from_macro, tokens, NULL) == TAVRIN_OK);
+  CHECK_TEXT(tokens_line(tokens, &line), expected.text, "TAVRIN_OPTIONS_INIT");
+  CHECK(tavrin_tokenize(segmenter, doc, strlen(doc), &from_function, tokens, NULL) == TAVRIN_OK);
+  CHECK_TEXT(tokens_line(tokens, &line), expected.text, "tavrin_options_init");
+
+  /* Query mode, and fields past the size that would fail if read: a stop-word pointer that
+     points nowhere, the character model, pinyin. */
+  tavrin_options_init(&older);
+  older.mode = TAVRIN_MODE_QUERY;
+  CHECK(tavrin_tokenize(segmenter, doc, strlen(doc), &older, tokens, NULL) == TAVRIN_OK);
+  tokens_line(tokens, &expected);
+  older.size = offsetof(tavrin_options, character_model);
+  older.character_model = 1;
+  older.stop_words = (const tavrin_stop_words*)(size_t)1;
+  older.pinyin = 1;
+  CHECK(tavrin_tokenize(segmenter, doc, strlen(doc), &older, tokens, NULL) == TAVRIN_OK);
+  CHECK_TEXT(tokens_line(tokens, &line), expected.text, "fields past the size");
+  tavrin_tokens_free(tokens);
+}
+
 /* An invalid argument is a status and a message naming the call, never a crash. The message is
    read through `message` after the call has set it. */
 static void expect_invalid(tavrin_status status, char** message, const char* call, int line) {
@@ -502,8 +541,12 @@ static void expect_invalid(tavrin_status status, char** message, const char* cal
 }
 
 static void test_invalid_arguments(tavrin_segmenter* segmenter) {
-  static const tavrin_options bad_mode = {5, 0, TAVRIN_ENCODING_UTF8, 0, NULL, 0};
-  static const tavrin_options bad_encoding = {TAVRIN_MODE_INDEX, 0, -1, 0, NULL, 0};
+  static const tavrin_options bad_mode = {
+      sizeof(tavrin_options), 5, 0, TAVRIN_ENCODING_UTF8, 0, NULL, 0};
+  static const tavrin_options bad_encoding = {
+      sizeof(tavrin_options), TAVRIN_MODE_INDEX, 0, -1, 0, NULL, 0};
+  /* Zeroed options, without the init: their size is 0. */
+  static const tavrin_options no_size = {0, TAVRIN_MODE_QUERY, 0, TAVRIN_ENCODING_UTF8, 0, NULL, 0};
   tavrin_items* items = tavrin_items_new();
   tavrin_tokens* tokens = tavrin_tokens_new();
   tavrin_dictionary* dictionary = NULL;
@@ -529,6 +572,11 @@ static void test_invalid_arguments(tavrin_segmenter* segmenter) {
                  __LINE__);
   expect_invalid(tavrin_tokenize(segmenter, "a", 1, &bad_encoding, tokens, &m), &m,
                  "tavrin_tokenize", __LINE__);
+  CHECK(tavrin_tokenize(segmenter, "a", 1, &no_size, tokens, &m) == TAVRIN_ERROR_INVALID_ARGUMENT &&
+        m != NULL && strstr(m, "TAVRIN_OPTIONS_INIT") != NULL);
+  expect_invalid(TAVRIN_ERROR_INVALID_ARGUMENT, &m, "tavrin_tokenize", __LINE__);
+  expect_invalid(tavrin_tokenize_each(segmenter, "a", 1, &no_size, keep_token, &walk, &m), &m,
+                 "tavrin_tokenize_each", __LINE__);
   expect_invalid(tavrin_tokenize_each(NULL, "a", 1, NULL, keep_token, &walk, &m), &m,
                  "tavrin_tokenize_each", __LINE__);
   expect_invalid(tavrin_tokenize_each(segmenter, "a", 1, NULL, NULL, &walk, &m), &m,
@@ -590,6 +638,57 @@ static void test_refused_input(tavrin_segmenter* segmenter) {
   tavrin_tokens_free(tokens);
 }
 
+/* Query terms written as "kind:text" with a "!" for a required term and "^" for a cover. */
+static int add_term(void* context, const tavrin_query_term* term) {
+  static const char* const kinds[] = {"?", "piece", "joined", "inner", "phrase", "prefix"};
+  Line* line = (Line*)context;
+
+  line_add(line, "%s%s%s:%.*s[%zu,%zu] ", term->required ? "!" : "", term->covers ? "^" : "",
+           kinds[term->kind], (int)term->length, term->text, term->start, term->end);
+  return 0;
+}
+
+static int stop_at_first_term(void* context, const tavrin_query_term* term) {
+  (void)term;
+  ++*(int*)context;
+  return 1;
+}
+
+static void test_query_terms(tavrin_segmenter* segmenter) {
+  static const struct {
+    const char* typed;
+    int rule;
+    const char* terms;
+  } cases[] = {
+      {"道同是谁", TAVRIN_QUERY_ANY,
+       "piece:道[0,3] piece:同[3,6] joined:道同[0,6] piece:是[6,9] joined:同是[3,9] piece:谁[9,12] "
+       "joined:是谁[6,12] "},
+      {"图书馆 \"北京\" zhoujie", TAVRIN_QUERY_ALL,
+       "!piece:图书馆[0,9] ^inner:图书[0,6] ^inner:书馆[3,9] !phrase:北京[11,17] "
+       "!prefix:zhoujie[19,26] "},
+      {"", TAVRIN_QUERY_ANY, ""},
+  };
+  size_t i;
+  int calls = 0;
+  char* message = NULL;
+
+  for (i = 0; i < sizeof cases / sizeof cases[0]; i++) {
+    Line line = {{0}, 0};
+    CHECK(tavrin_query_terms(segmenter, cases[i].typed, strlen(cases[i].typed), cases[i].rule, NULL,
+                             add_term, &line, NULL) == TAVRIN_OK);
+    CHECK_TEXT(line.text, cases[i].terms, cases[i].typed);
+  }
+  CHECK(tavrin_query_terms(segmenter, "中国 银行", strlen("中国 银行"), TAVRIN_QUERY_ANY, NULL,
+                           stop_at_first_term, &calls, NULL) == TAVRIN_ERROR_STOPPED);
+  CHECK(calls == 1);
+  CHECK(tavrin_query_terms(segmenter, "x", 1, 7, NULL, add_term, NULL, &message) ==
+        TAVRIN_ERROR_INVALID_ARGUMENT);
+  CHECK(message != NULL && strstr(message, "rule") != NULL);
+  tavrin_message_free(message);
+  CHECK(tavrin_query_terms(NULL, "x", 1, TAVRIN_QUERY_ANY, NULL, add_term, NULL, NULL) ==
+        TAVRIN_ERROR_INVALID_ARGUMENT);
+}
+
 static void test_status_texts(void) {
   int status;
 
@@ -598,6 +697,64 @@ static void test_status_texts(void) {
   CHECK(strcmp(tavrin_status_text(-1), "unknown status") == 0);
   CHECK(strcmp(tavrin_status_text(TAVRIN_ERROR_NO_MEMORY), "out of memory") == 0);
   CHECK(tavrin_version()[0] >= '0' && tavrin_version()[0] <= '9');
+}
+
+/* Parts of speech with their byte and character offsets into the input, and keywords by both
+   methods, with the outcomes jieba gives for these sentences; bad arguments are refused. */
+static void test_tags_and_keywords(const tavrin_dictionary* dictionary) {
+  tavrin_tagger* tagger = NULL;
+  tavrin_keywords* keywords = NULL;
+  char* message = NULL;
+  const tavrin_tagged_word* words = NULL;
+  const tavrin_keyword* found = NULL;
+  size_t count = 0;
+  size_t i;
+  Line line;
+  const char* text = "我爱北京天安门, ok";
+  const char* sentence = "小明硕士毕业于中国科学院计算所，后在日本京都大学深造";
+  tavrin_keyword_options options;
+
+  CHECK(tavrin_tagger_new(dictionary, &tagger, &message) == TAVRIN_OK && message == NULL);
+  CHECK(tavrin_tag(tagger, text, strlen(text), 1, &words, &count, &message) == TAVRIN_OK);
+  line.used = 0;
+  line.text[0] = '\0';
+  for (i = 0; i < count; i++) {
+    line_add(&line, "%s%.*s/%s[%zu,%zu|%zu,%zu]", i ? " " : "", (int)words[i].length, words[i].word,
+             words[i].tag, words[i].start, words[i].end, words[i].char_start, words[i].char_end);
+  }
+  CHECK_TEXT(line.text,
+             "我/r[0,3|0,1] 爱/v[3,6|1,2] 北京/ns[6,12|2,4] 天安门/ns[12,21|4,7] ,/x[21,22|7,8] "
+             " /x[22,23|8,9] ok/eng[23,25|9,11]",
+             text);
+  CHECK(tavrin_tag(tagger, "", 0, 0, &words, &count, NULL) == TAVRIN_OK && count == 0);
+  CHECK(tavrin_tag(tagger, NULL, 3, 1, &words, &count, &message) == TAVRIN_ERROR_INVALID_ARGUMENT);
+  tavrin_message_free(message);
+
+  CHECK(tavrin_keywords_new(dictionary, &keywords, &message) == TAVRIN_OK && message == NULL);
+  CHECK(tavrin_keywords_extract(keywords, sentence, strlen(sentence), NULL, &found, &count, NULL) ==
+        TAVRIN_OK);
+  CHECK(count == 7 && strcmp(found[0].word, "日本京都大学") == 0 && found[0].weight > 0 &&
+        strcmp(found[0].tag, "") == 0);
+  memset(&options, 0, sizeof options);
+  options.count = 1;
+  options.text_rank = 1;
+  options.with_tags = 1;
+  CHECK(tavrin_keywords_extract(keywords, sentence, strlen(sentence), &options, &found, &count,
+                                NULL) == TAVRIN_OK);
+  CHECK(count == 1 && strcmp(found[0].word, "计算所") == 0 && strcmp(found[0].tag, "n") == 0 &&
+        found[0].weight == 1.0);
+  options.text_rank = 0;
+  options.allowed_tags = "ns, nt";
+  CHECK(tavrin_keywords_extract(keywords, sentence, strlen(sentence), &options, &found, &count,
+                                NULL) == TAVRIN_OK);
+  CHECK(count == 1 && strcmp(found[0].word, "日本京都大学") == 0 &&
+        strcmp(found[0].tag, "nt") == 0);
+  CHECK(tavrin_keywords_set_idf(keywords, "/no/such/idf.txt", &message) == TAVRIN_ERROR_DICTIONARY);
+  CHECK(message != NULL && strstr(message, "/no/such/idf.txt") != NULL);
+  tavrin_message_free(message);
+  tavrin_keywords_free(keywords);
+  tavrin_tagger_free(tagger);
+  CHECK(tavrin_tagger_new(NULL, &tagger, NULL) == TAVRIN_ERROR_INVALID_ARGUMENT && tagger == NULL);
 }
 
 int main(int argc, char** argv) {
@@ -625,9 +782,12 @@ int main(int argc, char** argv) {
   test_stop_words_pinyin_and_word_lists(segmenter, argv[1]);
   test_results_belong_to_the_caller(argv[1]);
   test_callback(segmenter);
+  test_options_size(segmenter);
   test_invalid_arguments(segmenter);
   test_refused_input(segmenter);
+  test_query_terms(segmenter);
   test_status_texts();
+  test_tags_and_keywords(dictionary);
   tavrin_segmenter_free(segmenter);
   tavrin_dictionary_free(dictionary);
   if (failures) fprintf(stderr, "c_api_test: %d failed\n", failures);

@@ -6,10 +6,12 @@ size_t tavrin_c89_token_length(const tavrin_tokens* tokens, size_t i);
 
 size_t tavrin_c89_token_length(const tavrin_tokens* tokens, size_t i) {
   const tavrin_token* token = tavrin_tokens_at(tokens, i);
-  tavrin_options options = {TAVRIN_MODE_QUERY, 0, TAVRIN_ENCODING_GBK, 0, NULL, 0};
+  tavrin_options options = TAVRIN_OPTIONS_INIT;
   tavrin_token_callback callback = 0;
   tavrin_status status = TAVRIN_OK;
 
+  options.mode = TAVRIN_MODE_QUERY;
+  options.encoding = TAVRIN_ENCODING_GBK;
   (void)options;
   (void)callback;
   (void)status;

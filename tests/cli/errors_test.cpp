@@ -237,9 +237,9 @@ TEST(CommandLineErrors, UnknownSubcommandIsNamed) {
     const ProcessResult r = runTavrin(args);
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.out, "");
-    EXPECT_TRUE(
-        r.err.starts_with("tavrin: unknown subcommand '" + word +
-                          "'; the subcommands are segment, tokenize, build-dic, lookup, index\n"))
+    EXPECT_TRUE(r.err.starts_with(
+        "tavrin: unknown subcommand '" + word +
+        "'; the subcommands are segment, tokenize, build-dic, lookup, index, keywords\n"))
         << r.err;
   }
 }

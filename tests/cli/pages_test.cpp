@@ -196,6 +196,23 @@ TEST(PagesCommandLine, HtmlPagesAreOneDocumentEach) {
       << big5.out;
 }
 
+// A page nested deeper than the parser is let go is read all the same, its text kept, and the
+// warning names it.
+TEST(PagesCommandLine, ADeeplyNestedPageIsReadAndNamed) {
+  const TempDir dir;
+  std::string page;
+  for (int i = 0; i < 100000; ++i) page += "<div>";
+  page += kGbk;
+  const std::filesystem::path deep = writeFile(dir, "deep.html", page);
+  const ProcessResult r =
+      runTavrin(withDic("tokenize", {"--html", "--encoding", "gbk", "--query", deep.string()}));
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "北京大学\n");
+  EXPECT_EQ(r.err, "tavrin: " + deep.string() +
+                       ": warning: its HTML nests elements more than 4096 deep; the tags below "
+                       "that depth were left out and their text kept\n");
+}
+
 TEST(PagesCommandLine, HtmlWorksForSegmentAndIndex) {
   const TempDir dir;
   const std::filesystem::path one = writeFile(dir, "one.html", "<p>北京<b>大学</b></p>");

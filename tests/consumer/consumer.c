@@ -11,7 +11,7 @@ static int fail(const char* message) {
 
 int main(int argc, char** argv) {
   const char* text = "中国人民银行发布公告";
-  tavrin_options query = {TAVRIN_MODE_QUERY, 0, TAVRIN_ENCODING_UTF8, 0, NULL, 0};
+  tavrin_options query = TAVRIN_OPTIONS_INIT;
   tavrin_dictionary* dictionary = NULL;
   tavrin_segmenter* segmenter = NULL;
   tavrin_items* items = tavrin_items_new();
@@ -19,6 +19,7 @@ int main(int argc, char** argv) {
   char* message = NULL;
   size_t i;
 
+  query.mode = TAVRIN_MODE_QUERY;
   if (tavrin_dictionary_load(argc > 1 ? argv[1] : NULL, &dictionary, &message) != TAVRIN_OK ||
       tavrin_segmenter_new(dictionary, &segmenter, &message) != TAVRIN_OK ||
       tavrin_segment(segmenter, text, strlen(text), TAVRIN_ENCODING_UTF8, items, &message) !=

@@ -1,46 +1,42 @@
 #!/usr/bin/python3
-"""Installs the Debian packages that `make deb` built into the system, checks that what they
-installed works without naming a dictionary anywhere, and purges them again, whatever happened.
+"""Installs the Debian packages that `make deb` built into the system, runs their own checks
+(debian/tests, with autopkgtest on this system) against them, checks what only a package install
+shows, and purges them again, whatever happened.
 
     tests/deb/install_test.py [DEB_DIR]      (as root; DEB_DIR defaults to build-deb)
 
-Checked: the command line (segment, lookup) finds /usr/share/tavrin/dic; /etc/tavrin/dic.txt is a
-conffile, a word added to it is found, and a reinstall keeps the edit; each installed man page
-formats with `man -l`; the sqlite3 shell loads the tokenizer by its installed path and searches with
-tokenize='tavrin'; a scratch PostgreSQL server of the system's installation runs CREATE EXTENSION
-tavrin without tavrin.dic; Debian's python3 imports the module from dist-packages and loads the
-system dictionary; a program built with pkg-config against libtavrin-dev runs on libtavrin.so.
+debian/tests checks the installed programs and modules without naming a dictionary anywhere: the
+command line and the man pages, the user's word list /etc/tavrin/dic.txt, the sqlite3 shell with
+the tokenizer, CREATE EXTENSION tavrin on a scratch server of each installed PostgreSQL version,
+Debian's python3, C and C++ programs built with pkg-config, the window's desktop entry. Here: apt
+installs every package with its dependencies, a reinstall of tavrin-dic keeps an edit of the
+conffile, and a purge leaves neither /etc/tavrin/dic.txt nor /usr/share/tavrin/dic behind.
 
 It changes the system's folders, so nothing else that uses them (the system's PostgreSQL extension
 folder, /usr/share/tavrin) may run at the same time. Packages it did not build stay untouched."""
 
 import os
 import pathlib
-import re
+import shutil
 import subprocess
 import sys
 import tempfile
 
 ROOT = pathlib.Path(__file__).resolve().parents[2]
-sys.path.insert(0, str(ROOT / "tests" / "engines"))
-
-from pg_server import Server  # noqa: E402
-
 DIC = pathlib.Path("/usr/share/tavrin/dic")
 CONFFILE = pathlib.Path("/etc/tavrin/dic.txt")
 # A word that the shipped dictionary does not hold, added to the user's list by the test.
 ADDED_WORD = "雪王奶茶"
-SAMPLE = "中国人民银行发布公告"
 
 failures = []
+passes = []
 
 
 def check(condition, what, detail=""):
     print(("ok   " if condition else "FAIL ") + what)
-    if not condition:
-        failures.append(what)
-        if detail:
-            print("     " + detail.rstrip().replace("\n", "\n     "))
+    (passes if condition else failures).append(what)
+    if not condition and detail:
+        print("     " + detail.rstrip().replace("\n", "\n     "))
 
 
 def run(*command, **kw):
@@ -72,128 +68,47 @@ def purge(names):
     return True
 
 
-def check_command_line():
-    done = run("tavrin", "segment", input=SAMPLE + "\n")
-    check(done.returncode == 0 and "中国人民银行" in done.stdout,
-          "tavrin segment without --dic uses the installed dictionary",
-          done.stdout + done.stderr)
-    done = run("tavrin", "lookup", "中国")
-    check(done.returncode == 0, "tavrin lookup 中国 finds the word", done.stdout + done.stderr)
-
-
-def check_conffile(debs):
-    conffiles = run("dpkg-query", "-W", "-f=${Conffiles}", "tavrin-dic").stdout
-    check(str(CONFFILE) in conffiles.split(), f"{CONFFILE} is a conffile of tavrin-dic", conffiles)
-    link = DIC / "dic.txt"
-    check(link.is_symlink() and os.readlink(link) == str(CONFFILE),
-          f"{link} links to {CONFFILE}")
-
-    before = run("tavrin", "lookup", ADDED_WORD)
-    check(before.returncode == 1, f"{ADDED_WORD} is not in the shipped dictionary",
-          before.stdout + before.stderr)
-    # The shipped list is UTF-8 (with the byte order mark): a word goes in as an editor writes it.
+def check_conffile_kept(debs):
+    """Installing tavrin-dic again (as an upgrade to the same version does) keeps an edit of the
+    user's word list."""
     shipped = CONFFILE.read_bytes()
-    check(shipped.startswith(b"\xef\xbb\xbf"), f"{CONFFILE} is UTF-8 with the byte order mark")
-    with open(CONFFILE, "ab") as f:
-        f.write(("" if shipped.endswith(b"\n") or not shipped else "\n").encode() +
-                (ADDED_WORD + "\n").encode("utf-8"))
-    after = run("tavrin", "lookup", ADDED_WORD)
-    check(after.returncode == 0, f"{ADDED_WORD} added to {CONFFILE} is found",
-          after.stdout + after.stderr)
-
-    # Installing the package again (as an upgrade to the same version does) keeps the edited file.
-    dic_deb = next(d for d in debs if package_name(d) == "tavrin-dic")
-    done = run("dpkg", "-i", dic_deb)
-    check(done.returncode == 0, "tavrin-dic installs again over itself", done.stdout + done.stderr)
-    kept = run("tavrin", "lookup", ADDED_WORD)
-    check(kept.returncode == 0 and ADDED_WORD.encode("utf-8") in CONFFILE.read_bytes(),
-          f"reinstalling tavrin-dic keeps the word added to {CONFFILE}",
-          kept.stdout + kept.stderr)
-
-
-def check_man_pages(names):
-    pages = []
-    for name in names:
-        listed = run("dpkg-query", "-L", name).stdout.splitlines()
-        pages += [p for p in listed if re.search(r"^/usr/share/man/man\d/.+\.\d\w*(\.gz)?$", p)]
-    if not pages:
-        print("skip man -l: the packages install no man page yet")
-        return
-    for page in sorted(pages):
-        done = run("man", "-l", page, env={"MANWIDTH": "80", "MAN_KEEP_FORMATTING": "",
-                                           "PAGER": "cat", "MANPAGER": "cat"})
-        check(done.returncode == 0 and done.stdout.strip() != "", f"man -l {page}",
-              done.stdout[-400:] + done.stderr)
-
-
-def check_sqlite():
-    multiarch = run("dpkg-architecture", "-qDEB_HOST_MULTIARCH").stdout.strip()
-    extension = pathlib.Path("/usr/lib") / multiarch / "tavrin" / "libtavrin_sqlite.so"
-    check(extension.is_file(), f"the SQLite extension is installed as {extension}")
-    script = "\n".join([
-        f".load {extension.with_suffix('')}",
-        "CREATE VIRTUAL TABLE docs USING fts5(body, tokenize='tavrin');",
-        "INSERT INTO docs(body) VALUES ('中国人民银行发布公告'), ('臺灣的電腦市場'),"
-        " ('人民币汇率保持稳定');",
-        "SELECT tavrin_dictionary();",
-        "SELECT highlight(docs, 0, '[', ']') FROM docs WHERE docs MATCH '电脑';",
-        "SELECT rowid FROM docs WHERE docs MATCH '人民银行';",
-    ]) + "\n"
-    done = run("sqlite3", "-bail", ":memory:", input=script)
-    lines = done.stdout.splitlines()
-    check(done.returncode == 0 and lines == [str(DIC), "臺灣的[電腦]市場", "1"],
-          "sqlite3 loads the tokenizer and searches with the installed dictionary",
-          done.stdout + done.stderr)
-
-
-def check_postgres():
-    server = Server(None, None, None)
     try:
-        server.start()
-        rows = server.psql("CREATE EXTENSION tavrin;\n"
-                           "SHOW tavrin.dic;\n"
-                           "SELECT to_tsvector('tavrin', '中国人民银行发布公告') @@ "
-                           "phraseto_tsquery('tavrin', '人民银行发布');\n")
-        check(rows[-1] == ["t"], "CREATE EXTENSION tavrin without tavrin.dic, a phrase matches",
-              repr(rows))
-    except Exception as e:  # noqa: BLE001 - every fault here is one failed check, then cleanup
-        check(False, "CREATE EXTENSION tavrin on a scratch server", str(e))
+        with open(CONFFILE, "ab") as f:
+            f.write(("" if shipped.endswith(b"\n") or not shipped else "\n").encode() +
+                    (ADDED_WORD + "\n").encode("utf-8"))
+        dic_deb = next(d for d in debs if package_name(d) == "tavrin-dic")
+        done = run("dpkg", "-i", dic_deb)
+        check(done.returncode == 0, "tavrin-dic installs again over itself",
+              done.stdout + done.stderr)
+        kept = run("tavrin", "lookup", ADDED_WORD)
+        check(kept.returncode == 0 and ADDED_WORD.encode("utf-8") in CONFFILE.read_bytes(),
+              f"reinstalling tavrin-dic keeps the word added to {CONFFILE}",
+              kept.stdout + kept.stderr)
     finally:
-        server.stop()
+        CONFFILE.write_bytes(shipped)
 
 
-def check_python():
-    code = ("import tavrin\n"
-            "print(tavrin.__file__)\n"
-            "print(tavrin.default_folder())\n"
-            f"print(' '.join(tavrin.cut({SAMPLE!r})))\n")
-    done = run("/usr/bin/python3", "-c", code, env={"PYTHONPATH": "", "PYTHONNOUSERSITE": "1"})
-    lines = done.stdout.splitlines()
-    check(done.returncode == 0 and len(lines) == 3 and
-          lines[0].startswith("/usr/lib/python3/dist-packages/tavrin/") and
-          lines[1] == str(DIC) and "中国人民银行" in lines[2].split(),
-          "python3 imports tavrin from dist-packages and uses the installed dictionary",
-          done.stdout + done.stderr)
-
-
-def check_library():
-    program = ("#include <tavrin/tavrin.h>\n#include <cstdio>\n"
-               "int main() {\n"
-               "  tavrin::Dictionary d = tavrin::Dictionary::loadDefault();\n"
-               "  std::printf(\"%s\\n\", tavrin::Dictionary::defaultFolder().c_str());\n"
-               "}\n")
-    with tempfile.TemporaryDirectory(prefix="tavrin-deb-") as folder:
-        source = pathlib.Path(folder) / "main.cpp"
-        source.write_text(program)
-        flags = run("pkg-config", "--cflags", "--libs", "tavrin").stdout.split()
-        done = run("g++", "-std=c++20", source, "-o", pathlib.Path(folder) / "main", *flags)
-        check(done.returncode == 0, "a program builds with pkg-config tavrin", done.stderr)
-        if done.returncode == 0:
-            linked = run("ldd", pathlib.Path(folder) / "main").stdout
-            done = run(pathlib.Path(folder) / "main")
-            check("libtavrin.so.0.2 =>" in linked and done.stdout.strip() == str(DIC),
-                  "it runs on libtavrin.so.0.2 and finds the installed dictionary",
-                  linked + done.stdout + done.stderr)
+def check_autopkgtest(debs, deb_dir):
+    """Runs the packages' own checks (debian/tests) with autopkgtest on this system (the `null`
+    testbed), against the built packages. The source tree it is given is a copy of debian/ alone:
+    the tests need nothing else, and autopkgtest copies the tree it is given."""
+    with tempfile.TemporaryDirectory(prefix="tavrin-autopkgtest-") as folder:
+        tree = pathlib.Path(folder) / "tavrin"
+        shutil.copytree(ROOT / "debian", tree / "debian", symlinks=True)
+        output = deb_dir / "autopkgtest"
+        shutil.rmtree(output, ignore_errors=True)
+        done = run("autopkgtest", "--output-dir", output, *debs, f"{tree}/", "--", "null",
+                   env={"DEBIAN_FRONTEND": "noninteractive"}, timeout=1800)
+        summary = output / "summary"
+        text = summary.read_text() if summary.exists() else ""
+        print("autopkgtest summary:\n  " + text.strip().replace("\n", "\n  "))
+        failed = [line.split()[0] for line in text.splitlines() if " PASS" not in line]
+        detail = "".join(f"--- {name}:\n" + "".join(
+            (output / f"{name}-{stream}").read_text()[-2000:]
+            for stream in ("stdout", "stderr") if (output / f"{name}-{stream}").exists())
+            for name in failed) or done.stdout[-3000:] + done.stderr[-3000:]
+        check(done.returncode == 0 and text.strip() != "" and not failed,
+              "autopkgtest: every test of debian/tests/control passes", detail)
 
 
 def main():
@@ -216,19 +131,14 @@ def main():
         check(done.returncode == 0 and all(installed(n) for n in names),
               "apt-get installs every package with its dependencies", done.stdout + done.stderr)
         if not failures:
-            check_command_line()
-            check_conffile(debs)
-            check_man_pages(names)
-            check_sqlite()
-            check_postgres()
-            check_python()
-            check_library()
+            check_autopkgtest(debs, deb_dir)
+            check_conffile_kept(debs)
     finally:
         purged = purge(names)
         check(purged and not any(run("dpkg-query", "-W", n).returncode == 0 for n in names) and
               not CONFFILE.exists() and not DIC.exists(),
               "the packages are purged, /etc/tavrin/dic.txt and /usr/share/tavrin/dic with them")
-    print(f"test-deb: {len(failures)} failed" if failures else "test-deb: all passed")
+    print(f"test-deb: {len(passes)} passed, {len(failures)} failed")
     return 1 if failures else 0
 
 

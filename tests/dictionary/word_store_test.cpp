@@ -232,7 +232,9 @@ TEST(WordStore, ChangedStoresShareTheBaseAndKeepItsNumbers) {
     SCOPED_TRACE(test::u8(c.text));
     const std::optional<uint32_t> number = c.store->find(c.text);
     ASSERT_EQ(number.has_value(), c.frequency.has_value());
-    if (number) EXPECT_EQ(c.store->frequencyOf(*number), *c.frequency);
+    if (number) {
+      EXPECT_EQ(c.store->frequencyOf(*number), *c.frequency);
+    }
   }
   EXPECT_EQ(*more.find(u"中国"), china);
   EXPECT_EQ(*fewer.find(u"中国"), china);

@@ -115,6 +115,11 @@ def compile_program(block, work, env):
     lib = BUILD
     command = compiler + [str(source), f"-I{SOURCE / 'include'}", f"-L{lib}", "-ltavrin",
                           f"-Wl,-rpath,{lib}", "-o", str(work / "example")]
+    # An example of the Xapian header links Xapian itself, as its readers' programs do.
+    if "<tavrin/xapian.h>" in block.text:
+        flags = subprocess.run(["pkg-config", "--cflags", "--libs", "xapian-core"],
+                               capture_output=True, text=True, check=True).stdout.split()
+        command[-2:-2] = flags
     built = subprocess.run(command, cwd=work, env=env, capture_output=True, text=True)
     if built.returncode != 0:
         raise AssertionError(f"{block.name()} does not compile:\n{' '.join(command)}\n{built.stderr}")

@@ -254,6 +254,81 @@ TEST(PageTokens, OffsetsLandOnThePageBytes) {
   }
 }
 
+std::string repeated(std::string_view piece, std::size_t times) {
+  std::string out;
+  out.reserve(piece.size() * times);
+  for (std::size_t i = 0; i < times; ++i) out += piece;
+  return out;
+}
+
+std::string nested(std::string_view open, std::string_view close, std::size_t depth,
+                   std::string_view inside) {
+  return repeated(open, depth) + std::string(inside) + repeated(close, depth);
+}
+
+// A page that nests its elements deeper than 4,096 is read with the tags below that depth left
+// out (the parser's tree builder takes time with the square of the depth), its text kept and the
+// page reported; a page within the bound reads as it always did, whatever its size.
+TEST(PageHtml, NestingIsBounded) {
+  const std::string inside = "<p>前言</p><div>中国人民银行</div><p>后记</p>";
+  const struct {
+    const char* name;
+    std::string page;
+    bool tooDeep;
+    std::string text;
+  } cases[] = {
+      {"4,096 nested div", nested("<div>", "</div>", 4095, inside), false,
+       "前言\n中国人民银行\n后记"},
+      {"4,097 nested div", nested("<div>", "</div>", 4096, inside), true,
+       "前言\n中国人民银行\n后记"},
+      {"200,000 nested div, written on lines", nested("<div>\n  ", "</div>\n", 200000, inside),
+       true, "前言\n中国人民银行\n后记"},
+      {"200,000 unclosed b and i", repeated("<b><i>", 100000) + "中国人民银行", true,
+       "中国人民银行"},
+      {"200,000 nested span in div",
+       "<div>" + nested("<span>", "</span>", 200000, "中国") + "</div>", true, "中国"},
+      {"elements that a later one closes do not nest",
+       repeated("<p>中", 10000) + repeated("<li>国", 10000) + repeated("<td>人", 10000) +
+           repeated("<a href=x>民", 10000),
+       false, ""},
+      {"void and self-closed svg elements do not nest",
+       "<p>中国</p><svg>" + repeated("<path d=\"M0 0\"/>", 10000) + "</svg>" +
+           repeated("<br><img src=a>", 10000),
+       false, ""},
+      {"an end tag closes what it holds", repeated("<div><span>中</div>", 10000), false, ""},
+      {"tags in scripts, comments and attributes do not nest",
+       "<script>" + repeated("<div>", 10000) + "</script><!--" + repeated("<div>", 10000) +
+           "--><p title='" + repeated("<div>", 10000) + "'>中国</p>",
+       false, "中国"},
+  };
+  PageOptions options;
+  options.html = true;
+  options.encoding = "utf-8";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const PageText page = readPage(c.page, options);
+    EXPECT_EQ(!page.damage.empty(), c.tooDeep) << page.damage;
+    if (c.tooDeep) EXPECT_NE(page.damage.find("more than 4096 deep"), std::string::npos);
+    // Its lines, trimmed, the blank ones left out: the spaces between nested tags vary.
+    std::string lines;
+    for (std::size_t at = 0; at <= page.text.size();) {
+      std::size_t end = page.text.find('\n', at);
+      if (end == std::string::npos) end = page.text.size();
+      const std::size_t from = page.text.find_first_not_of(' ', at);
+      const std::size_t to = page.text.find_last_not_of(' ', end - 1);
+      if (from < end && to != std::string::npos && to >= from) {
+        lines += (lines.empty() ? "" : "\n") + page.text.substr(from, to + 1 - from);
+      }
+      at = end + 1;
+    }
+    if (!c.text.empty()) EXPECT_EQ(lines, c.text);
+  }
+  // Offsets still land on the page's own bytes, inside the part that was left out.
+  const std::string deep = nested("<div>", "</div>", 10000, "<b>中国</b>人民");
+  PageOptions utf8 = options;
+  EXPECT_EQ(placedTokens(deep, utf8), (std::vector<Placed>{{"中国", "中国"}, {"人民", "人民"}}));
+}
+
 TEST(PageTokens, CharacterOffsetsCountThePageCharacters) {
   // <p> is three characters, 中 one, &#x56FD; eight.
   PageOptions options;

@@ -156,5 +156,47 @@ TEST(Pieces, TheCharacterModelJoinsSingleCharacters) {
   }
 }
 
+// A Han run longer than the splitter's run length is tokenised whole: the word that lies across
+// the 38th (or 76th) character is one piece in every mode, with its words inside in index mode, at
+// the position of its first character; the classic items keep their cut (segment_test).
+TEST(Pieces, LongRunsBreakNoWord) {
+  const auto repeat = [](const std::string& s, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += s;
+    return out;
+  };
+  struct Case {
+    std::string text;
+    std::string word;   // a piece that must be there whole
+    uint32_t position;  // where it starts, in characters
+  };
+  const Case cases[] = {
+      {repeat("我们", 18) + "我银行", "银行", 37},
+      {repeat("我们", 18) + "中国人民银行", "中国人民银行", 36},
+      {repeat("我们", 37) + "我银行", "银行", 75},
+      {repeat("我们", 19) + "银行", "银行", 38},
+      {repeat("研究生命起源", 6) + "天气很好", "天气", 36},
+      {repeat("我们", 60) + "银行", "银行", 120},
+  };
+  const Dictionary dictionary = Dictionary::load(TAVRIN_DIC_DIR);
+  Segmenter segmenter(dictionary);
+  for (const TokenOptions& options : {kIndex, kQuery, kIndexModel, kQueryModel}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.text + (options.mode == TokenMode::Index ? " index" : " query") +
+                   (options.characterModel ? " model" : ""));
+      bool found = false;
+      uint32_t next = 0;  // pieces cover the run without gaps
+      for (const Token& t : segmenter.tokenize(c.text, options)) {
+        if (t.colocated) continue;
+        EXPECT_EQ(t.position, next);
+        next = t.position + static_cast<uint32_t>(t.charEnd - t.charStart);
+        found = found || (t.text == c.word && t.position == c.position);
+      }
+      EXPECT_TRUE(found);
+      EXPECT_EQ(next, c.text.size() / 3);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tavrin

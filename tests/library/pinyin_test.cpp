@@ -33,7 +33,7 @@ TEST(Pinyin, FollowsEachHanTokenInIndexMode) {
       {"我 國 绿",
        {"我/char/0", "+wo/latin/0", "国/char/1", "+guo/latin/1", "绿/char/2", "+lu/latin/2"}},
       // Letters and numbers get none.
-      {"mp3 2009", {"mp3/latin/0", "2009/number/1"}},
+      {"mp3 2009", {"mp3/latin/0", "+mp/latin/0", "+3/number/0", "2009/number/1"}},
   };
   Segmenter segmenter(fixtureDictionary());
   TokenOptions options;

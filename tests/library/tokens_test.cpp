@@ -64,7 +64,8 @@ TEST(Tokens, FollowTheRulesOfEachMode) {
       // number or letter run is one position.
       {"MP3播放器，3.14 abc",
        kIndex,
-       {"mp3/latin/0", "播放器/word/1", "+播放/word/1", "3.14/number/4", "abc/latin/5"}},
+       {"mp3/latin/0", "+mp/latin/0", "+3/number/0", "播放器/word/1", "+播放/word/1",
+        "3.14/number/4", "abc/latin/5"}},
       // Text after U+0000 is text like any other.
       {std::string("中国\0人民", 13), kIndex, {"中国/run/0", "人民/run/2"}},
   };
@@ -85,6 +86,61 @@ TEST(Tokens, CutALongRunIntoPiecesOfThirtyEight) {
   EXPECT_EQ(tokens[1].kind, TokenKind::Run);
   EXPECT_EQ(tokens[1].start, 38u * 3);
   EXPECT_EQ(tokens[1].end, 40u * 3);
+}
+
+// Runs that mix letters and digits or join them with - . + # & _ give, in index mode, every
+// stretch of their parts at the run's position, and the joined form of those tied by - or _, so
+// that a part, the whole or the name written without its hyphen finds them; a phrase of the whole
+// still finds only the whole.
+TEST(Tokens, MixedRunsAreFoundByTheirParts) {
+  struct Case {
+    std::string document;
+    std::vector<std::string> found;     // queries that find it
+    std::vector<std::string> notFound;  // queries that must not
+  };
+  const Case cases[] = {
+      {"我买了iPhone15手机",
+       {"iPhone", "15", "iPhone15", "iphone15手机", "了iPhone"},
+       {"iPhone16"}},
+      {"华为Mate60Pro发布", {"Mate60", "Pro", "60Pro", "Mate", "Mate60Pro"}, {"Mate Pro"}},
+      {"USB3.0接口和Wi-Fi6路由器",
+       {"USB", "3.0", "USB3.0", "Wi-Fi", "WiFi", "Fi", "Wi-Fi6", "WiFi6", "Fi6", "Wi-Fi6路由器"},
+       {"USB30"}},
+      {"GPT4o模型", {"GPT", "GPT4o", "GPT4"}, {}},
+      {"COVID-19疫情", {"COVID", "19", "COVID-19", "COVID19"}, {"COVID20"}},
+      {"H5N1病毒", {"H5", "N1", "H5N1", "5N1"}, {}},
+      // A number by itself stays whole: its parts would be digits that nearly every text holds.
+      {"圆周率3.14", {"3.14", "圆周率3.14"}, {"3", "14", "314"}},
+      {"型号NT３０", {"３０", "30", "NT", "NT30", "ＮＴ３０"}, {}},
+      // A phrase of the whole finds only the whole, not its parts written apart.
+      {"iPhone 15 和 Mate 60 Pro 和 Wi Fi",
+       {"iPhone", "15", "Wi"},
+       {"iPhone15", "Mate60Pro", "WiFi"}},
+  };
+  Segmenter segmenter(fixtureDictionary());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.document);
+    for (const std::string& q : c.found)
+      EXPECT_TRUE(phraseMatches(segmenter, kIndex, c.document, q)) << q;
+    for (const std::string& q : c.notFound)
+      EXPECT_FALSE(phraseMatches(segmenter, kIndex, c.document, q)) << q;
+  }
+  // Wholes with their leading and trailing joiners, for engines that look a token up by its text.
+  const struct {
+    std::string text;
+    std::vector<std::string> tokens;
+  } wholes[] = {
+      {"学C++", {"学/char/0", "c/latin/1", "+c++/latin/1"}},
+      {"C#和.NET", {"c/latin/0", "+c#/latin/0", "和/char/1", "net/latin/2", "+.net/latin/2"}},
+      // Stretches that no query gives as one token are left out; - and _ are dropped.
+      {"R&D a.1", {"r/latin/0", "d/latin/1", "a/latin/2", "1/number/3"}},
+      {"e_mail", {"e/latin/0", "+email/latin/0", "mail/latin/1"}},
+      {"abc 2009", {"abc/latin/0", "2009/number/1"}},
+  };
+  for (const auto& w : wholes) {
+    SCOPED_TRACE(w.text);
+    EXPECT_EQ(describeAll(segmenter.tokenize(w.text, kIndex)), w.tokens);
+  }
 }
 
 TEST(Tokens, QueryModeMatchesIndexModeAsAPhrase) {
@@ -185,8 +241,10 @@ TEST(Tokens, WithWholeRunsTheTextsAreTheClassicItemsPlusWordsAndCharacters) {
       texts.emplace(t.text);
       // Beyond the classic items: single characters, and the dictionary words that the classic
       // scans do not report (those across two pieces, or cut away inside a long word).
+      // And the parts of mixed letter and digit runs, colocated with their run.
       if (t.kind == TokenKind::Character ||
-          (t.kind == TokenKind::Word && fixtureDictionary().contains(t.text))) {
+          (t.kind == TokenKind::Word && fixtureDictionary().contains(t.text)) ||
+          (t.colocated && (t.kind == TokenKind::Latin || t.kind == TokenKind::Number))) {
         expected.emplace(t.text);
       }
       ASSERT_LE(t.start, t.end);

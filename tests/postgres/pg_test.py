@@ -178,6 +178,64 @@ class TextSearch(unittest.TestCase):
                 [[got]] = self.server.psql(f"SELECT ts_headline('tavrin', {sql_text(text)}, {query});")
                 self.assertEqual(got, expected)
 
+    # Documents where the headline leaves matched pieces out of its window: each part of a split
+    # piece that the headline does not show is freed by PostgreSQL, so each must be its own
+    # allocation. A backend that crashes ends every session, so the server is asked again after.
+    HEADLINE_DOCUMENTS = [
+        ("one word, pieces repeated past the window", "repeat('中国人民银行发布公告。', {n})",
+         "to_tsquery('tavrin', '人民')", "<b>人民</b>"),
+        ("a phrase across two pieces, twice and more", "repeat('中国人民银行发布公告。', {n})",
+         "phraseto_tsquery('tavrin', '人民银行发布')", "<b>人民银行</b><b>发布</b>"),
+        ("two words of one piece", "repeat('中国人民银行发布公告，', {n})",
+         "to_tsquery('tavrin', '中国 & 银行')", "<b>中国</b>"),
+        ("a word that begins in one piece and ends in the next", "repeat('为生产力的。', {n})",
+         "plainto_tsquery('tavrin', '为生')", "<b>为</b><b>生</b>"),
+        ("matches far apart", "'人民银行' || repeat('今天天气很好。', {n}) || '人民银行'",
+         "to_tsquery('tavrin', '人民')", "<b>人民</b>"),
+    ]
+
+    def test_headline_of_matches_outside_its_window(self):
+        for name, text, query, marked in self.HEADLINE_DOCUMENTS:
+            for n in (1, 2, 4, 10, 60):
+                for options in ("", ", 'MaxWords=5, MinWords=2'", ", 'MaxFragments=2'"):
+                    with self.subTest(name, repeats=n, options=options):
+                        document = text.format(n=n)
+                        done = self.server.psql(
+                            f"SELECT ts_headline('tavrin', {document}, {query}{options}), "
+                            f"{document};", check=False)
+                        self.assertEqual(done.returncode, 0, done.stderr)
+                        [[headline, whole]] = [line.split("\t") for line in done.stdout.splitlines()]
+                        self.assertIn(marked, headline)
+                        shown = headline.replace("<b>", "").replace("</b>", "")
+                        for fragment in shown.split(" ... "):
+                            self.assertIn(fragment, whole)
+        self.assertEqual(self.server.psql("SELECT 1;"), [["1"]])
+
+    def test_headline_of_many_documents_under_load(self):
+        # Several clients at once, each making headlines of every document of a generated table.
+        pgbench = PG_BIN / "pgbench"
+        if not pgbench.exists():
+            self.skipTest(f"no pgbench in {PG_BIN}")
+        self.server.psql(
+            "CREATE TABLE news AS SELECT i AS id, repeat('中国人民银行发布公告。', 1 + i % 9) || "
+            "repeat('今天天气很好。', i % 5) || repeat('为生产力的人民银行。', i % 3) AS body "
+            "FROM generate_series(1, 200) AS i;")
+        script = self.server.dir / "headline.sql"
+        script.write_text(
+            "SELECT count(ts_headline('tavrin', body, to_tsquery('tavrin', '人民'))) FROM news;\n"
+            "SELECT count(ts_headline('tavrin', body, phraseto_tsquery('tavrin', '人民银行发布'), "
+            "'MaxWords=6, MinWords=3')) FROM news;\n"
+            "SELECT count(ts_headline('tavrin', body, to_tsquery('tavrin', '中国 & 银行'), "
+            "'MaxFragments=3')) FROM news;\n")
+        os.chmod(script, 0o644)
+        done = self.server.as_user(pgbench, "-h", self.server.dir, "-U", "postgres", "-n",
+                                   "-c", "8", "-j", "4", "-t", "20", "-f", script, "postgres",
+                                   timeout=600)
+        self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
+        self.assertIn("number of failed transactions: 0", done.stdout)
+        log = (self.server.dir / "log").read_text(errors="replace")
+        self.assertNotIn("terminated by signal", log)
+
     def test_prefix_query_of_an_unfinished_word(self):
         # to_tsquery cannot tell the parser that its text is a prefix: the unfinished word is cut
         # into pieces, which no document holds at consecutive positions.
@@ -197,6 +255,31 @@ class TextSearch(unittest.TestCase):
         [[plain]] = self.server.psql("SELECT to_tsquery('tavrin', '人民:*');")
         self.assertEqual(plain, "'人民':*")
         self.assertEqual([int(r[0]) for r in self.rows("to_tsquery('tavrin', '人民:*')")], [1, 2, 7, 12, 13])
+
+    def test_typed_query_finds_and_ranks_what_was_typed(self):
+        table = [
+            # (typed, rule, ids found; None: not checked)
+            ("中华共和国", "all", [12]),
+            ("人民银行发布", "all", [1, 2, 13]),
+            ('"人民银行发布"', "any", [1]),
+            ("熊猫吃什么", "any", None),
+            ("，。", "any", []),
+        ]
+        for typed, rule, ids in table:
+            with self.subTest(typed=typed, rule=rule):
+                query = f"tavrin_tsquery({sql_text(typed)}, {sql_text(rule)})"
+                if ids is not None:
+                    self.assertEqual([int(r[0]) for r in self.rows(query)], ids)
+        # Any word, ranked: the passage with more and rarer of them first.
+        ranked = self.server.psql(
+            "SELECT id FROM docs WHERE to_tsvector('tavrin', body) @@ tavrin_tsquery('熊猫很好') "
+            "ORDER BY ts_rank(to_tsvector('tavrin', body), tavrin_tsquery('熊猫很好')) DESC, id "
+            "LIMIT 1;")
+        self.assertEqual(ranked, [["11"]])
+        [[text]] = self.server.psql("SELECT tavrin_tsquery('道同', 'all');")
+        self.assertIn("'道'", text)
+        with self.assertRaises(Exception):
+            self.server.psql("SELECT tavrin_tsquery('x', 'most');")
 
     def test_parser_tokens_cover_the_text(self):
         # Characters that no word covers are single pieces, as the most probable path gives them.
@@ -348,6 +431,34 @@ class WordListSettings(unittest.TestCase):
         [[after]] = self.server.psql("SELECT to_tsvector('tavrin', '栗咕噜的秘密');", database="lists")
         self.assertIn("'秘密'", before)
         self.assertNotIn("'秘密'", after)
+
+    def test_a_new_session_goes_on_when_a_configured_list_goes_bad(self):
+        brand = self.write("session-brand.txt", "栗咕噜 100\n")
+        more = self.write("session-more.txt", "蛋炒饭侠\n")
+        self.server.psql("CREATE DATABASE lists_gone_bad;")
+        self.server.psql("CREATE EXTENSION tavrin;", database="lists_gone_bad")
+        self.server.psql(f"ALTER DATABASE lists_gone_bad SET tavrin.user_dicts = "
+                         f"{sql_text(brand + ', ' + more)};")
+        query = "SELECT to_tsvector('tavrin', '栗咕噜和蛋炒饭侠');"
+        table = [
+            # (the second list's lines, lexemes a new session must give, a warning it must give)
+            ("蛋炒饭侠\n", ["'栗咕噜'", "'蛋炒饭侠'"], None),
+            ("蛋炒饭侠\n好 many\n", ["'栗咕噜'"], f"WARNING:  {more}: line 2 is not `word [frequency] [tag]`"),
+            ("蛋炒饭侠\n", ["'栗咕噜'", "'蛋炒饭侠'"], None),
+        ]
+        for lines, lexemes, warning in table:
+            with self.subTest(lines=lines):
+                self.write("session-more.txt", lines)
+                done = self.server.psql(query, check=False, database="lists_gone_bad")
+                self.assertEqual(done.returncode, 0, done.stderr)
+                for lexeme in lexemes:
+                    self.assertIn(lexeme, done.stdout)
+                if warning is None:
+                    self.assertEqual(done.stderr, "")
+                    continue
+                self.assertNotIn("'蛋炒饭侠'", done.stdout)
+                self.assertIn(warning, done.stderr)
+                self.assertIn("goes on without the words of that list", done.stderr)
 
     def test_bad_settings_are_refused_and_change_nothing(self):
         good = self.write("good-stop.txt", "的\n")

@@ -227,7 +227,8 @@ class ExactHighlights(unittest.TestCase):
 
 
 class TypedQueries(unittest.TestCase):
-    """tavrin_query(): what a user types as an FTS5 query that is never a syntax error."""
+    """tavrin_query(): what a user types, as an FTS5 query that ranks well with bm25() and is never a
+    syntax error."""
 
     @classmethod
     def setUpClass(cls):
@@ -241,49 +242,95 @@ class TypedQueries(unittest.TestCase):
             (5, "", "他说NEAR和AND OR NOT都是英文词。"),
             (6, "", "title:x 不是列名。"),
             (7, "", "他说\"你好\"然后走了。"),
+            (8, "", "北京大学的图书馆今天开放。"),
+            (9, "", "中华人民共和国国歌是义勇军进行曲。"),
+            (10, "", "他是一名虔诚的佛教信众。"),
         ])
 
-    def rows(self, typed):
-        (query,) = self.db.execute("SELECT tavrin_query(?, ?)", (typed, DIC)).fetchone()
+    def rows(self, typed, rule=None):
+        (query,) = self.db.execute("SELECT tavrin_query(?, ?, ?)", (typed, DIC, rule)).fetchone()
         return query, {r[0] for r in self.db.execute("SELECT rowid FROM t WHERE t MATCH ?", (query,))}
 
     def test_typed_text_finds_its_rows(self):
         table = [
-            ("Han words and a comma", "人民银行,发布", {1}),
-            ("a Han run is one phrase", "人民银行发布", {1}),
-            ("the words of a run out of order are not its phrase", "发布人民银行", set()),
-            ("C++", "C++", {2}),
-            ("a hyphen between Han words", "中美-贸易", {3}),
-            ("a number", "3.14", {4}),
-            ("operators are words", "NEAR AND OR NOT", {5}),
-            ("NEAR( is not a group", "NEAR(AND OR)", {5}),
-            ("a column filter is two words", "title:x", {6}),
-            ("quotes", '"你好"', {7}),
-            ("an unbalanced quote", '"你好', {7}),
-            ("a star and a caret", "^人民银行*", {1}),
-            ("traditional text", "人民銀行", {1}),
-            ("punctuation only", "，。、-+*", set()),
-            ("nothing", "", set()),
+            # (name, typed, rule, rows)
+            ("Han words and a comma", "人民银行,发布", "all", {1}),
+            ("a run typed without spaces", "人民银行发布", "all", {1}),
+            ("the words of a run in another order", "发布人民银行", "all", {1}),
+            ("words apart in the row", "北京大学图书馆开放", None, {8}),
+            ("words apart in the row, all of them", "北京大学图书馆开放", "all", {8}),
+            ("words inside a longer word of the row", "中华国歌", None, {9}),
+            ("words inside a longer word of the row, all of them", "中华国歌", "all", {9}),
+            ("a word inside the query's word", "佛教徒", None, {10}),
+            ("a quoted phrase is exact", '"发布人民银行"', None, set()),
+            ("a quoted phrase is found", '"人民银行发布"', None, {1}),
+            ("C++", "C++", None, {2}),
+            ("a hyphen between Han words", "中美-贸易", "all", {3}),
+            ("a number", "3.14", None, {4}),
+            ("operators are words", "NEAR AND OR NOT", "all", {5}),
+            ("NEAR( is not a group", "NEAR(AND OR)", "all", {5}),
+            ("a column filter is two words", "title:x", "all", {6}),
+            ("quotes", '"你好"', None, {7}),
+            ("an unbalanced quote", '"你好', None, {7}),
+            ("a star and a caret", "^人民银行*", "all", {1}),
+            ("traditional text", "人民銀行", "all", {1}),
+            ("punctuation only", "，。、-+*", None, set()),
+            ("nothing", "", None, set()),
+            ("any word of a question", "公告有什么作用？", None, {1}),
         ]
-        for name, typed, expected in table:
-            with self.subTest(name, typed=typed):
-                query, got = self.rows(typed)
+        for name, typed, rule, expected in table:
+            with self.subTest(name, typed=typed, rule=rule):
+                query, got = self.rows(typed, rule)
                 self.assertEqual(got, expected, query)
 
     def test_query_text(self):
         table = [
-            ("人民银行,发布", '"人民银行" "发布"'),
-            ("中国人民银行发布 mp3播放器", '"中国人民银行发布" "mp3" "播放器"'),
-            ("C++", '"C"'),
-            ("a\"b", '"a" "b"'),
-            ("", '""'),
+            ("人民银行,发布", None, '"人民银行" OR "人民" OR "银行" OR "发布"'),
+            ("人民银行,发布", "all", '("人民银行" OR ("人民" AND "银行")) AND "发布"'),
+            ("书签有什么作用？", None, '"书签有" OR "书签" OR "签有" OR "什么" OR "作用"'),
+            ("道同是谁", None, '"道" OR "同" OR "道同" OR "是" OR "同是" OR "谁" OR "是谁"'),
+            ("道同是谁", "all", '"道" AND "同" AND "是" AND "谁" AND ("道" OR "道同" OR "同是" OR "是谁")'),
+            ("zhoujie", None, '"zhoujie"*'),
+            ("zhou jie", None, '"zhou" OR "jie"*'),
+            ("zhoujie ", None, '"zhoujie"'),
+            ("iphone", None, '"iphone"'),
+            ('"北京大学" 图书馆', "and", '"北京大学" AND ("图书馆" OR ("图书" AND "书馆"))'),
+            ("C++", None, '"C"'),
+            ('a"b', None, '"a" OR "b"'),
+            ("", None, '""'),
         ]
-        for typed, expected in table:
-            with self.subTest(typed=typed):
-                self.assertEqual(self.rows(typed)[0], expected)
+        for typed, rule, expected in table:
+            with self.subTest(typed=typed, rule=rule):
+                self.assertEqual(self.rows(typed, rule)[0], expected)
         self.assertIsNone(self.db.execute("SELECT tavrin_query(NULL)").fetchone()[0])
         with self.assertRaisesRegex(sqlite3.OperationalError, "missing"):
             self.db.execute("SELECT tavrin_query('x', '/nonexistent/missing')").fetchone()
+        with self.assertRaisesRegex(sqlite3.OperationalError, "'any'.*'all'"):
+            self.db.execute("SELECT tavrin_query('x', NULL, 'most')").fetchone()
+
+
+class TypedQueryRanking(unittest.TestCase):
+    """The row that holds what was typed ranks first by bm25(), above rows that hold only its common
+    characters or a part of it."""
+
+    def test_first_row(self):
+        table = [
+            # (name, rows, typed, the first row)
+            ("a name the dictionary lacks",
+             ["道理相同，同道中人。", "他说同样的道理。", "道同是一位画家。"], "道同是谁", 3),
+            ("a word inside the query's word",
+             ["天主教的信徒很多。", "他研究佛教多年。", "佛像和徒弟。"], "佛教徒", 2),
+        ]
+        for name, rows, typed, first in table:
+            with self.subTest(name):
+                db = connect()
+                db.execute(f"CREATE VIRTUAL TABLE t USING fts5(body, {tokenize_option(DIC)})")
+                db.executemany("INSERT INTO t(rowid, body) VALUES (?, ?)",
+                               list(enumerate(rows, start=1)))
+                ranked = [r for (r,) in db.execute(
+                    "SELECT rowid FROM t WHERE t MATCH tavrin_query(?, ?) ORDER BY bm25(t)",
+                    (typed, DIC))]
+                self.assertEqual(ranked[:1], [first], ranked)
 
 
 def quoted(path):
@@ -291,7 +338,8 @@ def quoted(path):
 
 
 class TokenizerOptions(unittest.TestCase):
-    """Key and value options (dic, user, stopwords, pinyin), their errors, and tavrin_reload()."""
+    """Key and value options (dic, user, stopwords, pinyin, character_model), their errors, and
+    tavrin_reload()."""
 
     def setUp(self):
         self.tmp = tempfile.TemporaryDirectory()
@@ -316,7 +364,7 @@ class TokenizerOptions(unittest.TestCase):
                                               (match,))}
 
     def test_options_give_their_tokens(self):
-        text = "周杰伦的新歌发布了"
+        text = "周杰伦的新歌发布了，我叫李小福"
         table = [
             # (options, terms that must be there, terms that must not)
             (f"dic {quoted(DIC)}", {"周杰伦", "的", "了"}, {"zjl"}),
@@ -324,6 +372,8 @@ class TokenizerOptions(unittest.TestCase):
             (f"dic {quoted(DIC)} pinyin 1", {"周杰伦", "zjl", "zhoujielun", "的"}, set()),
             (f"pinyin 0 dic {quoted(DIC)}", {"周杰伦"}, {"zjl"}),
             (f"stopwords {quoted(self.stop)} pinyin 1", {"zjl"}, {"的"}),
+            (f"dic {quoted(DIC)} character_model 1", {"周杰伦", "李小福"}, set()),
+            (f"dic {quoted(DIC)} character_model 0", {"周杰伦"}, {"李小福"}),
         ]
         for n, (options, present, absent) in enumerate(table):
             with self.subTest(options):
@@ -336,13 +386,17 @@ class TokenizerOptions(unittest.TestCase):
         self.assertEqual(self.rows("t2", "zjl"), {1})
         self.assertEqual(self.rows("t1", '"周杰伦新歌"'), {1})
         self.assertEqual(self.rows("t1", '"周杰伦的新歌"'), {1})
+        # Search as you type: the last pinyin word of tavrin_query is a prefix.
+        self.assertEqual(self.rows("t2", self.db.execute("SELECT tavrin_query('zhoujie')").fetchone()[0]), {1})
+        self.assertEqual(self.rows("t2", "zhoujie"), set())
 
     def test_bad_options_are_refused_by_name(self):
         table = [
-            ("colour 1", "unknown option 'colour'; the keys are dic, user, stopwords and pinyin"),
+            ("colour 1", "unknown option 'colour'; the keys are dic, user, stopwords, pinyin and character_model"),
             (f"dic {quoted(DIC)} pinyin", "'key value' pairs, got 3 arguments"),
             ("pinyin yes", "'pinyin' takes 0 or 1, not 'yes'"),
             ("pinyin 1 pinyin 0", "'pinyin' is given twice"),
+            ("character_model on", "'character_model' takes 0 or 1, not 'on'"),
             (f"stopwords {quoted(self.dir / 'none.txt')}", "none.txt: cannot read the stop-word list"),
             (f"dic {quoted(self.dir / 'nodic')}", "nodic"),
             (f"user {quoted(self.dir / 'nowords.txt')}", "nowords.txt"),

@@ -21,6 +21,7 @@ TEST(TokenizerOptions, ReadTheFolderOrKeyValuePairs) {
     std::vector<std::string> user;
     std::string stopWords;
     bool pinyin;
+    bool characterModel = false;
   };
   const Case cases[] = {
       {{}, "", {}, "", false},
@@ -28,6 +29,8 @@ TEST(TokenizerOptions, ReadTheFolderOrKeyValuePairs) {
       {{"dic", "/d"}, "/d", {}, "", false},
       {{"pinyin", "1", "stopwords", "/s", "dic", "/d"}, "/d", {}, "/s", true},
       {{"user", "/a", "user", "/b", "pinyin", "0"}, "", {"/a", "/b"}, "", false},
+      {{"character_model", "1", "dic", "/d"}, "/d", {}, "", false, true},
+      {{"character_model", "0"}, "", {}, "", false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.empty() ? "no arguments" : c.args[0]);
@@ -36,6 +39,7 @@ TEST(TokenizerOptions, ReadTheFolderOrKeyValuePairs) {
     EXPECT_EQ(o.user, c.user);
     EXPECT_EQ(o.stopWords, c.stopWords);
     EXPECT_EQ(o.pinyin, c.pinyin);
+    EXPECT_EQ(o.characterModel, c.characterModel);
   }
 }
 
@@ -48,6 +52,8 @@ TEST(TokenizerOptions, RefuseWhatTheyCannotRead) {
       {{"folder", "x"}, "unknown option 'folder'"},
       {{"dic", "/d", "pinyin"}, "got 3 arguments (the last, 'pinyin', has no value)"},
       {{"pinyin", "on"}, "'pinyin' takes 0 or 1, not 'on'"},
+      {{"character_model", "yes"}, "'character_model' takes 0 or 1, not 'yes'"},
+      {{"character_model", "1", "character_model", "0"}, "'character_model' is given twice"},
       {{"dic", "/a", "dic", "/b"}, "'dic' is given twice"},
       {{"stopwords", "/a", "stopwords", "/b"}, "'stopwords' is given twice"},
       {{"user", ""}, "'user' names no file"},

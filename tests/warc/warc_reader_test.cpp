@@ -232,6 +232,29 @@ TEST(WarcReader, GivesEveryGoodRecordAndReportsEachDamagedOne) {
              {gzipMember(record3())}};
        },
        kFirstAndThird},
+      // A length over what a record may hold, which the file does not have: the records
+      // after it are read (found again after its header), not passed over with it.
+      {"plain, a record that claims more than a record may hold",
+       [] {
+         const long long claim = static_cast<long long>(warc::kMaxRecordBytes) + 1;
+         return std::vector<Piece>{{record1()}, {withLength(record2(), claim), true}, {record3()}};
+       },
+       kFirstAndThird},
+      {"plain, a claim of 300 MiB after a page larger than the usual buffer",
+       [] {
+         return std::vector<Piece>{
+             {pageRecord("http://a.example/big", "<urn:uuid:4>", std::string(9 << 20, 'z'))},
+             {withLength(record2(), 300ll << 20), true},
+             {record1()}};
+       },
+       {{"http://a.example/big", std::string(9 << 20, 'z')}, kAllThree[0]}},
+      {"gzip, a member whose record claims more than a record may hold",
+       [] {
+         return std::vector<Piece>{{gzipMember(record1())},
+                                   {gzipMember(withLength(record2(), 300ll << 20)), true},
+                                   {gzipMember(record3())}};
+       },
+       kFirstAndThird},
       {"plain, a page larger than the usual buffer, then more records",
        [] {
          return std::vector<Piece>{

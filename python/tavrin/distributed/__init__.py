@@ -24,6 +24,10 @@ cannot load it fails the job with tavrin.DictionaryError and the dictionary's me
 file that cannot be read is reported in the JobReport by name, and the other files are still
 done.
 
+While the cluster has no worker at all (every one lost, or none started), a job waits
+worker_wait seconds (DEFAULT_WORKER_WAIT, 300, unless given; None waits for ever), then fails
+with NoWorkersError; its outputs so far are removed, as for any failed job.
+
 The command line: python3 -m tavrin.distributed --help.
 """
 
@@ -41,6 +45,13 @@ DEFAULT_CHUNK_BYTES = 1 << 20
 DEFAULT_WARC_CHUNK_BYTES = 8 << 20
 # How often a task is run again after it failed (e.g. its worker was lost while it ran).
 TASK_RETRIES = 3
+# How long a job waits, by default, while the cluster has no worker at all (every one lost, or
+# none started yet), before it fails with NoWorkersError: long enough for workers to restart.
+DEFAULT_WORKER_WAIT = 300.0
+
+
+class NoWorkersError(RuntimeError):
+    """The cluster had no worker for longer than the job was told to wait (worker_wait)."""
 
 
 @dataclasses.dataclass
@@ -154,7 +165,35 @@ def _tasks_ahead(client):
     return max(4, 4 * sum(client.nthreads().values()))
 
 
-def _run(client, files, submit, chunk_bytes, report, progress, warc=False):
+def _result(client, future, worker_wait):
+    """future.result(), failing with NoWorkersError once the cluster has had no worker for
+    worker_wait seconds (None: waits for as long as it takes)."""
+    import time
+
+    if worker_wait is None:
+        return future.result()
+    poll = min(5.0, max(0.1, worker_wait / 4))
+    alone_since = None
+    while True:
+        try:
+            return future.result(timeout=poll)
+        except TimeoutError:
+            if future.done():
+                continue
+        if client.scheduler_info().get("workers"):
+            alone_since = None
+            continue
+        now = time.monotonic()
+        alone_since = now if alone_since is None else alone_since
+        if now - alone_since >= worker_wait:
+            raise NoWorkersError(
+                f"the cluster has had no worker for {worker_wait:g} s (every one was lost, or "
+                "none was started); start workers, or give a longer wait"
+            )
+
+
+def _run(client, files, submit, chunk_bytes, report, progress, warc=False,
+         worker_wait=DEFAULT_WORKER_WAIT):
     """Submits submit(chunk) for every chunk of every file, reading the files as it goes, and
     yields (file index, result) in input order. A file that cannot be read part way goes into
     the report as failed, and yields nothing more.
@@ -162,7 +201,8 @@ def _run(client, files, submit, chunk_bytes, report, progress, warc=False):
     Each task carries its chunk's bytes, not a reference to data held by one worker, so that
     the scheduler can run it again on another worker when the one it was on is lost; tasks
     that fail for such reasons are retried. Whatever is left when the caller stops (an error,
-    a break) is cancelled."""
+    a break) is cancelled. While the cluster has no worker, it waits worker_wait seconds at
+    most, then raises NoWorkersError."""
     from collections import deque
 
     ahead = _tasks_ahead(client)
@@ -191,7 +231,7 @@ def _run(client, files, submit, chunk_bytes, report, progress, warc=False):
     def take():
         nonlocal done
         i, future, size = futures.popleft()
-        result = None if future is None else future.result()
+        result = None if future is None else _result(client, future, worker_wait)
         if progress:
             done += size
             print(f"\r{done / 1e6:.1f} of {total / 1e6:.1f} MB", end="", file=sys.stderr)
@@ -246,7 +286,7 @@ def _note_damage(report, name, problems):
         report.damaged_records.append((name, offset, message))
 
 
-def _write_files(client, files, out_dir, submit, chunk_bytes, progress, warc=False):
+def _write_files(client, files, out_dir, submit, chunk_bytes, progress, warc, worker_wait):
     """Writes each output as NAME.jsonl.part and renames it when the job has succeeded, so that
     a failed job leaves no output that looks complete. An input that cannot be read has its
     output from an earlier run removed: an output beside an input always came from it."""
@@ -261,7 +301,9 @@ def _write_files(client, files, out_dir, submit, chunk_bytes, progress, warc=Fal
     try:
         for name in readable:
             handles.append(open(targets[name] + ".part", "wb"))
-        for i, result in _run(client, readable, submit, chunk_bytes, report, progress, warc):
+        for i, result in _run(
+            client, readable, submit, chunk_bytes, report, progress, warc, worker_wait
+        ):
             if result is None:
                 failed.add(i)
                 continue
@@ -300,6 +342,7 @@ def segment_files(
     chunk_bytes=None,
     progress=False,
     warc=False,
+    worker_wait=DEFAULT_WORKER_WAIT,
 ):
     """Segments every line of every file on the cluster (every page of every WARC file with
     warc=True); writes out_dir/NAME.jsonl per file as `tavrin segment --json` prints it.
@@ -323,7 +366,8 @@ def segment_files(
         )
 
     return _write_files(
-        client, files, out_dir, submit, _chunk_bytes(chunk_bytes, warc), progress, warc
+        client, files, out_dir, submit, _chunk_bytes(chunk_bytes, warc), progress, warc,
+        worker_wait,
     )
 
 
@@ -339,6 +383,7 @@ def tokenize_files(
     chunk_bytes=None,
     progress=False,
     warc=False,
+    worker_wait=DEFAULT_WORKER_WAIT,
 ):
     """Tokenises every line of every file on the cluster (every page of every WARC file with
     warc=True); writes out_dir/NAME.jsonl per file as `tavrin tokenize --json` prints it
@@ -371,7 +416,8 @@ def tokenize_files(
         )
 
     return _write_files(
-        client, files, out_dir, submit, _chunk_bytes(chunk_bytes, warc), progress, warc
+        client, files, out_dir, submit, _chunk_bytes(chunk_bytes, warc), progress, warc,
+        worker_wait,
     )
 
 
@@ -384,6 +430,7 @@ def index_files(
     progress=False,
     index: Optional[OccurrenceIndex] = None,
     warc=False,
+    worker_wait=DEFAULT_WORKER_WAIT,
 ):
     """Builds the word-occurrence index of `tavrin index` over the files: every line a
     document, numbered from 1 across all files in order; the workers segment, the client adds
@@ -406,7 +453,9 @@ def index_files(
 
     documents = 0
     chunk_bytes = _chunk_bytes(chunk_bytes, warc)
-    for i, result in _run(client, readable, submit, chunk_bytes, report, progress, warc):
+    for i, result in _run(
+        client, readable, submit, chunk_bytes, report, progress, warc, worker_wait
+    ):
         if result is None:
             continue  # a file that failed part way: its lines so far are indexed
         counts, packed, lines, bad = result[:4]

@@ -3,13 +3,18 @@
 Exit status as the tavrin command line's: 0 when all went well, 1 when some input could not be
 read or output not written (the other files are still done), 2 when the dictionary cannot be
 loaded or the command line is wrong; and 3 when the cluster cannot run the job (its workers lack
-the tavrin package, the scheduler is gone, a task's workers were lost more often than retried).
+the tavrin package, the scheduler is gone, a task's workers were lost more often than retried,
+the cluster had no worker for --worker-wait seconds).
+
+Ended by SIGTERM or SIGINT, it removes the outputs it was writing (NAME.jsonl.part) and ends as
+that signal ends a program.
 """
 
 import argparse
 import contextlib
 import logging
 import os
+import signal
 import sys
 
 EXIT_INPUT = 1
@@ -84,7 +89,7 @@ def _write_whole(path, data):
         with open(part, "wb") as f:
             f.write(data)
         os.replace(part, path)
-    except OSError:
+    except BaseException:  # a failed write, or a signal (see _Ended) part way
         with contextlib.suppress(OSError):
             os.remove(part)
         raise
@@ -113,6 +118,14 @@ def _parser():
         type=float,
         metavar="MB",
         help="input per task (default 1; 8 for WARC files)",
+    )
+    p.add_argument(
+        "--worker-wait",
+        type=float,
+        default=300.0,
+        metavar="SECONDS",
+        help="how long the job waits while the cluster has no worker at all (every one lost, "
+        "or none started) before it fails with exit status 3 (default 300)",
     )
     p.add_argument(
         "--warc",
@@ -177,6 +190,8 @@ def main(argv=None):
     if args.command == "tokenize" and args.query and args.whole_runs:
         print("tavrin: --whole-runs applies without --query only", file=sys.stderr)
         return EXIT_DICTIONARY
+    if not args.worker_wait > 0:
+        parser.error("--worker-wait must be more than 0 seconds")
     chunk_bytes = None if args.chunk_mb is None else max(1, int(args.chunk_mb * (1 << 20)))
     progress = sys.stdout.isatty()
     common = dict(
@@ -185,6 +200,7 @@ def main(argv=None):
         chunk_bytes=chunk_bytes,
         progress=progress,
         warc=args.warc,
+        worker_wait=args.worker_wait,
     )
     status = 0
     with contextlib.ExitStack() as stack:
@@ -203,6 +219,9 @@ def main(argv=None):
         except tavrin.DictionaryError as e:
             print(f"tavrin: cannot load the dictionary: {e}", file=sys.stderr)
             return EXIT_DICTIONARY
+        except job.NoWorkersError as e:
+            print(f"tavrin: the cluster could not finish the job: {e}", file=sys.stderr)
+            return EXIT_CLUSTER
         except ValueError as e:
             print(f"tavrin: {e}", file=sys.stderr)
             return EXIT_DICTIONARY
@@ -267,5 +286,32 @@ def main(argv=None):
     return status
 
 
+class _Ended(BaseException):
+    """Raised in the main thread by SIGTERM or SIGINT, so that the job's cleanup runs (its
+    partial outputs are removed); not an Exception, so that nothing on the way catches it."""
+
+    def __init__(self, signum):
+        super().__init__(signum)
+        self.signum = signum
+
+
+def _end_on(signum, frame):
+    # A second signal while the first one's cleanup runs is ignored.
+    signal.signal(signum, signal.SIG_IGN)
+    raise _Ended(signum)
+
+
+def _run_as_program():
+    for signum in (signal.SIGTERM, signal.SIGINT):
+        signal.signal(signum, _end_on)
+    try:
+        return main()
+    except _Ended as e:
+        # Ends as the signal ends a program, for the caller to see.
+        signal.signal(e.signum, signal.SIG_DFL)
+        os.kill(os.getpid(), e.signum)
+        return 128 + e.signum
+
+
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(_run_as_program())
