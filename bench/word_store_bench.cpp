@@ -5,9 +5,10 @@
 //   TableMasks:   wordMasks() over every run (the vector path: the masks of all positions);
 //   TableLengths: RunWords::lengthsAt() at every position (the scalar path of the table);
 //   StoreBuild:   the store of the shipped folder's words.txt and dic.txt, from their bytes;
-//   Load*:        loadDictionary of a copy of the shipped folder with words.dat, with words.txt but
-//                 no words.dat (the store built, and written, at each load), and with neither (no
-//                 store: the table alone, as before).
+//   Load*:        loadDictionary of a copy of the shipped folder and then its word store, as the
+//                 first lookup makes it: with words.dat, with words.txt but no words.dat (the store
+//                 built, and written, each time), and with neither (no store: the table alone).
+//                 A load alone makes no store, so LoadNone is also what a load costs.
 // Reports MB/s of the runs' characters as UTF-8 (three bytes each) and positions per second; the
 // build reports the stored file's size.
 //
@@ -66,7 +67,8 @@ const WordStore* shippedStore(std::string& error) {
   static std::shared_ptr<const WordStore> store = [] {
     DictionaryTable table;
     try {
-      return loadDictionary(table, TAVRIN_DIC_DIR).words;
+      LoadReport report = loadDictionary(table, TAVRIN_DIC_DIR);
+      return loadFolderWordStore(report.wordStore, report.warnings);
     } catch (const DictionaryError&) {
       return std::shared_ptr<const WordStore>();
     }
@@ -198,7 +200,8 @@ void Load(benchmark::State& st, const char* kind) {
   // The first load stores lookup.dat (and words.dat) of the copy.
   {
     DictionaryTable table;
-    loadDictionary(table, dic);
+    LoadReport report = loadDictionary(table, dic);
+    loadFolderWordStore(report.wordStore, report.warnings);
   }
   for (auto _ : st) {
     if (which == "texts") {
@@ -207,7 +210,8 @@ void Load(benchmark::State& st, const char* kind) {
       st.ResumeTiming();
     }
     DictionaryTable table;
-    benchmark::DoNotOptimize(loadDictionary(table, dic).words);
+    LoadReport report = loadDictionary(table, dic);
+    benchmark::DoNotOptimize(loadFolderWordStore(report.wordStore, report.warnings));
   }
   fs::remove_all(dic);
 }

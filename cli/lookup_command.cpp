@@ -31,9 +31,16 @@ int runLookup(const LookupOptions& options) {
   const std::optional<Dictionary> dictionary =
       loadCommandDictionary(options.dic, options.userDicts);
   if (!dictionary) return kDictionaryExitStatus;
+  // The word store is made at the first lookup; what that met (a damaged words.dat) is warned of
+  // then, after the load's warnings.
+  std::size_t warned = dictionary->warnings().size();
   bool allFound = true;
   for (const std::string& word : options.words) {
     const bool found = dictionary->contains(word);
+    const std::vector<std::string>& warnings = dictionary->warnings();
+    for (; warned < warnings.size(); ++warned) {
+      std::fprintf(stderr, "tavrin: warning: %s\n", warnings[warned].c_str());
+    }
     allFound = allFound && found;
     std::printf("%s\t%s\n", word.c_str(), found ? "found" : "not found");
   }

@@ -603,9 +603,8 @@ LoadReport loadDictionary(DictionaryTable& table, const std::filesystem::path& d
       LookupImage::write(table, *place, identity);
     }
   }
-  report.words =
-      loadFolderWordStore(dicDir, nodesStamp, inputs,
-                          table.hasFrequencies() ? table.frequencyTotal : 0, report.warnings);
+  report.wordStore = {dicDir, nodesStamp, inputs,
+                      table.hasFrequencies() ? table.frequencyTotal : 0};
   return report;
 }
 

@@ -15,16 +15,17 @@ namespace tavrin {
 
 namespace fs = std::filesystem;
 
-std::shared_ptr<const WordStore> loadFolderWordStore(const fs::path& dicDir, const PairStamp& pair,
-                                                     uint64_t inputs, uint64_t total,
+std::shared_ptr<const WordStore> loadFolderWordStore(const FolderWordStoreSource& source,
                                                      std::vector<std::string>& warnings) {
+  const fs::path& dicDir = source.dicDir;
+  const uint64_t total = source.total;
   const fs::path baseFile = dicDir / kBaseWordsName;
   struct stat info {};
   if (::stat(baseFile.c_str(), &info) != 0) return nullptr;
   // words.txt is written with the images, so their stamp stands for it; its size catches a file
   // replaced since without reading it (copies keep it, where they need not keep its time).
   const uint64_t facts[] = {static_cast<uint64_t>(info.st_size), total};
-  const WordStoreIdentity identity{pair, contentHash(facts, sizeof facts, inputs)};
+  const WordStoreIdentity identity{source.pair, contentHash(facts, sizeof facts, source.inputs)};
   for (const fs::path& file : readPlaces(dicDir, "words.dat")) {
     WordStoreRead read = readWordStoreFile(file, identity);
     if (read.store) return std::make_shared<const WordStore>(std::move(*read.store));

@@ -23,13 +23,20 @@ namespace tavrin {
 // The name of the base words' texts in a folder.
 inline constexpr const char* kBaseWordsName = "words.txt";
 
-// The store of `dicDir` for images of stamp `pair` and the other inputs `inputs` (a hash of
-// dic.txt's bytes, the frequencies and the program's version), with frequency total `total`; null
-// without words.txt. A damaged words.dat, or a words.txt that cannot be read, is named in a line
-// added to `warnings` (the store is then built from the texts, or there is none).
-std::shared_ptr<const WordStore> loadFolderWordStore(const std::filesystem::path& dicDir,
-                                                     const PairStamp& pair, uint64_t inputs,
-                                                     uint64_t total,
+// What a folder's store is made for, as the dictionary's load found it: the folder, the stamp of
+// its images, the other inputs (a hash of dic.txt's bytes, the frequencies and the program's
+// version) and the frequency total.
+struct FolderWordStoreSource {
+  std::filesystem::path dicDir;
+  PairStamp pair;
+  uint64_t inputs = 0;
+  uint64_t total = 0;
+};
+
+// The store of `source.dicDir` for that load; null without words.txt. A damaged words.dat, or a
+// words.txt that cannot be read, is named in a line added to `warnings` (the store is then built
+// from the texts, or there is none).
+std::shared_ptr<const WordStore> loadFolderWordStore(const FolderWordStoreSource& source,
                                                      std::vector<std::string>& warnings);
 
 }  // namespace tavrin

@@ -100,10 +100,12 @@ DictionaryBuildReport buildDictionary(std::string_view wordList,
     }
   }
   // A load of the finished folder, dic.txt included, stores its fast lookup (lookup.dat) beside
-  // the images, so that the first load of the folder does not build it.
+  // the images, and making its word store stores words.dat, so that neither the first load nor
+  // the first lookup builds them.
   {
     DictionaryTable loaded;
-    loadDictionary(loaded, folder);
+    LoadReport load = loadDictionary(loaded, folder);
+    loadFolderWordStore(load.wordStore, load.warnings);
   }
 
   const BuildReport& built = builder.report();

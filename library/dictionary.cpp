@@ -24,7 +24,7 @@ Dictionary Dictionary::load(const std::filesystem::path& folder) {
   data->folder = folder;
   data->speech = std::make_shared<SpeechData>(folder);
   data->warnings = std::move(report.warnings);
-  data->words = std::move(report.words);
+  data->words = std::make_shared<const LazyWordStore>(std::move(report.wordStore), data->warnings);
   return Dictionary(std::move(data));
 }
 
@@ -48,6 +48,8 @@ const std::filesystem::path& Dictionary::folder() const {
 }
 
 const std::vector<std::string>& Dictionary::warnings() const {
+  // Once the word store was made, its faults follow the load's warnings.
+  if (data_->words != nullptr && data_->words->made()) return data_->words->warnings();
   return data_->warnings;
 }
 
@@ -88,6 +90,17 @@ uint64_t totalOf(const DictionaryTable& table) {
 
 using StoreWords = std::vector<std::pair<std::u16string, std::optional<uint32_t>>>;
 
+// The word store of `data`, made from its base's by `change` when first asked for.
+void deriveWordStore(Dictionary::Data& data, LazyWordStore::Change change) {
+  if (data.words == nullptr) return;
+  data.words = std::make_shared<const LazyWordStore>(data.words, std::move(change), data.warnings);
+}
+
+// The word store of `data`, or null when it has none (made at the first call).
+const WordStore* wordStoreOf(const Dictionary::Data& data) {
+  return data.words != nullptr ? data.words->get() : nullptr;
+}
+
 // A new dictionary sharing `from`'s images, with `change` applied to its table and the weights and
 // fast lookup made anew.
 template <typename Change>
@@ -118,8 +131,8 @@ struct ListWord {
 
 bool Dictionary::contains(std::string_view word, Encoding encoding) const {
   std::u16string decoded;
-  if (data_->words != nullptr) {
-    return storeWord(word, encoding, decoded) && data_->words->contains(decoded);
+  if (const WordStore* store = wordStoreOf(*data_)) {
+    return storeWord(word, encoding, decoded) && store->contains(decoded);
   }
   if (!normalisedWord(word, encoding, decoded)) return false;
   return data_->table.hmx(decoded, wordTag) != 0;
@@ -128,11 +141,11 @@ bool Dictionary::contains(std::string_view word, Encoding encoding) const {
 std::optional<uint64_t> Dictionary::frequency(std::string_view word) const {
   std::u16string decoded;
   if (!data_->table.hasFrequencies()) return std::nullopt;
-  if (data_->words != nullptr) {
+  if (const WordStore* store = wordStoreOf(*data_)) {
     if (!storeWord(word, Encoding::Utf8, decoded)) return std::nullopt;
-    const std::optional<uint32_t> number = data_->words->find(decoded);
+    const std::optional<uint32_t> number = store->find(decoded);
     if (!number) return std::nullopt;
-    return data_->words->frequencyOf(*number);
+    return store->frequencyOf(*number);
   }
   if (!normalisedWord(word, Encoding::Utf8, decoded)) return std::nullopt;
   const int32_t id = data_->table.findNode(decoded, wordTag);
@@ -162,15 +175,15 @@ Dictionary Dictionary::withWords(std::span<const UserWord> words) const {
   auto data = std::make_shared<Data>(changed(*data_, [&](DictionaryTable& table) {
     for (const ListWord& w : list) table.addWord(w.word, w.frequency);
   }));
-  if (data_->words != nullptr) {
-    StoreWords added(words.size());
-    for (std::size_t i = 0; i < words.size(); ++i) {
-      storeWord(words[i].word, Encoding::Utf8, added[i].first);
-      added[i].second = list[i].frequency;
-    }
-    data->words = std::make_shared<const WordStore>(
-        data_->words->withWords(added, kDefaultWordFrequency, totalOf(data->table)));
+  StoreWords added(words.size());
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    storeWord(words[i].word, Encoding::Utf8, added[i].first);
+    added[i].second = list[i].frequency;
   }
+  deriveWordStore(*data,
+                  [added = std::move(added), total = totalOf(data->table)](const WordStore& base) {
+                    return base.withWords(added, kDefaultWordFrequency, total);
+                  });
   logUserWords(*data, [&](UserWordLog& log) {
     log.words.reserve(words.size());
     for (std::size_t i = 0; i < words.size(); ++i) {
@@ -192,12 +205,10 @@ Dictionary Dictionary::withoutWords(std::span<const std::string> words) const {
   auto data = std::make_shared<Data>(changed(*data_, [&](DictionaryTable& table) {
     for (const std::u16string& w : list) table.removeWord(w);
   }));
-  if (data_->words != nullptr) {
-    std::vector<std::u16string> removed(words.size());
-    for (std::size_t i = 0; i < words.size(); ++i) storeWord(words[i], Encoding::Utf8, removed[i]);
-    data->words = std::make_shared<const WordStore>(
-        data_->words->withoutWords(removed, totalOf(data->table)));
-  }
+  std::vector<std::u16string> removed(words.size());
+  for (std::size_t i = 0; i < words.size(); ++i) storeWord(words[i], Encoding::Utf8, removed[i]);
+  deriveWordStore(*data, [removed = std::move(removed), total = totalOf(data->table)](
+                             const WordStore& base) { return base.withoutWords(removed, total); });
   return Dictionary(std::move(data));
 }
 
@@ -215,11 +226,13 @@ Dictionary Dictionary::withWordList(const std::filesystem::path& file) const {
   table.addPairs(std::move(listed), tasks);
   table.weights.build(table);
   table.buildFastLookup();
-  if (data_->words != nullptr) {
-    // The list was checked whole above; its words in order, as the table took them.
+  logUserWords(*data, [&](UserWordLog& log) { log.list = std::move(bytes); });
+  // The list was checked whole above; the store takes its words in order, as the table took them,
+  // when first asked for.
+  deriveWordStore(*data, [log = data->userWords, total = totalOf(table)](const WordStore& base) {
     StoreWords added;
     std::u16string folded;
-    readWordList(bytes, Encoding::Gbk,
+    readWordList(log->list, Encoding::Gbk,
                  {.onLine =
                       [&](uint32_t, std::u16string_view line) {
                         const WordListEntry entry = parseWordListLine(line);
@@ -230,10 +243,8 @@ Dictionary Dictionary::withWordList(const std::filesystem::path& file) const {
                         added.emplace_back(folded, frequency);
                       },
                   .onInvalidLine = [](uint32_t) {}});
-    data->words = std::make_shared<const WordStore>(
-        data_->words->withWords(added, kDefaultWordFrequency, totalOf(table)));
-  }
-  logUserWords(*data, [&](UserWordLog& log) { log.list = std::move(bytes); });
+    return base.withWords(added, kDefaultWordFrequency, total);
+  });
   return Dictionary(std::move(data));
 }
 

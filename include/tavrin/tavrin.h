@@ -205,7 +205,10 @@ class Dictionary {
   const std::filesystem::path& folder() const;
 
   // What the load noticed but did not refuse, one line each, ready to show: no dic.txt, dic.txt
-  // lines that were not valid in its encoding or not `word [frequency] [tag]`.
+  // lines that were not valid in its encoding or not `word [frequency] [tag]`. The word store
+  // that contains() and frequency() ask is made at the first of them, not by the load; from then
+  // on the list also holds what that met (a damaged words.dat, rebuilt). A list once returned
+  // stays valid, unchanged, while the dictionary lives.
   const std::vector<std::string>& warnings() const;
 
   // Whether a word list of the dictionary holds `word` once folded as tokens are (simplified,

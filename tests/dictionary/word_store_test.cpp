@@ -74,7 +74,7 @@ class ShippedWordStore : public ::testing::Test {
     const fs::path dic = defaultDicDir();
     table_ = new DictionaryTable;
     LoadReport report = loadDictionary(*table_, dic);
-    store_ = report.words;
+    store_ = loadFolderWordStore(report.wordStore, report.warnings);
     baseBytes_ = new std::string(readFileBytes(dic / kBaseWordsName));
     listBytes_ = new std::string(readFileBytes(dic / "dic.txt"));
     texts_ = new std::unordered_set<std::u16string>(listedTexts(*baseBytes_, Encoding::Utf8));
@@ -375,16 +375,18 @@ TEST(FolderWordStore, RebuildsFromTheTexts) {
     SCOPED_TRACE(c.name);
     c.change();
     DictionaryTable table;
-    const LoadReport report = loadDictionary(table, dic);
-    ASSERT_NE(report.words, nullptr);
+    LoadReport report = loadDictionary(table, dic);
+    const std::shared_ptr<const WordStore> store =
+        loadFolderWordStore(report.wordStore, report.warnings);
+    ASSERT_NE(store, nullptr);
     const bool warned = std::any_of(
         report.warnings.begin(), report.warnings.end(),
         [&](const std::string& w) { return w.starts_with((dic / "words.dat").string() + ": "); });
     EXPECT_EQ(warned, c.warned);
     for (std::u16string_view w : {u"中国", u"人民", u"雪王奶茶"}) {
-      EXPECT_TRUE(report.words->contains(w)) << test::u8(w);
+      EXPECT_TRUE(store->contains(w)) << test::u8(w);
     }
-    EXPECT_FALSE(report.words->contains(u"中国人民"));
+    EXPECT_FALSE(store->contains(u"中国人民"));
     // Stored again: the next load reads it without a warning.
     const WordStoreRead again = readWordStoreFile(dic / "words.dat", {});
     EXPECT_TRUE(again.fault.empty()) << again.fault;

@@ -3,8 +3,12 @@
 // back on the table.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tavrin/tavrin.h"
@@ -60,6 +64,57 @@ TEST(WordLookup, AFolderWithoutTheWordsTextsAsksTheTable) {
   EXPECT_TRUE(tableOnly.contains("T恤"));
   // The text that shares a word's bucket and key is found again.
   EXPECT_TRUE(tableOnly.contains("的的的的的的"));
+}
+
+std::string fileBytes(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+bool warnsOf(const Dictionary& dictionary, const std::filesystem::path& file) {
+  const std::vector<std::string>& warnings = dictionary.warnings();
+  return std::any_of(warnings.begin(), warnings.end(),
+                     [&](const std::string& w) { return w.starts_with(file.string() + ": "); });
+}
+
+// A load leaves the word store alone: a damaged words.dat is neither read nor mended until a
+// lookup needs the store, which the first lookup of any thread makes once, for the dictionary and
+// for those made from it.
+TEST(WordLookup, TheStoreIsMadeAtTheFirstLookup) {
+  const test::TempDir dir;
+  std::filesystem::copy(TAVRIN_DIC_DIR, dir.path(), std::filesystem::copy_options::recursive);
+  const std::filesystem::path storeFile = dir.path() / "words.dat";
+  const std::string damaged = "TVWS and then nothing sound";
+  { std::ofstream(storeFile, std::ios::binary | std::ios::trunc) << damaged; }
+  const Dictionary loaded = Dictionary::load(dir.path());
+  const std::vector<UserWord> user = {{"雪王奶茶", 3, ""}};
+  const Dictionary withUser = loaded.withWords(user);
+  EXPECT_FALSE(warnsOf(loaded, storeFile));
+  EXPECT_EQ(fileBytes(storeFile), damaged);
+  Segmenter segmenter(withUser);
+  EXPECT_FALSE(segmenter.tokenize("雪王奶茶很好喝").empty());
+  EXPECT_EQ(fileBytes(storeFile), damaged);
+
+  // Many threads ask the changed dictionary at once; its store and the base's are made once.
+  std::vector<int> answers(8, -1);
+  {
+    std::vector<std::jthread> threads;
+    for (std::size_t i = 0; i < answers.size(); ++i) {
+      threads.emplace_back([&, i] {
+        answers[i] = withUser.contains("雪王奶茶") && !withUser.contains("的的的的的的") ? 1 : 0;
+      });
+    }
+  }
+  EXPECT_EQ(std::count(answers.begin(), answers.end(), 1),
+            static_cast<std::ptrdiff_t>(answers.size()));
+  EXPECT_TRUE(warnsOf(withUser, storeFile));
+  EXPECT_TRUE(warnsOf(loaded, storeFile));
+  EXPECT_FALSE(loaded.contains("雪王奶茶"));
+  EXPECT_NE(fileBytes(storeFile), damaged);
+  // Stored again, sound: the next load's store reads it without a warning.
+  const Dictionary again = Dictionary::load(dir.path());
+  EXPECT_TRUE(again.contains("中国"));
+  EXPECT_FALSE(warnsOf(again, storeFile));
 }
 
 }  // namespace
