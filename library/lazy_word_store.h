@@ -6,9 +6,10 @@
 // shares and makes first when needed. The faults met while making the store (a damaged words.dat,
 // an unreadable words.txt) join the dictionary's warnings once it is made. Internal to the library.
 //
-// Ownership: held through shared_ptr by a Dictionary's data; a derived one holds its base's.
-// Thread safety: any number of threads may ask at once; the first makes the store
-// (std::call_once) while the others wait, and then all read it.
+// Ownership: held through shared_ptr by a Dictionary's data; a derived one holds its base's until
+// its own store is made, and then lets it go, so that a long run of changes keeps only the stores
+// of the dictionaries still alive. Thread safety: any number of threads may ask at once; the
+// first makes the store (std::call_once) while the others wait, and then all read it.
 #pragma once
 
 #include <atomic>
@@ -43,11 +44,15 @@ class LazyWordStore {
   const std::vector<std::string>& warnings() const { return warnings_; }
 
  private:
+  void makeOnce() const;
   void make() const;
+  // The base while the store is not made yet, else null.
+  std::shared_ptr<const LazyWordStore> pendingBase() const;
 
   std::optional<FolderWordStoreSource> source_;
-  std::shared_ptr<const LazyWordStore> base_;
-  Change change_;
+  mutable std::mutex baseMutex_;  // guards base_, which other threads' get() walks
+  mutable std::shared_ptr<const LazyWordStore> base_;  // let go once the store is made
+  mutable Change change_;                              // used and let go by make() alone
   mutable std::once_flag once_;
   mutable std::atomic<bool> made_{false};
   mutable std::shared_ptr<const WordStore> store_;

@@ -117,5 +117,26 @@ TEST(WordLookup, TheStoreIsMadeAtTheFirstLookup) {
   EXPECT_FALSE(warnsOf(again, storeFile));
 }
 
+// A run of changes made before any lookup, each dictionary of it dropped but the last: the last
+// store takes every change in order, its bases made first.
+TEST(WordLookup, ARunOfChangesIsMadeInOrder) {
+  Dictionary dictionary = Dictionary::load(TAVRIN_DIC_DIR);
+  std::vector<std::string> added;
+  for (int i = 0; i < 40; ++i) {
+    added.push_back("雪王奶茶" + std::to_string(i));
+    const std::vector<UserWord> words = {{added.back(), 7, ""}};
+    dictionary = dictionary.withWords(words);
+    if (i % 10 == 9) {
+      const std::vector<std::string> removed = {added[i - 1]};
+      dictionary = dictionary.withoutWords(removed);
+    }
+  }
+  for (int i = 0; i < 40; ++i) {
+    EXPECT_EQ(dictionary.contains(added[i]), i % 10 != 8) << added[i];
+  }
+  EXPECT_EQ(dictionary.frequency(added[39]), 7u);
+  EXPECT_TRUE(dictionary.contains("中国"));
+}
+
 }  // namespace
 }  // namespace tavrin
