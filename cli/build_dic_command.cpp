@@ -128,7 +128,8 @@ void addBuildDicCommand(CLI::App& app, int& exitStatus) {
   CLI::App* command =
       app.add_subcommand("build-dic", "Build a dictionary folder from a UTF-8 word list");
   command->footer(
-      "Writes m.dat, key.dat and an empty dic.txt (an existing dic.txt is kept) and reports "
+      "Writes m.dat, key.dat, words.txt (the list as given), words.dat (the word store) and an "
+      "empty dic.txt (an existing dic.txt is kept) and reports "
       "what happened to the lines of the word list. Exit status 0 when the folder was written "
       "with every word; 1 when the word list cannot be read or the folder's dic.txt could not be "
       "loaded (nothing is written then), the folder or the report cannot be written, or words "

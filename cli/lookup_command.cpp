@@ -1,4 +1,5 @@
-// `tavrin lookup WORD...`: for each word, one line saying whether the loaded dictionary holds it.
+// `tavrin lookup WORD...`: for each word, one line saying whether a word list of the loaded
+// dictionary holds it (Dictionary::contains, which asks the word store).
 // Exit status 0 when every word is held, 1 when some word is not, 2 when the dictionary cannot be
 // loaded, 3 when the answers cannot be written, so that scripts can test a single word with
 // `tavrin lookup WORD && ...` and still tell "not found" from a failure.
@@ -30,9 +31,16 @@ int runLookup(const LookupOptions& options) {
   const std::optional<Dictionary> dictionary =
       loadCommandDictionary(options.dic, options.userDicts);
   if (!dictionary) return kDictionaryExitStatus;
+  // The word store is made at the first lookup; what that met (a damaged words.dat) is warned of
+  // then, after the load's warnings.
+  std::size_t warned = dictionary->warnings().size();
   bool allFound = true;
   for (const std::string& word : options.words) {
     const bool found = dictionary->contains(word);
+    const std::vector<std::string>& warnings = dictionary->warnings();
+    for (; warned < warnings.size(); ++warned) {
+      std::fprintf(stderr, "tavrin: warning: %s\n", warnings[warned].c_str());
+    }
     allFound = allFound && found;
     std::printf("%s\t%s\n", word.c_str(), found ? "found" : "not found");
   }
@@ -47,9 +55,11 @@ void addLookupCommand(CLI::App& app, int& exitStatus) {
   CLI::App* command =
       app.add_subcommand("lookup", "Tell for each word whether the dictionary holds it");
   command->footer(
-      "Prints one line per word: \"WORD<TAB>found\" or \"WORD<TAB>not found\". The word is "
-      "looked up as segmenting looks up text: traditional characters simplified, lower-cased, "
-      "spaces at both ends trimmed. Exit status 0 when every word is found, 1 when some word is "
+      "Prints one line per word: \"WORD<TAB>found\" or \"WORD<TAB>not found\": found when a "
+      "word list of the dictionary (words.txt, dic.txt, --user-dict) holds it. The word is "
+      "looked up as tokens fold text: traditional characters simplified, lower-cased, full-width "
+      "forms ASCII, spaces at both ends trimmed. Exit status 0 when every word is found, 1 when "
+      "some word is "
       "not, 2 when the dictionary cannot be loaded or the command line cannot be understood, 3 "
       "when the output cannot be written.");
   command->add_option("WORD", options->words, "Words to look up (UTF-8)")->required();

@@ -23,7 +23,8 @@ if(TARGET tavrin-gui)
 endif()
 if(TARGET tavrin_dic)
   install(FILES ${TAVRIN_DIC_OUT}/m.dat ${TAVRIN_DIC_OUT}/key.dat ${TAVRIN_DIC_OUT}/freq.dat
-    ${TAVRIN_DIC_OUT}/lookup.dat ${TAVRIN_DIC_OUT}/chars.dat ${TAVRIN_DIC_OUT}/dic.txt
+    ${TAVRIN_DIC_OUT}/lookup.dat ${TAVRIN_DIC_OUT}/words.txt ${TAVRIN_DIC_OUT}/words.dat
+    ${TAVRIN_DIC_OUT}/chars.dat ${TAVRIN_DIC_OUT}/dic.txt
     ${TAVRIN_DIC_OUT}/tags.txt ${TAVRIN_DIC_OUT}/pos_model.txt ${TAVRIN_DIC_OUT}/idf.txt
     DESTINATION ${CMAKE_INSTALL_DATADIR}/tavrin/dic)
 endif()

@@ -19,6 +19,7 @@
 #include "dictionary/char_model_file.h"
 #include "dictionary/content_hash.h"
 #include "dictionary/derived_files.h"
+#include "dictionary/folder_word_store.h"
 #include "dictionary/frequency_file.h"
 #include "dictionary/lookup_file.h"
 #include "dictionary/pair_stamp.h"
@@ -602,6 +603,8 @@ LoadReport loadDictionary(DictionaryTable& table, const std::filesystem::path& d
       LookupImage::write(table, *place, identity);
     }
   }
+  report.wordStore = {dicDir, nodesStamp, inputs,
+                      table.hasFrequencies() ? table.frequencyTotal : 0};
   return report;
 }
 

@@ -30,10 +30,12 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "dictionary/folder_word_store.h"
 #include "dictionary/frequency_file.h"
 #include "dictionary/table.h"
 #include "tavrin/errors.h"
@@ -54,6 +56,9 @@ struct LoadReport {
   FrequencyLoad frequencies = FrequencyLoad::kMissing;  // what became of freq.dat
   std::vector<std::string> warnings;  // one line each, ready to show (no dic.txt, skipped or
                                       // malformed lines)
+  // What the folder's word store is made for (dictionary/folder_word_store.h); the load itself
+  // neither reads nor builds the store.
+  FolderWordStoreSource wordStore;
 };
 
 // Loads dicDir/m.dat, dicDir/key.dat, dicDir/freq.dat when there is one (dictionary/
@@ -61,7 +66,8 @@ struct LoadReport {
 // is overwritten, so the table need not be fresh): into the chains while nodes are left, then
 // beside them, so that a list of any length is loaded whole. Last it reads the fast lookup from
 // dicDir/lookup.dat when that was made for these files, else builds it and stores it there for the
-// next load when the folder can be written (dictionary/lookup_file.h). With
+// next load when the folder can be written (dictionary/lookup_file.h); and notes what the word
+// store is to be made for (dictionary/folder_word_store.h), without making it. With
 // frequencies, a word that dic.txt adds gets its own frequency or kDefaultWordFrequency, and a line
 // with a frequency for a word already there sets that word's; each adds to the total. Throws
 // DictionaryError on a missing folder, a missing or unreadable m.dat or key.dat, a short image,

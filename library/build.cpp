@@ -10,7 +10,9 @@
 #include <system_error>
 
 #include "dictionary/builder.h"
+#include "dictionary/derived_files.h"
 #include "dictionary/files.h"
+#include "dictionary/folder_word_store.h"
 #include "dictionary/frequency_file.h"
 #include "dictionary/regular_file.h"
 #include "tavrin/tavrin.h"
@@ -42,6 +44,21 @@ std::string unusableWordList(const std::filesystem::path& file) {
   return "";
 }
 
+// Writes the word list as given to `file`, through a fresh temporary renamed into place.
+void writeBaseWords(std::string_view wordList, const std::filesystem::path& file) {
+  removeStalePendingFiles(file);
+  PendingFile pending = createPendingFile(file);
+  bool written = writeWhole(pending.fd.get(), wordList.data(), wordList.size()) &&
+                 ::fsync(pending.fd.get()) == 0;
+  const int error = written ? 0 : errno;
+  written = pending.fd.close() == 0 && written;
+  if (!written || !publishPendingFile(pending, file)) {
+    ::unlink(pending.path.c_str());
+    throw DictionaryError(file.string() +
+                          ": cannot write: " + std::strerror(error != 0 ? error : EIO));
+  }
+}
+
 }  // namespace
 
 DictionaryBuildReport buildDictionary(std::string_view wordList,
@@ -57,9 +74,13 @@ DictionaryBuildReport buildDictionary(std::string_view wordList,
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
   if (ec) throw DictionaryError(folder.string() + ": " + ec.message());
-  // The stored fast lookup of the old images goes first; the load below writes the new one.
+  // The stored fast lookup and word store of the old images go first; the load below writes the
+  // new ones.
   std::filesystem::remove(folder / "lookup.dat", ec);
+  std::filesystem::remove(folder / "words.dat", ec);
   writeDictionaryImages(table, folder);
+  // The texts of the words, which the images do not keep: what the word store is built from.
+  writeBaseWords(wordList, folder / kBaseWordsName);
   // After the pair, whose stamp it carries: a load between the two finds a freq.dat of the old
   // pair and leaves it unused.
   if (builder.report().frequenciesGiven) {
@@ -79,10 +100,12 @@ DictionaryBuildReport buildDictionary(std::string_view wordList,
     }
   }
   // A load of the finished folder, dic.txt included, stores its fast lookup (lookup.dat) beside
-  // the images, so that the first load of the folder does not build it.
+  // the images, and making its word store stores words.dat, so that neither the first load nor
+  // the first lookup builds them.
   {
     DictionaryTable loaded;
-    loadDictionary(loaded, folder);
+    LoadReport load = loadDictionary(loaded, folder);
+    loadFolderWordStore(load.wordStore, load.warnings);
   }
 
   const BuildReport& built = builder.report();

@@ -8,6 +8,7 @@
 #include "dictionary/word_list.h"
 #include "dictionary/word_list_pairs.h"
 #include "dictionary/word_list_pieces.h"
+#include "dictionary/word_store.h"
 #include "library/dictionary_data.h"
 #include "text/codec.h"
 #include "text/decoder.h"
@@ -23,6 +24,7 @@ Dictionary Dictionary::load(const std::filesystem::path& folder) {
   data->folder = folder;
   data->speech = std::make_shared<SpeechData>(folder);
   data->warnings = std::move(report.warnings);
+  data->words = std::make_shared<const LazyWordStore>(std::move(report.wordStore), data->warnings);
   return Dictionary(std::move(data));
 }
 
@@ -46,6 +48,8 @@ const std::filesystem::path& Dictionary::folder() const {
 }
 
 const std::vector<std::string>& Dictionary::warnings() const {
+  // Once the word store was made, its faults follow the load's warnings.
+  if (data_->words != nullptr && data_->words->made()) return data_->words->warnings();
   return data_->warnings;
 }
 
@@ -68,6 +72,33 @@ bool normalisedWord(std::string_view word, Encoding encoding, std::u16string& ou
 
 uint32_t clampFrequency(uint64_t frequency) {
   return static_cast<uint32_t>(std::min<uint64_t>(frequency, UINT32_MAX));
+}
+
+// The word as the word store looks words up (folded as tokens fold text, trimmed); false when
+// its bytes are not valid in the encoding.
+bool storeWord(std::string_view word, Encoding encoding, std::u16string& out) {
+  std::u16string decoded;
+  if (threadDecoder(encoding).decodeAppend(word, decoded) != 0) return false;
+  foldWordText(decoded, out);
+  return true;
+}
+
+// The total the store weighs by: the table's, which every change keeps.
+uint64_t totalOf(const DictionaryTable& table) {
+  return table.hasFrequencies() ? table.frequencyTotal : 0;
+}
+
+using StoreWords = std::vector<std::pair<std::u16string, std::optional<uint32_t>>>;
+
+// The word store of `data`, made from its base's by `change` when first asked for.
+void deriveWordStore(Dictionary::Data& data, LazyWordStore::Change change) {
+  if (data.words == nullptr) return;
+  data.words = std::make_shared<const LazyWordStore>(data.words, std::move(change), data.warnings);
+}
+
+// The word store of `data`, or null when it has none (made at the first call).
+const WordStore* wordStoreOf(const Dictionary::Data& data) {
+  return data.words != nullptr ? data.words->get() : nullptr;
 }
 
 // A new dictionary sharing `from`'s images, with `change` applied to its table and the weights and
@@ -100,15 +131,23 @@ struct ListWord {
 
 bool Dictionary::contains(std::string_view word, Encoding encoding) const {
   std::u16string decoded;
+  if (const WordStore* store = wordStoreOf(*data_)) {
+    return storeWord(word, encoding, decoded) && store->contains(decoded);
+  }
   if (!normalisedWord(word, encoding, decoded)) return false;
   return data_->table.hmx(decoded, wordTag) != 0;
 }
 
 std::optional<uint64_t> Dictionary::frequency(std::string_view word) const {
   std::u16string decoded;
-  if (!data_->table.hasFrequencies() || !normalisedWord(word, Encoding::Utf8, decoded)) {
-    return std::nullopt;
+  if (!data_->table.hasFrequencies()) return std::nullopt;
+  if (const WordStore* store = wordStoreOf(*data_)) {
+    if (!storeWord(word, Encoding::Utf8, decoded)) return std::nullopt;
+    const std::optional<uint32_t> number = store->find(decoded);
+    if (!number) return std::nullopt;
+    return store->frequencyOf(*number);
   }
+  if (!normalisedWord(word, Encoding::Utf8, decoded)) return std::nullopt;
   const int32_t id = data_->table.findNode(decoded, wordTag);
   if (id <= 0) return std::nullopt;
   return data_->table.frequencyOf(id);
@@ -136,6 +175,15 @@ Dictionary Dictionary::withWords(std::span<const UserWord> words) const {
   auto data = std::make_shared<Data>(changed(*data_, [&](DictionaryTable& table) {
     for (const ListWord& w : list) table.addWord(w.word, w.frequency);
   }));
+  StoreWords added(words.size());
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    storeWord(words[i].word, Encoding::Utf8, added[i].first);
+    added[i].second = list[i].frequency;
+  }
+  deriveWordStore(*data,
+                  [added = std::move(added), total = totalOf(data->table)](const WordStore& base) {
+                    return base.withWords(added, kDefaultWordFrequency, total);
+                  });
   logUserWords(*data, [&](UserWordLog& log) {
     log.words.reserve(words.size());
     for (std::size_t i = 0; i < words.size(); ++i) {
@@ -157,6 +205,10 @@ Dictionary Dictionary::withoutWords(std::span<const std::string> words) const {
   auto data = std::make_shared<Data>(changed(*data_, [&](DictionaryTable& table) {
     for (const std::u16string& w : list) table.removeWord(w);
   }));
+  std::vector<std::u16string> removed(words.size());
+  for (std::size_t i = 0; i < words.size(); ++i) storeWord(words[i], Encoding::Utf8, removed[i]);
+  deriveWordStore(*data, [removed = std::move(removed), total = totalOf(data->table)](
+                             const WordStore& base) { return base.withoutWords(removed, total); });
   return Dictionary(std::move(data));
 }
 
@@ -175,6 +227,24 @@ Dictionary Dictionary::withWordList(const std::filesystem::path& file) const {
   table.weights.build(table);
   table.buildFastLookup();
   logUserWords(*data, [&](UserWordLog& log) { log.list = std::move(bytes); });
+  // The list was checked whole above; the store takes its words in order, as the table took them,
+  // when first asked for.
+  deriveWordStore(*data, [log = data->userWords, total = totalOf(table)](const WordStore& base) {
+    StoreWords added;
+    std::u16string folded;
+    readWordList(log->list, Encoding::Gbk,
+                 {.onLine =
+                      [&](uint32_t, std::u16string_view line) {
+                        const WordListEntry entry = parseWordListLine(line);
+                        foldWordText(entry.word, folded);
+                        if (folded.empty()) return;
+                        std::optional<uint32_t> frequency;
+                        if (entry.frequency) frequency = clampFrequency(*entry.frequency);
+                        added.emplace_back(folded, frequency);
+                      },
+                  .onInvalidLine = [](uint32_t) {}});
+    return base.withWords(added, kDefaultWordFrequency, total);
+  });
   return Dictionary(std::move(data));
 }
 

@@ -50,8 +50,8 @@ class CMakeBuild(build_ext):
         shutil.copyfile(next(built.glob("_tavrin*.so")), target)
         dic = target.parent / "dic"
         dic.mkdir(exist_ok=True)
-        for name in ("m.dat", "key.dat", "freq.dat", "lookup.dat", "chars.dat", "dic.txt", "tags.txt",
-                     "pos_model.txt", "idf.txt"):
+        for name in ("m.dat", "key.dat", "freq.dat", "lookup.dat", "words.txt", "words.dat",
+                     "chars.dat", "dic.txt", "tags.txt", "pos_model.txt", "idf.txt"):
             shutil.copyfile(built / "dic" / name, dic / name)
 
 

@@ -170,8 +170,11 @@ inline constexpr uint64_t kDefaultUserWordFrequency = 10000;
 
 // A loaded dictionary: the base words (m.dat and key.dat, a prebuilt table) and the user's word
 // list dic.txt on top, of any length (the words beyond the images' 400,000 nodes are kept beside
-// them). It keeps no word text, only a 32-bit key per word, so a lookup also accepts the rare text
-// that shares bucket and key with a stored word.
+// them). The table keeps no word text, only a 32-bit key per word, so the classic items also
+// accept the rare text that shares bucket and key with a stored word; contains() and frequency()
+// ask the word store instead, which holds the words' texts (words.txt, dic.txt and the words
+// added at run time) and answers for no other text. A folder without words.txt (made by other
+// tools) has no store, and both ask the table.
 class Dictionary {
  public:
   // Loads folder/m.dat, folder/key.dat and folder/dic.txt. dic.txt is optional (a warning says it
@@ -202,11 +205,16 @@ class Dictionary {
   const std::filesystem::path& folder() const;
 
   // What the load noticed but did not refuse, one line each, ready to show: no dic.txt, dic.txt
-  // lines that were not valid in its encoding or not `word [frequency] [tag]`.
+  // lines that were not valid in its encoding or not `word [frequency] [tag]`. The word store
+  // that contains() and frequency() ask is made at the first of them, not by the load; from then
+  // on the list also holds what that met (a damaged words.dat, rebuilt). A list once returned
+  // stays valid, unchanged, while the dictionary lives.
   const std::vector<std::string>& warnings() const;
 
-  // Whether the dictionary holds `word` once normalised (simplified, lower case, spaces at both
-  // ends trimmed). Bytes not valid in the encoding make the word not found.
+  // Whether a word list of the dictionary holds `word` once folded as tokens are (simplified,
+  // lower case, full-width forms ASCII, spaces at both ends trimmed): 的的的的的的 is not found
+  // though the table's keys would take it; T恤, C++ and a listed iPhone手机 are. Bytes not valid
+  // in the encoding make the word not found.
   bool contains(std::string_view word, Encoding encoding = Encoding::Utf8) const;
 
   // The frequency the pieces of tokens weigh `word` by (normalised as contains() does), or none
@@ -583,7 +591,9 @@ struct DictionaryBuildReport {
 // or LF; a leading byte order mark is skipped; each word normalised as text is, so that it can
 // match), and writes an empty folder/dic.txt unless one exists (the user's own words). When some
 // line gives a frequency, it writes folder/freq.dat too (each word's frequency, 10,000 for a word
-// without one), which tokenize() cuts pieces by; else it removes an old freq.dat. Makes
+// without one), which tokenize() cuts pieces by; else it removes an old freq.dat. The list's
+// bytes are kept as folder/words.txt, the texts the word store is built from (contains()), and
+// the store itself as folder/words.dat. Makes
 // the folder when missing. The two images are replaced as one pair: a load of the folder, while the
 // build runs or after it failed or was killed, gets the old pair or the new one. Throws
 // DictionaryError when the folder cannot be written, and, before writing anything, when an existing

@@ -259,6 +259,28 @@ def test_missing_word_list_warns(tmp_path, dic_path):
     assert "中国" in d
 
 
+@pytest.mark.parametrize(
+    "word, held",
+    [
+        ("的的的的的的", False),  # its hashes match a word's, but no list holds it
+        ("中國", True),
+        ("T恤", True),
+        ("C++", True),
+        ("AT&T", True),
+        ("阿Q", True),
+        ("中国人民银行发布", False),
+    ],
+)
+def test_in_answers_whether_a_list_holds_the_word(dic_path, word, held):
+    assert (word in tavrin.Dictionary(dic_path)) is held
+
+
+def test_in_finds_a_listed_word_that_mixes_scripts(dic_path):
+    d = tavrin.Dictionary(dic_path)
+    assert "iphone手机" not in d
+    assert "iphone手机" in d.with_words([("iPhone手机", None, "")])
+
+
 def test_batches_take_any_iterable_of_texts(segmenter):
     """Lists and tuples are read in place, other iterables into a list first; every text must be
     str or bytes, and the error names what was found instead."""

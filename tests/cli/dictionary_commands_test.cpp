@@ -124,6 +124,28 @@ TEST(BuildDicCommandLine, RefusesAWordListThatCannotBeLoaded) {
   }
 }
 
+// Segmenting never reads the word store; the first lookup does, and warns then of a damaged
+// words.dat, which it builds anew.
+TEST(LookupCommandLine, WarnsOfADamagedWordStoreWhenItLooksUp) {
+  TempDir dir;
+  const fs::path words = dir.write("words.txt", "中国 50\n人民 30\n");
+  const fs::path out = dir.path() / "dic";
+  ASSERT_EQ(runTavrin({"build-dic", words.string(), out.string()}).status, 0);
+  dir.write("dic/words.dat", "TVWS and then nothing sound");
+  const ProcessResult segmented =
+      runTavrinWithInput({"segment", "--dic", out.string()}, "中国人民");
+  EXPECT_EQ(segmented.out, "中国 人民 中国人民\n");
+  EXPECT_EQ(segmented.err, "");
+  const ProcessResult found = runTavrin({"lookup", "--dic", out.string(), "中国", "人民"});
+  EXPECT_EQ(found.status, 0) << found.err;
+  EXPECT_EQ(found.out, "中国\tfound\n人民\tfound\n");
+  EXPECT_TRUE(found.err.starts_with("tavrin: warning: " + (out / "words.dat").string() + ": "))
+      << found.err;
+  EXPECT_TRUE(contains(found.err, "the word store is built anew")) << found.err;
+  const ProcessResult again = runTavrin({"lookup", "--dic", out.string(), "中国"});
+  EXPECT_EQ(again.err, "");
+}
+
 TEST(LookupCommandLine, UsesTheDictionaryBesideTheExecutable) {
   // No --dic: the shipped dictionary of the build, found from the executable, not the current
   // folder.

@@ -114,7 +114,8 @@ TEST_F(OtherUserFolder, TheLookupBuiltForIsKeptInTheUsersCacheNotInTheFolder) {
   ASSERT_EQ(first.status, 0);
   EXPECT_EQ(first.out, "中国 中国人民银行 人民 银行\n");
   EXPECT_FALSE(fs::exists(dic / "lookup.dat"));
-  const std::vector<fs::path> cached = filesIn(home / "cache/tavrin");
+  // The lookup, made for the edited dic.txt; segmenting makes no word store.
+  std::vector<fs::path> cached = filesIn(home / "cache/tavrin");
   ASSERT_EQ(cached.size(), 1u);
   EXPECT_EQ(cached[0].extension(), ".dat");
   struct stat info {};
@@ -125,6 +126,17 @@ TEST_F(OtherUserFolder, TheLookupBuiltForIsKeptInTheUsersCacheNotInTheFolder) {
   const AsNobody second = tokenize();
   EXPECT_EQ(second.out, first.out);
   EXPECT_EQ(inodeOf(cached[0]), written);
+  // A lookup makes the word store for the edited dic.txt, and keeps it there too.
+  const AsNobody lookup =
+      runAsNobody({"lookup", "中国人民银行"}, dic, home, scratch.path() / "found.txt");
+  EXPECT_EQ(lookup.status, 0);
+  EXPECT_EQ(lookup.out, "中国人民银行\tfound\n");
+  std::vector<fs::path> stores = filesIn(home / "cache/tavrin");
+  std::erase_if(stores,
+                [](const fs::path& p) { return !p.filename().string().starts_with("words-"); });
+  ASSERT_EQ(stores.size(), 1u);
+  ASSERT_EQ(::stat(stores[0].c_str(), &info), 0);
+  EXPECT_EQ(info.st_uid, kNobody);
 }
 
 TEST_F(OtherUserFolder, ALookupOfAThirdUserInTheFolderIsNotTrusted) {

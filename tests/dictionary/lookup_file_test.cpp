@@ -123,7 +123,8 @@ TEST(LookupFile, BuildDicStoresTheLookupAndALoadReadsItAsBuilt) {
   // Read, not written again.
   EXPECT_EQ(inodeOf(f.lookup()), written);
   EXPECT_EQ(filesIn(f.dir.path()),
-            (std::vector<std::string>{"dic.txt", "freq.dat", "key.dat", "lookup.dat", "m.dat"}));
+            (std::vector<std::string>{"dic.txt", "freq.dat", "key.dat", "lookup.dat", "m.dat",
+                                      "words.dat", "words.txt"}));
 }
 
 TEST(LookupFile, AFolderWithoutFrequenciesStoresALookupWithoutWeights) {
@@ -288,7 +289,8 @@ TEST(LookupFile, AFolderThatCannotBeWrittenLoadsWithoutOne) {
   EXPECT_TRUE(fs::is_directory(f.lookup()));
   // No temporary file left behind.
   EXPECT_EQ(filesIn(f.dir.path()),
-            (std::vector<std::string>{"dic.txt", "freq.dat", "key.dat", "lookup.dat", "m.dat"}));
+            (std::vector<std::string>{"dic.txt", "freq.dat", "key.dat", "lookup.dat", "m.dat",
+                                      "words.dat", "words.txt"}));
 }
 
 }  // namespace

@@ -31,6 +31,18 @@ const Dictionary& shipped() {
   return dictionary;
 }
 
+// The shipped folder without the words' texts: its words told apart by the table alone.
+const Dictionary& shippedWithoutTexts() {
+  static const test::TempDir dir;
+  static const Dictionary dictionary = [] {
+    for (const char* file : {"m.dat", "key.dat", "freq.dat", "dic.txt"}) {
+      std::filesystem::copy_file(std::filesystem::path(TAVRIN_DIC_DIR) / file, dir.path() / file);
+    }
+    return Dictionary::load(dir.path());
+  }();
+  return dictionary;
+}
+
 // The Word tokens of the text in query mode, joined by spaces.
 std::string queryWords(const Dictionary& dictionary, std::string_view text) {
   Segmenter segmenter(dictionary);
@@ -191,30 +203,32 @@ std::string wordList(const std::vector<std::string>& words) {
   return list;
 }
 
-// The frequency each word must have once the list is added to the shipped dictionary. Words are
-// told apart by bucket and key alone, so a word that shares them with a base word or an earlier
-// word of the list is that word: it takes the frequency its line gives, and without one keeps the
-// frequency it has.
-std::vector<uint64_t> expectedFrequencies(const std::vector<std::string>& words) {
-  std::unordered_map<uint64_t, uint64_t> byPair;
-  std::vector<uint64_t> pairOf(words.size());
+// The frequency each word must have once the list is added to the shipped dictionary: the one its
+// line gives, and without one the frequency it has as a base word, or the default. The word store
+// tells words apart by their texts; a folder without word texts (no words.txt) only by bucket and
+// key, so that a word sharing them with a base word or an earlier word of the list is that word.
+std::vector<uint64_t> expectedFrequencies(const std::vector<std::string>& words, bool byText) {
+  std::unordered_map<uint64_t, uint64_t> byKey;
+  std::unordered_map<std::string, uint64_t> textKeys;  // a key of its own for each text
+  std::vector<uint64_t> keyOf(words.size());
   for (std::size_t i = 0; i < words.size(); ++i) {
     const std::u16string w = test::u16(words[i]);
-    const uint64_t pair =
-        uint64_t{hashSlot(m2c(w), kBucketCount)} << 32 | static_cast<uint32_t>(m2d(w) + wordTag);
-    pairOf[i] = pair;
+    const uint64_t key = byText ? textKeys.emplace(words[i], textKeys.size()).first->second
+                                : uint64_t{hashSlot(m2c(w), kBucketCount)} << 32 |
+                                      static_cast<uint32_t>(m2d(w) + wordTag);
+    keyOf[i] = key;
     const auto given = generatedFrequency(i);
-    const auto at = byPair.find(pair);
-    if (at != byPair.end()) {
+    const auto at = byKey.find(key);
+    if (at != byKey.end()) {
       if (given) at->second = *given;
-    } else if (const auto base = shipped().frequency(words[i])) {
-      byPair[pair] = given.value_or(*base);
+    } else if (const auto base = (byText ? shipped() : shippedWithoutTexts()).frequency(words[i])) {
+      byKey[key] = given.value_or(*base);
     } else {
-      byPair[pair] = given.value_or(kDefaultUserWordFrequency);
+      byKey[key] = given.value_or(kDefaultUserWordFrequency);
     }
   }
   std::vector<uint64_t> expected(words.size());
-  for (std::size_t i = 0; i < words.size(); ++i) expected[i] = byPair[pairOf[i]];
+  for (std::size_t i = 0; i < words.size(); ++i) expected[i] = byKey[keyOf[i]];
   return expected;
 }
 
@@ -223,8 +237,8 @@ std::vector<uint64_t> expectedFrequencies(const std::vector<std::string>& words)
 // is the word alone is an item as a run already, so the words would not list it again).
 // Segmenting is checked for every `segmentEvery`-th word.
 void expectAllFound(const Dictionary& dictionary, const std::vector<std::string>& words,
-                    std::size_t segmentEvery = 1) {
-  const std::vector<uint64_t> frequencies = expectedFrequencies(words);
+                    std::size_t segmentEvery = 1, bool byText = true) {
+  const std::vector<uint64_t> frequencies = expectedFrequencies(words, byText);
   Segmenter segmenter(dictionary);
   Tokens tokens;
   Items items;
@@ -291,7 +305,8 @@ TEST(UserWords, AFolderWhoseDicTxtHoldsMoreThanTheImagesLoadsWhole) {
   dir.write("dic.txt", wordList(words));
   const Dictionary loaded = Dictionary::load(dir.path());
   EXPECT_TRUE(loaded.warnings().empty());
-  expectAllFound(loaded, words, 4);
+  // Without words.txt in the folder: words told apart by the table alone.
+  expectAllFound(loaded, words, 4, false);
   EXPECT_TRUE(loaded.contains("中华人民共和国"));
 }
 
