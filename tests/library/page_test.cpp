@@ -308,7 +308,9 @@ TEST(PageHtml, NestingIsBounded) {
     SCOPED_TRACE(c.name);
     const PageText page = readPage(c.page, options);
     EXPECT_EQ(!page.damage.empty(), c.tooDeep) << page.damage;
-    if (c.tooDeep) EXPECT_NE(page.damage.find("more than 4096 deep"), std::string::npos);
+    if (c.tooDeep) {
+      EXPECT_NE(page.damage.find("more than 4096 deep"), std::string::npos);
+    }
     // Its lines, trimmed, the blank ones left out: the spaces between nested tags vary.
     std::string lines;
     for (std::size_t at = 0; at <= page.text.size();) {
@@ -321,7 +323,9 @@ TEST(PageHtml, NestingIsBounded) {
       }
       at = end + 1;
     }
-    if (!c.text.empty()) EXPECT_EQ(lines, c.text);
+    if (!c.text.empty()) {
+      EXPECT_EQ(lines, c.text);
+    }
   }
   // Offsets still land on the page's own bytes, inside the part that was left out.
   const std::string deep = nested("<div>", "</div>", 10000, "<b>中国</b>人民");
