@@ -12,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
-#include "tavrin/query.h"
 #include "tavrin/keywords.h"
+#include "tavrin/query.h"
 #include "tavrin/tavrin.h"
 #include "tavrin/tavrin_c.h"
 

@@ -266,7 +266,8 @@ static void test_tokenize(tavrin_segmenter* segmenter) {
        {sizeof(tavrin_options), TAVRIN_MODE_INDEX, 1, TAVRIN_ENCODING_UTF8, 0, NULL, 0},
        "我和你 run @0+ 0-9 0-3 | 我 char @0 0-3 0-1 | 和 char @1 3-6 1-2 | "
        "你 char @2 6-9 2-3 | mp3 latin @3 10-13 4-7 | mp latin @3+ 10-12 4-6 | "
-       "3 number @3+ 12-13 6-7 | 播放器 run @4+ 13-22 7-10 | 播放器 word @4 13-22 7-10 | 播放 word @4+ 13-19 7-9 | "
+       "3 number @3+ 12-13 6-7 | 播放器 run @4+ 13-22 7-10 | 播放器 word @4 13-22 7-10 | 播放 word "
+       "@4+ 13-19 7-9 | "
        "3.14 number @7 23-27 11-15"},
       {"我和你 mp3播放器 3.14",
        {sizeof(tavrin_options), TAVRIN_MODE_QUERY, 0, TAVRIN_ENCODING_UTF8, 0, NULL, 0},
