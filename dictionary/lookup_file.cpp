@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "dictionary/cache_file.h"
 #include "dictionary/derived_files.h"
 #include "dictionary/prefix_hashes.h"
 #include "dictionary/regular_file.h"
@@ -58,35 +59,6 @@ struct Header {
 };
 static_assert(sizeof(Header) == 96, "the header's layout is the file's");
 
-std::size_t padded(std::size_t bytes) {
-  return (bytes + 7) / 8 * 8;
-}
-
-// readExactly for a cache: a file that cannot be read is one not to use, not an error.
-bool readAll(int fd, void* to, std::size_t size, const fs::path& file) {
-  try {
-    return readExactly(fd, to, size, file);
-  } catch (const DictionaryError&) {
-    return false;
-  }
-}
-
-// Reads one array of the file and the zeros that pad it.
-template <typename T>
-bool readArray(int fd, std::vector<T>& into, uint64_t count, const fs::path& file) {
-  into.resize(count);
-  const std::size_t bytes = count * sizeof(T);
-  char pad[8];
-  return readAll(fd, into.data(), bytes, file) && readAll(fd, pad, padded(bytes) - bytes, file);
-}
-
-template <typename T>
-bool writeArray(int fd, const std::vector<T>& from) {
-  const std::size_t bytes = from.size() * sizeof(T);
-  const char zeros[8] = {};
-  return writeWhole(fd, from.data(), bytes) && writeWhole(fd, zeros, padded(bytes) - bytes);
-}
-
 // Whether every number is below `limit`.
 template <typename T>
 bool allBelow(const std::vector<T>& numbers, uint64_t limit) {
@@ -105,7 +77,7 @@ bool LookupImage::load(DictionaryTable& table, const fs::path& file,
   if (!opened) return false;
   const int fd = opened->fd.get();
   Header header{};
-  if (!readAll(fd, &header, sizeof header, file)) return false;
+  if (!readCacheBytes(fd, &header, sizeof header, file)) return false;
   if (std::memcmp(header.mark, kMark, sizeof kMark) != 0 || header.version != kVersion ||
       std::memcmp(header.stamp, identity.pair.bytes.data(), kPairStampSize) != 0 ||
       header.inputs != identity.inputs) {
@@ -117,7 +89,7 @@ bool LookupImage::load(DictionaryTable& table, const fs::path& file,
   uint64_t expected = sizeof header;
   for (int c = 0; c < kCounts; ++c) {
     if (header.counts[c] > fileSize) return false;
-    expected += padded(header.counts[c] * kElementSize[c]);
+    expected += paddedSize(header.counts[c] * kElementSize[c]);
   }
   const uint64_t* counts = header.counts;
   const uint64_t values = counts[kValueFrequencies];
@@ -151,13 +123,13 @@ bool LookupImage::load(DictionaryTable& table, const fs::path& file,
   LookupFilter& filter = fast->filter;
   PackedKeys& packed = fast->packed;
   std::vector<uint32_t> characterNumbers;
-  if (!readArray(fd, filter.words_, counts[kFilterWords], file) ||
-      !readArray(fd, packed.groupStart_, counts[kGroupStarts], file) ||
-      !readArray(fd, packed.entries_, counts[kEntries], file) ||
-      !readArray(fd, packed.narrow_, counts[kNarrow], file) ||
-      !readArray(fd, packed.wide_, counts[kWide], file) ||
-      !readArray(fd, fast->valueFrequencies, values, file) ||
-      !readArray(fd, characterNumbers, counts[kCharacterNumbers], file)) {
+  if (!readPaddedArray(fd, filter.words_, counts[kFilterWords], file) ||
+      !readPaddedArray(fd, packed.groupStart_, counts[kGroupStarts], file) ||
+      !readPaddedArray(fd, packed.entries_, counts[kEntries], file) ||
+      !readPaddedArray(fd, packed.narrow_, counts[kNarrow], file) ||
+      !readPaddedArray(fd, packed.wide_, counts[kWide], file) ||
+      !readPaddedArray(fd, fast->valueFrequencies, values, file) ||
+      !readPaddedArray(fd, characterNumbers, counts[kCharacterNumbers], file)) {
     return false;
   }
   filter.bitsLog2_ = header.filterBitsLog2;
@@ -235,25 +207,12 @@ bool LookupImage::write(const DictionaryTable& table, const fs::path& file,
   header.counts[kValueFrequencies] = fast.valueFrequencies.size();
   header.counts[kCharacterNumbers] = characterNumbers.size();
 
-  removeStalePendingFiles(file);
-  std::optional<PendingFile> pending;
-  try {
-    pending.emplace(createPendingFile(file));
-  } catch (const DictionaryError&) {
-    return false;
-  }
-  const int fd = pending->fd.get();
-  bool written = writeWhole(fd, &header, sizeof header) && writeArray(fd, fast.filter.words_) &&
-                 writeArray(fd, packed.groupStart_) && writeArray(fd, packed.entries_) &&
-                 writeArray(fd, packed.narrow_) && writeArray(fd, packed.wide_) &&
-                 writeArray(fd, fast.valueFrequencies) && writeArray(fd, characterNumbers) &&
-                 ::fsync(fd) == 0;
-  written = pending->fd.close() == 0 && written;
-  if (!written) {
-    ::unlink(pending->path.c_str());
-    return false;
-  }
-  return publishPendingFile(*pending, file);
+  return writeCacheFile(file, [&](int fd) {
+    return writeWhole(fd, &header, sizeof header) && writePaddedArray(fd, fast.filter.words_) &&
+           writePaddedArray(fd, packed.groupStart_) && writePaddedArray(fd, packed.entries_) &&
+           writePaddedArray(fd, packed.narrow_) && writePaddedArray(fd, packed.wide_) &&
+           writePaddedArray(fd, fast.valueFrequencies) && writePaddedArray(fd, characterNumbers);
+  });
 }
 
 }  // namespace tavrin

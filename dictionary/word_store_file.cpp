@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "dictionary/cache_file.h"
 #include "dictionary/derived_files.h"
 #include "dictionary/regular_file.h"
 #include "tavrin/errors.h"
@@ -33,30 +34,6 @@ struct Header {
   uint64_t longestWord;
 };
 static_assert(sizeof(Header) == 64, "the header's layout is the file's");
-
-uint64_t padded(uint64_t bytes) {
-  return (bytes + 7) / 8 * 8;
-}
-
-template <typename T>
-bool readArray(int fd, std::vector<T>& into, uint64_t count, const fs::path& file) {
-  into.resize(count);
-  const std::size_t bytes = count * sizeof(T);
-  char pad[8];
-  try {
-    return readExactly(fd, into.data(), bytes, file) &&
-           readExactly(fd, pad, padded(bytes) - bytes, file);
-  } catch (const DictionaryError&) {
-    return false;
-  }
-}
-
-template <typename T>
-bool writeArray(int fd, const std::vector<T>& from) {
-  const std::size_t bytes = from.size() * sizeof(T);
-  const char zeros[8] = {};
-  return writeWhole(fd, from.data(), bytes) && writeWhole(fd, zeros, padded(bytes) - bytes);
-}
 
 }  // namespace
 
@@ -103,9 +80,9 @@ WordStoreRead readWordStoreFile(const fs::path& file, const WordStoreIdentity& i
                    " code units, longer than any walk through " + std::to_string(header.cells) +
                    " cells");
   }
-  const uint64_t expected = sizeof header + padded(WordTrie::kCodeUnits * sizeof(uint16_t)) +
-                            padded(header.cells * sizeof(WordTrie::Cell)) +
-                            padded(header.words * sizeof(uint32_t));
+  const uint64_t expected = sizeof header + paddedSize(WordTrie::kCodeUnits * sizeof(uint16_t)) +
+                            paddedSize(header.cells * sizeof(WordTrie::Cell)) +
+                            paddedSize(header.words * sizeof(uint32_t));
   if (expected != size) {
     return damaged(std::to_string(size) + " bytes, where its counts make " +
                    std::to_string(expected));
@@ -113,9 +90,9 @@ WordStoreRead readWordStoreFile(const fs::path& file, const WordStoreIdentity& i
   std::vector<uint16_t> codes;
   std::vector<WordTrie::Cell> cells;
   std::vector<uint32_t> frequencies;
-  if (!readArray(fd, codes, WordTrie::kCodeUnits, file) ||
-      !readArray(fd, cells, header.cells, file) ||
-      !readArray(fd, frequencies, header.words, file)) {
+  if (!readPaddedArray(fd, codes, WordTrie::kCodeUnits, file) ||
+      !readPaddedArray(fd, cells, header.cells, file) ||
+      !readPaddedArray(fd, frequencies, header.words, file)) {
     return damaged("cannot be read to its end");
   }
   WordTrie trie;
@@ -139,23 +116,10 @@ bool writeWordStoreFile(const WordStore& store, const fs::path& file,
   header.words = trie.wordCount();
   header.total = store.frequencyTotal();
   header.longestWord = trie.longestWord();
-  removeStalePendingFiles(file);
-  std::optional<PendingFile> pending;
-  try {
-    pending.emplace(createPendingFile(file));
-  } catch (const DictionaryError&) {
-    return false;
-  }
-  const int fd = pending->fd.get();
-  bool written = writeWhole(fd, &header, sizeof header) && writeArray(fd, trie.codes()) &&
-                 writeArray(fd, trie.cells()) && writeArray(fd, store.baseFrequencies()) &&
-                 ::fsync(fd) == 0;
-  written = pending->fd.close() == 0 && written;
-  if (!written) {
-    ::unlink(pending->path.c_str());
-    return false;
-  }
-  return publishPendingFile(*pending, file);
+  return writeCacheFile(file, [&](int fd) {
+    return writeWhole(fd, &header, sizeof header) && writePaddedArray(fd, trie.codes()) &&
+           writePaddedArray(fd, trie.cells()) && writePaddedArray(fd, store.baseFrequencies());
+  });
 }
 
 }  // namespace tavrin

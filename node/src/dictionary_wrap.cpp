@@ -155,4 +155,13 @@ Napi::Value DictionaryWrap::contains(const Napi::CallbackInfo& info) {
                             dictionary_.contains(info[0].As<Napi::String>().Utf8Value()));
 }
 
+const tavrin::Dictionary& dictionaryArgument(const Napi::CallbackInfo& info, const char* owner) {
+  Napi::Value value = info[0];
+  if (!value.IsObject() ||
+      !value.As<Napi::Object>().InstanceOf(addonData(info.Env()).dictionaryClass.Value()))
+    throw Napi::TypeError::New(info.Env(),
+                               std::string(owner) + ": the dictionary must be a Dictionary");
+  return DictionaryWrap::Unwrap(value.As<Napi::Object>())->dictionary();
+}
+
 }  // namespace tavrin_node

@@ -33,4 +33,8 @@ class DictionaryWrap : public Napi::ObjectWrap<DictionaryWrap> {
   tavrin::Dictionary dictionary_;
 };
 
+// The Dictionary that a native class's constructor takes as its first argument; a TypeError
+// that names `owner` ("Segmenter", "Keywords") when it is not one.
+const tavrin::Dictionary& dictionaryArgument(const Napi::CallbackInfo& info, const char* owner);
+
 }  // namespace tavrin_node

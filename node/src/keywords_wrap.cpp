@@ -8,14 +8,6 @@
 namespace tavrin_node {
 namespace {
 
-const tavrin::Dictionary& dictionaryArgument(const Napi::CallbackInfo& info) {
-  Napi::Value value = info[0];
-  if (!value.IsObject() ||
-      !value.As<Napi::Object>().InstanceOf(addonData(info.Env()).dictionaryClass.Value()))
-    throw Napi::TypeError::New(info.Env(), "Keywords: the dictionary must be a Dictionary");
-  return DictionaryWrap::Unwrap(value.As<Napi::Object>())->dictionary();
-}
-
 std::string textArgument(const Napi::CallbackInfo& info, std::size_t i, const char* what) {
   if (info.Length() <= i || !info[i].IsString()) {
     throw Napi::TypeError::New(info.Env(), std::string(what) + " must be a string");
@@ -49,7 +41,7 @@ Napi::Function KeywordsWrap::defineClass(Napi::Env env, Napi::FunctionReference&
 }
 
 KeywordsWrap::KeywordsWrap(const Napi::CallbackInfo& info)
-    : Napi::ObjectWrap<KeywordsWrap>(info), dictionary_(dictionaryArgument(info)) {
+    : Napi::ObjectWrap<KeywordsWrap>(info), dictionary_(dictionaryArgument(info, "Keywords")) {
   dictionaryObject_ = Napi::Persistent(info[0].As<Napi::Object>());
 }
 

@@ -10,17 +10,6 @@
 #include "js_results.h"
 
 namespace tavrin_node {
-namespace {
-
-const tavrin::Dictionary& dictionaryArgument(const Napi::CallbackInfo& info) {
-  Napi::Value value = info[0];
-  if (!value.IsObject() ||
-      !value.As<Napi::Object>().InstanceOf(addonData(info.Env()).dictionaryClass.Value()))
-    throw Napi::TypeError::New(info.Env(), "Segmenter: the dictionary must be a Dictionary");
-  return DictionaryWrap::Unwrap(value.As<Napi::Object>())->dictionary();
-}
-
-}  // namespace
 
 Napi::Function SegmenterWrap::defineClass(Napi::Env env, Napi::FunctionReference& reference) {
   Napi::Function cls =
@@ -41,7 +30,7 @@ Napi::Function SegmenterWrap::defineClass(Napi::Env env, Napi::FunctionReference
 }
 
 SegmenterWrap::SegmenterWrap(const Napi::CallbackInfo& info)
-    : Napi::ObjectWrap<SegmenterWrap>(info), segmenter_(dictionaryArgument(info)) {
+    : Napi::ObjectWrap<SegmenterWrap>(info), segmenter_(dictionaryArgument(info, "Segmenter")) {
   dictionaryObject_ = Napi::Persistent(info[0].As<Napi::Object>());
 }
 
