@@ -15,6 +15,8 @@
 
 #include "dictionary/files.h"
 #include "dictionary/table.h"
+#include "segmenter/splitter.h"
+#include "segmenter/state.h"
 #include "text/codec.h"
 #include "text/ftoj.h"
 #include "text/lowercase.h"
@@ -49,6 +51,31 @@ inline const CorpusLines& corpusLines(const std::string& name) {
     }
     return out;
   }();
+}
+
+struct QueuedRuns {
+  std::vector<std::u16string> runs;  // the queued Han runs of every line, in text order
+  std::size_t positions = 0;         // the characters of those runs
+  std::string error;                 // the corpus's error, when it could not be read
+};
+
+// The runs that the run splitter queues for the word matcher over bench/corpus/NAME, gathered
+// once.
+inline const QueuedRuns& queuedRuns(const std::string& name) {
+  static std::map<std::string, QueuedRuns> all;
+  if (auto found = all.find(name); found != all.end()) return found->second;
+  QueuedRuns out;
+  const CorpusLines& corpus = corpusLines(name);
+  out.error = corpus.error;
+  SegmentState state;
+  for (const std::u16string& text : corpus.lines) {
+    bsa(state, text);
+    for (std::size_t i = 1; i <= state.runQueueCount(); ++i) {
+      out.runs.emplace_back(state.runQueue(i));
+      out.positions += state.runQueue(i).size();
+    }
+  }
+  return all[name] = std::move(out);
 }
 
 // The shipped dictionary; null, with `error` saying why, when it cannot be loaded.

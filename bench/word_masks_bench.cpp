@@ -12,7 +12,6 @@
 
 #include <cstdint>
 #include <fstream>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,8 +19,6 @@
 #include "bench_inputs.h"
 #include "dictionary/files.h"
 #include "dictionary/table.h"
-#include "segmenter/splitter.h"
-#include "segmenter/state.h"
 #include "segmenter/word_masks.h"
 #include "segmenter/word_scan.h"
 #include "text/codec.h"
@@ -31,39 +28,13 @@
 namespace tavrin {
 namespace {
 
-struct Runs {
-  std::vector<std::u16string> runs;  // the queued Han runs of every line, in text order
-  std::size_t positions = 0;
-  std::string error;
-};
-
-// The queued runs of the corpus file bench/corpus/NAME, gathered once.
-const Runs& runsOf(const std::string& name) {
-  static std::map<std::string, Runs> all;
-  auto found = all.find(name);
-  if (found != all.end()) return found->second;
-  return all[name] = [&] {
-    Runs out;
-    const bench::CorpusLines& corpus = bench::corpusLines(name);
-    out.error = corpus.error;
-    SegmentState state;
-    for (const std::u16string& text : corpus.lines) {
-      bsa(state, text);
-      for (std::size_t i = 1; i <= state.runQueueCount(); ++i) {
-        out.runs.emplace_back(state.runQueue(i));
-        out.positions += state.runQueue(i).size();
-      }
-    }
-    return out;
-  }();
-}
-
 // The shipped dictionary and the runs of bench/corpus/NAME; null after telling the benchmark why
 // it is skipped when either cannot be read.
-const Runs* inputs(benchmark::State& st, const char* name, const DictionaryTable*& dict) {
+const bench::QueuedRuns* inputs(benchmark::State& st, const char* name,
+                                const DictionaryTable*& dict) {
   std::string error;
   dict = bench::shippedDictionary(error);
-  const Runs& r = runsOf(name);
+  const bench::QueuedRuns& r = bench::queuedRuns(name);
   if (!dict || !r.error.empty()) {
     st.SkipWithError((dict ? r.error : error).c_str());
     return nullptr;
@@ -74,9 +45,9 @@ const Runs* inputs(benchmark::State& st, const char* name, const DictionaryTable
 template <typename PerRun>
 void runOverRuns(benchmark::State& st, const char* name, PerRun perRun) {
   const DictionaryTable* dict = nullptr;
-  const Runs* runs = inputs(st, name, dict);
+  const bench::QueuedRuns* runs = inputs(st, name, dict);
   if (!runs) return;
-  const Runs& r = *runs;
+  const bench::QueuedRuns& r = *runs;
   uint64_t sink = 0;
   for (auto _ : st) {
     for (const auto& run : r.runs) sink += perRun(*dict, run);
@@ -105,9 +76,9 @@ void WordMasks(benchmark::State& st, const char* name, bool vector) {
 // wordMasksOfRuns over batches of neighbouring runs, as the segment command asks.
 void WordMasksBatched(benchmark::State& st, const char* name) {
   const DictionaryTable* dict = nullptr;
-  const Runs* runs = inputs(st, name, dict);
+  const bench::QueuedRuns* runs = inputs(st, name, dict);
   if (!runs) return;
-  const Runs& r = *runs;
+  const bench::QueuedRuns& r = *runs;
   std::u16string_view batch[kMaxMaskedBatch];
   uint16_t masks[kMaxMaskedBatch];
   uint64_t sink = 0;

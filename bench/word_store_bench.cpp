@@ -18,7 +18,6 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -28,8 +27,6 @@
 #include "dictionary/word_list.h"
 #include "dictionary/word_store.h"
 #include "dictionary/word_store_lists.h"
-#include "segmenter/splitter.h"
-#include "segmenter/state.h"
 #include "segmenter/word_masks.h"
 
 namespace tavrin {
@@ -38,29 +35,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::size_t kLongest = 13;
-
-struct Runs {
-  std::vector<std::u16string> runs;
-  std::size_t positions = 0;
-  std::string error;
-};
-
-const Runs& runsOf(const std::string& name) {
-  static std::map<std::string, Runs> all;
-  if (auto found = all.find(name); found != all.end()) return found->second;
-  Runs out;
-  const bench::CorpusLines& corpus = bench::corpusLines(name);
-  out.error = corpus.error;
-  SegmentState state;
-  for (const std::u16string& text : corpus.lines) {
-    bsa(state, text);
-    for (std::size_t i = 1; i <= state.runQueueCount(); ++i) {
-      out.runs.emplace_back(state.runQueue(i));
-      out.positions += state.runQueue(i).size();
-    }
-  }
-  return all[name] = std::move(out);
-}
 
 // The shipped folder's store, loaded once.
 const WordStore* shippedStore(std::string& error) {
@@ -86,7 +60,7 @@ void countPositions(benchmark::State& st, std::size_t positions) {
 void StoreWalk(benchmark::State& st, const char* name) {
   std::string error;
   const WordStore* store = shippedStore(error);
-  const Runs& r = runsOf(name);
+  const bench::QueuedRuns& r = bench::queuedRuns(name);
   if (!store || !r.error.empty()) return st.SkipWithError((store ? r.error : error).c_str());
   WordHit hits[kLongest];
   uint64_t sink = 0;
@@ -106,7 +80,7 @@ void StoreWalk(benchmark::State& st, const char* name) {
 void TrieWalk(benchmark::State& st, const char* name) {
   std::string error;
   const WordStore* store = shippedStore(error);
-  const Runs& r = runsOf(name);
+  const bench::QueuedRuns& r = bench::queuedRuns(name);
   if (!store || !r.error.empty()) return st.SkipWithError((store ? r.error : error).c_str());
   const WordTrie& trie = store->baseTrie();
   uint64_t sink = 0;
@@ -126,7 +100,7 @@ template <typename PerRun>
 void overTableRuns(benchmark::State& st, const char* name, PerRun perRun) {
   std::string error;
   const DictionaryTable* table = bench::shippedDictionary(error);
-  const Runs& r = runsOf(name);
+  const bench::QueuedRuns& r = bench::queuedRuns(name);
   if (!table || !r.error.empty()) return st.SkipWithError((table ? r.error : error).c_str());
   uint64_t sink = 0;
   for (auto _ : st) {
