@@ -38,14 +38,17 @@ void countCodePoints(std::u16string_view text, std::vector<uint32_t>& charIndex)
   charIndex[text.size()] = points;
 }
 
-// Notes whether `text` has surrogates and if so counts its code points (tokens give offsets in
-// code points too).
+}  // namespace
+
+// Tokens give offsets in code points too.
 bool indexCodePoints(std::u16string_view text, std::vector<uint32_t>& charIndex) {
   const bool surrogates =
       std::any_of(text.begin(), text.end(), [](char16_t c) { return U16_IS_SURROGATE(c); });
   if (surrogates) countCodePoints(text, charIndex);
   return surrogates;
 }
+
+namespace {
 
 // Copies `size` bytes to `out` with A..Z made small (UTF-8 holds those bytes only as ASCII),
 // sixteen or eight bytes at a time, with no branch on what they hold.

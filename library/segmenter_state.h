@@ -116,4 +116,9 @@ struct Segmenter::State {
   static constexpr std::size_t kSliceTokens = 8192;
 };
 
+// Notes whether `text` holds a surrogate and, if so, sets charIndex[i] to the code points that
+// begin before code unit i, for i in 0..n (a pair's trail unit shares its lead's); false, with
+// charIndex untouched, when every unit is a code point.
+bool indexCodePoints(std::u16string_view text, std::vector<uint32_t>& charIndex);
+
 }  // namespace tavrin

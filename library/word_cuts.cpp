@@ -23,26 +23,10 @@ WordCutMode cutMode(CutMode mode) {
   return WordCutMode::Default;
 }
 
-// charIndex[i] = the code points that begin before code unit i, for i in 0..n, when the text holds
-// a surrogate; false (and charIndex untouched) when every unit is a code point.
-bool countCodePoints(std::u16string_view text, std::vector<uint32_t>& charIndex) {
-  bool surrogates = false;
-  for (char16_t c : text) surrogates |= U16_IS_SURROGATE(c);
-  if (!surrogates) return false;
-  charIndex.resize(text.size() + 1);
-  uint32_t points = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const bool pairTrail = i > 0 && U16_IS_TRAIL(text[i]) && U16_IS_LEAD(text[i - 1]);
-    charIndex[i] = pairTrail ? charIndex[i - 1] : points++;
-  }
-  charIndex[text.size()] = points;
-  return true;
-}
-
 template <class UnitOffset>
 void spansOut(Segmenter::State& s, std::u16string_view text, std::vector<WordSpan>& out,
               UnitOffset unitOffset) {
-  const bool surrogates = countCodePoints(text, s.charIndex);
+  const bool surrogates = indexCodePoints(text, s.charIndex);
   out.resize(s.wordSpans.size());
   for (std::size_t k = 0; k < s.wordSpans.size(); ++k) {
     const WordCutSpan w = s.wordSpans[k];
